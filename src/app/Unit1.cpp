@@ -1,0 +1,327 @@
+#include "Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include "filecmds/filecmds.h"
+#include "filedates/filedates.h"
+#include "sys/currentdir.h"
+#include "sys/gui/desktopshell.h"
+#include "sys/gui/failureguard.h"
+#include "sys/gui/qtdialogs.h"
+#include "sys/localeformats.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+const QColor DesignWindowColour(0, 0, 255);           // clBlue
+const QColor LightYellow(255, 255, 128);              // 8454143
+const QColor Fuchsia(255, 0, 255);                    // clFuchsia
+const QColor Aqua(0, 255, 255);                       // clAqua
+const QColor Red(255, 0, 0);                          // clRed
+const QColor HighColourWindow(197, 197, 226);         // pale lavender
+const QColor HighColourControls(210, 255, 210);       // pale green
+constexpr int HintDurationMs = 2500;
+
+const QString ConfirmedHint = QStringLiteral("after confirmation");
+const QString UnconfirmedHint = QStringLiteral("WITHOUT CONFIRMATION !!!");
+
+void setBackground(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Base, colour);
+    palette.setColor(QPalette::Button, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QFont fixedPitchFont()
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setFamilies({QStringLiteral("Courier New"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont windowFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+int screenDepth(const QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    return screen ? screen->depth() : 32;
+}
+
+} // namespace
+
+TForm1::TForm1(const FormServices &services, QWidget *parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::Form1>())
+{
+    ui->setupUi(this);
+    const QString title = sys::gui::applicationTitle(QCoreApplication::applicationFilePath());
+    if (!services.dialogs)
+        m_ownDialogs = std::make_unique<sys::gui::QtDialogs>(this, title);
+    if (!services.shell)
+        m_ownShell = std::make_unique<sys::gui::DesktopShell>();
+    m_dialogs = services.dialogs ? services.dialogs : m_ownDialogs.get();
+    m_shell = services.shell ? services.shell : m_ownShell.get();
+    m_colorDepth = services.colorDepth ? services.colorDepth : [this] { return screenDepth(this); };
+    sys::gui::setFailureReporter(
+        [this](const QString &text) { m_dialogs->message(sys::MessageKind::Failure, text, sys::Buttons::Ok); });
+
+    applyDesignLook();
+    connectHandlers();
+    linkBrowsingControls();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    sys::gui::setFailureReporter(nullptr);
+}
+
+void TForm1::applyDesignLook()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/folvik/folvik.png")));
+    setFont(windowFont());
+    setBackground(ui->centralwidget, DesignWindowColour);
+    for (QLabel *line : {ui->Label1, ui->Label2, ui->Label3}) {
+        line->setFont(fixedPitchFont());
+        setBackground(line, LightYellow);
+    }
+    setBackground(ui->L_ListBox, LightYellow);
+    setBackground(ui->Label4, Fuchsia);
+    setBackground(ui->CheckBox1, Aqua);
+    for (QWidget *control : std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1})
+        setBackground(control, Qt::white);
+    ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    ui->BBExec->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ui->BBVerif->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    ui->BBSupp->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    ui->BBRen->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    for (QWidget *child : findChildren<QWidget *>())
+        child->setToolTipDuration(HintDurationMs);
+    statusBar()->setSizeGripEnabled(true);
+}
+
+void TForm1::connectHandlers()
+{
+    const auto guarded = [](TForm1 *form, void (TForm1::*handler)()) {
+        return [form, handler] { sys::gui::runGuarded([&] { (form->*handler)(); }); };
+    };
+    connect(ui->DriveComboBox1, &widgets::DriveComboBox::driveChanged, this, guarded(this, &TForm1::DriveComboBox1Change));
+    connect(ui->DirectoryListBox1, &widgets::DirectoryListBox::directoryChanged, this,
+            guarded(this, &TForm1::DriveComboBox1Change));
+    connect(ui->FileListBox1, &widgets::FileListBox::fileClicked, this, guarded(this, &TForm1::FileListBox1Click));
+    connect(ui->FileListBox1, &widgets::FileListBox::fileChanged, this, guarded(this, &TForm1::FileListBox1Change));
+    connect(ui->Edit1, &QLineEdit::textChanged, this, guarded(this, &TForm1::Edit1Change));
+    connect(ui->BBExec, &QPushButton::clicked, this, guarded(this, &TForm1::BBExecClick));
+    connect(ui->BBVerif, &QPushButton::clicked, this, guarded(this, &TForm1::BBVerifClick));
+    connect(ui->BBSupp, &QPushButton::clicked, this, guarded(this, &TForm1::BBSuppClick));
+    connect(ui->BBRen, &QPushButton::clicked, this, guarded(this, &TForm1::BBRenClick));
+    connect(ui->CheckBox1, &QCheckBox::clicked, this, guarded(this, &TForm1::CheckBox1Click));
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+}
+
+// The links between the browsing controls, set up the way the layout loads
+// them: the file list reads its directory, and the drive selector announces
+// its initial drive once.
+void TForm1::linkBrowsingControls()
+{
+    ui->FileListBox1->setFileEdit(ui->Edit1);
+    ui->DirectoryListBox1->setFileList(ui->FileListBox1);
+    ui->DirectoryListBox1->setDirLabel(ui->L_ListBox);
+    sys::gui::runGuarded([this] { ui->DirectoryListBox1->setDirectory(sys::currentDirectory()); });
+    ui->DriveComboBox1->setDirList(ui->DirectoryListBox1);
+}
+
+void TForm1::FormCreate()
+{
+    ui->BBSupp->setToolTip(ConfirmedHint);
+    if (ColorDepth() <= 8)
+        return;
+    setBackground(ui->centralwidget, HighColourWindow);
+    ui->L_ListBox->setAutoFillBackground(false); // transparent: the window shows through
+    for (QWidget *control : std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1})
+        setBackground(control, HighColourControls);
+}
+
+void TForm1::FormActivate()
+{
+    const QByteArray root = sys::driveRoot(sys::currentDirectory());
+    ui->DirectoryListBox1->setDirectory(root);
+    ui->Label4->setText(QStringLiteral("Date on your computer : ")
+                        + sys::formatDate(sys::currentFormats(), QDate::currentDate()));
+}
+
+void TForm1::Efface_Labels()
+{
+    ui->Label1->clear();
+    ui->Label2->clear();
+    ui->Label3->clear();
+}
+
+void TForm1::DriveComboBox1Change()
+{
+    Efface_Labels();
+}
+
+void TForm1::Edit1Change()
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{ui->BBExec, ui->BBSupp, ui->BBRen, ui->CheckBox1})
+        control->setEnabled(ui->Edit1->text() != QLatin1String("*.*"));
+}
+
+void TForm1::FileListBox1Change()
+{
+    ui->FileListBox1->setToolTip(ui->FileListBox1->count() == 0 ? QStringLiteral("Click on a folder")
+                                                                 : QStringLiteral("Click on a file"));
+}
+
+void TForm1::FileListBox1Click()
+{
+    Efface_Labels();
+    const QByteArray fileName = ui->FileListBox1->FileName();
+    ui->Label1->setText(filedates::DateLine(filedates::CreatedPrefix, fileName, filedates::dkCreated));
+    ui->Label2->setText(filedates::DateLine(filedates::ModifiedPrefix, fileName, filedates::dkModified));
+    ui->Label3->setText(filedates::DateLine(filedates::AccessedPrefix, fileName, filedates::dkAccessed));
+}
+
+void TForm1::BBExecClick()
+{
+    filecmds::RunFile(ui->FileListBox1->FileName(), *m_shell);
+}
+
+void TForm1::BBVerifClick()
+{
+    Efface_Labels();
+    scan::verifyDrive(ui->DirectoryListBox1->directory(), *m_dialogs, *this);
+}
+
+void TForm1::BBSuppClick()
+{
+    const auto confirm = m_confirm ? filecmds::Confirm::Yes : filecmds::Confirm::No;
+    if (filecmds::deleteFile(ui->FileListBox1->FileName(), confirm, *m_dialogs) == filecmds::ListChange::ReadAgain) {
+        ui->FileListBox1->Update();
+        Efface_Labels();
+    }
+}
+
+void TForm1::BBRenClick()
+{
+    if (filecmds::renameFile(ui->FileListBox1->FileName(), *m_dialogs) == filecmds::ListChange::ReadAgain) {
+        ui->FileListBox1->Update();
+        Efface_Labels();
+    }
+}
+
+void TForm1::CheckBox1Click()
+{
+    m_confirm = ui->CheckBox1->isChecked();
+    setBackground(ui->CheckBox1, m_confirm ? Aqua : Red);
+    ui->BBSupp->setToolTip(m_confirm ? ConfirmedHint : UnconfirmedHint);
+}
+
+int TForm1::ColorDepth() const
+{
+    return m_colorDepth();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_activated)
+        return;
+    m_activated = true;
+    centreOnScreen();
+    // Runs once, when the window is first shown and active; queued so that
+    // the window is on screen first, with or without a window manager.
+    QTimer::singleShot(0, this, [this] {
+        activateWindow();
+        sys::gui::runGuarded([this] { FormActivate(); });
+    });
+}
+
+void TForm1::centreOnScreen()
+{
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // A running walk sees the request at its next progress step and ends without a report.
+    if (m_walking)
+        m_closeRequested = true;
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        sys::reloadFormats();
+    QMainWindow::changeEvent(event);
+}
+
+void TForm1::enableUserInput(bool enabled)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1, ui->BBVerif})
+        control->setEnabled(enabled);
+    if (enabled) {
+        Edit1Change();
+    } else {
+        for (QWidget *control : std::initializer_list<QWidget *>{ui->BBExec, ui->BBSupp, ui->BBRen, ui->CheckBox1})
+            control->setEnabled(false);
+    }
+}
+
+void TForm1::walkStarted()
+{
+    m_walking = true;
+    m_closeRequested = false;
+    enableUserInput(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TForm1::walkEnded()
+{
+    QApplication::restoreOverrideCursor();
+    enableUserInput(true);
+    m_walking = false;
+}
+
+void TForm1::showProgress(const QString &path)
+{
+    ui->StatusBar1->showMessage(path);
+    QCoreApplication::processEvents();
+}
+
+void TForm1::clearProgress()
+{
+    ui->StatusBar1->clearMessage();
+}
+
+bool TForm1::stopRequested() const
+{
+    return m_closeRequested;
+}

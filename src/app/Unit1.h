@@ -1,0 +1,79 @@
+// The program's one window. Its layout lives in Unit1.ui; its handlers are a
+// few lines each that hand the work to the logic modules.
+#pragma once
+
+#include "scan/lastscan.h"
+#include "sys/dialogs.h"
+#include "sys/shell.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class Form1;
+}
+
+// What the window asks of the machine; tests pass their own.
+struct FormServices {
+    sys::Dialogs *dialogs = nullptr; // default: the Qt dialogs
+    sys::Shell *shell = nullptr;     // default: the desktop's opener
+    std::function<int()> colorDepth; // default: the screen's bits per pixel
+};
+
+class TForm1 : public QMainWindow, private scan::WalkObserver
+{
+    Q_OBJECT
+public:
+    explicit TForm1(const FormServices &services = FormServices(), QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Handlers, named after their control and event.
+    void FormCreate();
+    void FormActivate();
+    void Efface_Labels();
+    void DriveComboBox1Change();
+    void Edit1Change();
+    void FileListBox1Change();
+    void FileListBox1Click();
+    void BBExecClick();
+    void BBVerifClick();
+    void BBSuppClick();
+    void BBRenClick();
+    void CheckBox1Click();
+    int ColorDepth() const;
+
+    bool confirm() const { return m_confirm; }
+    bool isWalking() const { return m_walking; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyDesignLook();
+    void connectHandlers();
+    void linkBrowsingControls();
+    void centreOnScreen();
+    void enableUserInput(bool enabled);
+
+    // The Verify walk's view of the window.
+    void walkStarted() override;
+    void walkEnded() override;
+    void showProgress(const QString &path) override;
+    void clearProgress() override;
+    bool stopRequested() const override;
+
+    std::unique_ptr<Ui::Form1> ui;
+    std::unique_ptr<sys::Dialogs> m_ownDialogs;
+    std::unique_ptr<sys::Shell> m_ownShell;
+    sys::Dialogs *m_dialogs = nullptr;
+    sys::Shell *m_shell = nullptr;
+    std::function<int()> m_colorDepth;
+    bool m_confirm = true;
+    bool m_activated = false;
+    bool m_walking = false;
+    bool m_closeRequested = false;
+};

@@ -1,0 +1,14 @@
+#include "app/Unit1.h"
+#include "app/tooltipstyle.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("io.github.folvik.Folvik"));
+    QApplication::setStyle(new TooltipStyle);
+    TForm1 Form1;
+    Form1.show();
+    return application.exec();
+}

@@ -1,0 +1,47 @@
+// The date text of a file's time stamps: the local date, and the time of day
+// when it is not midnight, at the two-second resolution of DOS date-times,
+// in the locale's formats; and the labelled date lines built on it.
+#pragma once
+
+#include "sys/filetime.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace filedates {
+
+enum TDateKind { dkCreated = 0, dkModified = 1, dkAccessed = 2 };
+
+// English weekday names, index 1 (Sunday) to 7 (Saturday), padded to nine
+// characters so that the dates after them line up in a fixed-pitch font.
+inline constexpr std::array<const char *, 8> DayNames = {
+    "", "Sunday   ", "Monday   ", "Tuesday  ", "Wednesday", "Thursday ", "Friday   ", "Saturday ",
+};
+
+// The weekday number of a date: 1 for Sunday to 7 for Saturday.
+int weekdayNumber(const QDate &date);
+
+// A UTC stamp as local date and time at DOS resolution; none when the stamp
+// is zero, before 1980, after 2107, or otherwise not convertible.
+std::optional<sys::DateTimeFields> dosLocalTime(sys::FileTime utc);
+
+// The chosen stamp of the entry at a drive path as local DOS fields; none for
+// a missing entry, a directory, or a stamp that cannot be converted.
+std::optional<sys::DateTimeFields> fileDate(const QByteArray &fileName, TDateKind kind);
+
+// fileDate written as text in the current locale formats; empty when none.
+QString FileDateText(const QByteArray &fileName, TDateKind kind);
+
+// Prefix, weekday name, a blank and the date text; Prefix + "Unknown" when
+// the file has no such date.
+QString DateLine(const QString &prefix, const QByteArray &fileName, TDateKind kind);
+
+inline const QString CreatedPrefix = QStringLiteral(" Created       : ");
+inline const QString ModifiedPrefix = QStringLiteral(" Modified      : ");
+inline const QString AccessedPrefix = QStringLiteral(" Last accessed : ");
+
+} // namespace filedates

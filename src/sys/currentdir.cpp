@@ -1,0 +1,40 @@
+#include "sys/currentdir.h"
+
+#include "sys/drives.h"
+#include "sys/errors.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace sys {
+
+QByteArray currentDirectory()
+{
+    char *path = getcwd(nullptr, 0);
+    if (!path)
+        return drivePath("/");
+    const QByteArray host(path);
+    std::free(path);
+    return drivePath(host);
+}
+
+void setCurrentDirectory(const QByteArray &path)
+{
+    const QByteArray host = hostPathOrThrow(path);
+    if (chdir(host.constData()) != 0)
+        throw ioErrorFromErrno(errno);
+}
+
+void checkDirectoryListable(const QByteArray &path)
+{
+    const QByteArray host = hostPathOrThrow(path);
+    const int fd = open(host.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw ioErrorFromErrno(errno);
+    close(fd);
+}
+
+} // namespace sys

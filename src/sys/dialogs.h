@@ -1,0 +1,27 @@
+// The standard dialogs, as an interface: the logic asks through it, the
+// window passes the Qt dialogs and tests pass a scripted fake.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace sys {
+
+// Warning "Avertissement", error "Erreur", confirmation "Confirmation"; a
+// failure box carries the application's title and a stop icon.
+enum class MessageKind { Warning, Error, Confirmation, Failure };
+enum class Buttons { Ok, OkCancel };
+enum class Answer { Ok, Cancel };
+
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+    // A modal message box; returns the button pressed (Cancel when closed).
+    virtual Answer message(MessageKind kind, const QString &text, Buttons buttons) = 0;
+    // A modal single-line input box holding at most 255 characters; none when cancelled.
+    virtual std::optional<QString> input(const QString &caption, const QString &prompt, const QString &text) = 0;
+};
+
+} // namespace sys

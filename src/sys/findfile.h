@@ -1,0 +1,86 @@
+// File search by pattern and attribute mask, as the Windows run-time library
+// offers it (find first, find next, close), over the host's directories.
+//
+// Attributes: directory for directories; hidden for names beginning with ".";
+// system for devices, FIFOs, sockets and directories that are the mount point
+// of another volume; read-only when the owner may not write; archive for
+// regular files; reparse point for symbolic links (with the directory bit
+// when they lead to a directory). Links are never followed. Names are bytes.
+#pragma once
+
+#include "sys/filetime.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <memory>
+
+namespace sys {
+
+namespace attr {
+constexpr std::uint32_t ReadOnly = 0x01;
+constexpr std::uint32_t Hidden = 0x02;
+constexpr std::uint32_t SysFile = 0x04;
+constexpr std::uint32_t VolumeId = 0x08;
+constexpr std::uint32_t Directory = 0x10;
+constexpr std::uint32_t Archive = 0x20;
+constexpr std::uint32_t ReparsePoint = 0x400;
+constexpr std::uint32_t AnyFile = 0x3F;
+// The attributes an entry must have in the mask to be returned.
+constexpr std::uint32_t Special = Hidden | SysFile | VolumeId | Directory;
+} // namespace attr
+
+// An entry is returned unless it carries a special attribute (hidden, system,
+// volume label, directory) that the mask lacks.
+constexpr bool matchesMask(std::uint32_t attributes, std::uint32_t mask)
+{
+    return (attributes & attr::Special & ~mask) == 0;
+}
+
+// The raw find data: the entry's three UTC time stamps (0 when not kept).
+struct Win32FindData {
+    FileTime creationTime = 0;
+    FileTime lastAccessTime = 0;
+    FileTime lastWriteTime = 0;
+};
+
+struct TSearchRec {
+    std::uint32_t Attr = 0;
+    QByteArray Name;
+    Win32FindData FindData;
+};
+
+// Whether a name matches a DOS pattern: "*" and "*.*" match every name, "*"
+// any run of characters, "?" one character, letters without regard to case.
+bool matchesPattern(const QByteArray &name, const QByteArray &pattern);
+
+// One open search over one directory. The destructor closes it.
+class FileSearch
+{
+public:
+    FileSearch();
+    ~FileSearch();
+    FileSearch(const FileSearch &) = delete;
+    FileSearch &operator=(const FileSearch &) = delete;
+
+    // Starts a search for "Dir\pattern", Dir being a drive path. A pattern
+    // without wildcards looks up that one entry. Returns false, holding
+    // nothing open, when no entry is found or the directory cannot be listed.
+    bool findFirst(const QByteArray &pathAndPattern, std::uint32_t mask, TSearchRec &rec);
+    // Starts a search of the sub-directory `name` of the directory that
+    // `parent` lists, relative to it, so that it works at any depth.
+    bool findFirstIn(const FileSearch &parent, const QByteArray &name, const QByteArray &pattern,
+                     std::uint32_t mask, TSearchRec &rec);
+    bool findNext(TSearchRec &rec);
+    void close();
+    bool isOpen() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// Looks one entry up by its exact drive path (never following a final link).
+bool findEntry(const QByteArray &drivePath, TSearchRec &rec);
+
+} // namespace sys

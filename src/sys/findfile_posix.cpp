@@ -1,0 +1,342 @@
+#include "sys/findfile.h"
+
+#include "sys/drives.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/sysmacros.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+namespace sys {
+
+namespace {
+
+constexpr unsigned StatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
+constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+
+// A deep walk holds one open directory per level: allow as many as the hard limit does.
+void raiseOpenFileLimitOnce()
+{
+    static const bool raised = [] {
+        struct rlimit limit;
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+            limit.rlim_cur = limit.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        return true;
+    }();
+    (void)raised;
+}
+
+bool isDotOrDotDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+FileTime fileTimeOf(const struct statx_timestamp &t)
+{
+    return fileTimeFromUnix(t.tv_sec, t.tv_nsec);
+}
+
+Win32FindData findDataOf(const struct statx &sx)
+{
+    Win32FindData data;
+    if (sx.stx_mask & STATX_BTIME)
+        data.creationTime = fileTimeOf(sx.stx_btime);
+    data.lastAccessTime = fileTimeOf(sx.stx_atime);
+    data.lastWriteTime = fileTimeOf(sx.stx_mtime);
+    return data;
+}
+
+bool isMountRoot(const struct statx &sx, dev_t parentDevice)
+{
+    if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return sx.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+    return makedev(sx.stx_dev_major, sx.stx_dev_minor) != parentDevice;
+}
+
+std::uint32_t attributesOf(int dirFd, const char *name, const struct statx &sx, dev_t parentDevice)
+{
+    std::uint32_t attributes = 0;
+    const mode_t type = sx.stx_mode & S_IFMT;
+    if (type == S_IFDIR) {
+        attributes |= attr::Directory;
+        if (isMountRoot(sx, parentDevice))
+            attributes |= attr::SysFile;
+    } else if (type == S_IFREG) {
+        attributes |= attr::Archive;
+    } else if (type == S_IFLNK) {
+        attributes |= attr::ReparsePoint;
+        struct stat target;
+        if (fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
+            attributes |= attr::Directory;
+    } else {
+        attributes |= attr::SysFile; // device, FIFO, socket
+    }
+    if (name[0] == '.')
+        attributes |= attr::Hidden;
+    if (!(sx.stx_mode & S_IWUSR))
+        attributes |= attr::ReadOnly;
+    return attributes;
+}
+
+// Attributes that can be known from the name and d_type alone, so that
+// entries the mask leaves out cost no system call.
+std::uint32_t attributesBeforeStat(const char *name, unsigned char type)
+{
+    std::uint32_t attributes = name[0] == '.' ? attr::Hidden : 0;
+    if (type == DT_DIR)
+        attributes |= attr::Directory;
+    else if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK)
+        attributes |= attr::SysFile;
+    return attributes;
+}
+
+bool hasWildcards(const QByteArray &pattern)
+{
+    return pattern.contains('*') || pattern.contains('?');
+}
+
+bool globMatch(const char *name, const char *pattern)
+{
+    for (; *pattern; ++pattern, ++name) {
+        if (*pattern == '*') {
+            while (pattern[1] == '*')
+                ++pattern;
+            if (!pattern[1])
+                return true;
+            for (const char *rest = name; *rest; ++rest) {
+                if (globMatch(rest, pattern + 1))
+                    return true;
+            }
+            return pattern[1] == '.' && !std::strchr(name, '.') && globMatch("", pattern + 2);
+        }
+        if (!*name)
+            return false;
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (*pattern != '?' && lower(*pattern) != lower(*name))
+            return false;
+    }
+    return !*name;
+}
+
+// Directory listings are read through one buffer; each search keeps a copy of
+// just the part it has not handed out yet, so that deep walks stay small.
+char *sharedReadBuffer()
+{
+    static std::vector<char> buffer(64 * 1024);
+    return buffer.data();
+}
+constexpr size_t SharedReadBufferSize = 64 * 1024;
+
+} // namespace
+
+bool matchesPattern(const QByteArray &name, const QByteArray &pattern)
+{
+    if (pattern == "*" || pattern == "*.*")
+        return true;
+    return globMatch(name.constData(), pattern.constData());
+}
+
+struct FileSearch::State {
+    int fd = -1;
+    bool atDriveRoot = false;
+    QByteArray pattern;
+    std::uint32_t mask = 0;
+    dev_t device = 0;
+    Win32FindData ownData;    // for "."
+    Win32FindData parentData; // for ".."
+    int dotsLeft = 0;         // "." and ".." still to hand out
+    std::vector<char> chunk;
+    size_t offset = 0;
+
+    ~State()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    bool readChunk()
+    {
+        const ssize_t got = getdents64(fd, sharedReadBuffer(), SharedReadBufferSize);
+        if (got <= 0)
+            return false;
+        chunk.assign(sharedReadBuffer(), sharedReadBuffer() + got);
+        offset = 0;
+        return true;
+    }
+
+    bool nextDot(TSearchRec &rec)
+    {
+        const bool isDot = dotsLeft == 2;
+        --dotsLeft;
+        rec.Attr = attr::Directory;
+        rec.Name = isDot ? QByteArray(".") : QByteArray("..");
+        rec.FindData = isDot ? ownData : parentData;
+        return true;
+    }
+
+    bool next(TSearchRec &rec)
+    {
+        if (dotsLeft > 0)
+            return nextDot(rec);
+        for (;;) {
+            if (offset >= chunk.size() && !readChunk())
+                return false;
+            const auto *entry = reinterpret_cast<const struct dirent64 *>(chunk.data() + offset);
+            offset += entry->d_reclen;
+            if (accept(entry->d_name, entry->d_type, rec))
+                return true;
+        }
+    }
+
+    bool accept(const char *name, unsigned char type, TSearchRec &rec)
+    {
+        if (isDotOrDotDot(name) || std::strchr(name, '\\'))
+            return false;
+        if (!matchesMask(attributesBeforeStat(name, type), mask))
+            return false;
+        if (!pattern.isEmpty() && pattern != "*" && pattern != "*.*" && !globMatch(name, pattern.constData()))
+            return false;
+        struct statx sx;
+        if (statx(fd, name, StatxFlags, StatxMask, &sx) != 0)
+            return false; // vanished since the listing
+        const std::uint32_t attributes = attributesOf(fd, name, sx, device);
+        if (!matchesMask(attributes, mask))
+            return false;
+        rec.Attr = attributes;
+        rec.Name = QByteArray(name);
+        rec.FindData = findDataOf(sx);
+        return true;
+    }
+};
+
+FileSearch::FileSearch() = default;
+FileSearch::~FileSearch() = default;
+
+namespace {
+
+bool statDirectory(int fd, const char *name, struct statx &sx)
+{
+    return statx(fd, name, StatxFlags | AT_EMPTY_PATH, StatxMask, &sx) == 0;
+}
+
+} // namespace
+
+bool FileSearch::findFirst(const QByteArray &pathAndPattern, std::uint32_t mask, TSearchRec &rec)
+{
+    close();
+    const qsizetype cut = pathAndPattern.lastIndexOf('\\');
+    if (cut < 0)
+        return false;
+    const QByteArray pattern = pathAndPattern.mid(cut + 1);
+    if (!hasWildcards(pattern)) {
+        if (!findEntry(pathAndPattern, rec) || !matchesMask(rec.Attr, mask))
+            return false;
+        return true;
+    }
+    const QByteArray directory = pathAndPattern.left(cut);
+    const auto host = hostPath(directory);
+    if (!host)
+        return false;
+    raiseOpenFileLimitOnce();
+    auto state = std::make_unique<State>();
+    state->fd = open(host->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (state->fd < 0)
+        return false;
+    const auto drive = driveOf(directory[0]);
+    state->atDriveRoot = drive && *host == drive->mountPoint;
+    struct statx own;
+    struct statx parent;
+    if (!statDirectory(state->fd, "", own) || !statDirectory(state->fd, "..", parent))
+        return false;
+    state->ownData = findDataOf(own);
+    state->parentData = findDataOf(parent);
+    state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
+    state->pattern = pattern;
+    state->mask = mask;
+    state->dotsLeft = (mask & attr::Directory) && !state->atDriveRoot ? 2 : 0;
+    m_state = std::move(state);
+    if (!m_state->next(rec)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, const QByteArray &pattern,
+                             std::uint32_t mask, TSearchRec &rec)
+{
+    close();
+    if (!parent.isOpen())
+        return false;
+    auto state = std::make_unique<State>();
+    state->fd = openat(parent.m_state->fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (state->fd < 0)
+        return false;
+    struct statx own;
+    if (!statDirectory(state->fd, "", own))
+        return false;
+    state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
+    if (state->device != parent.m_state->device)
+        return false; // another volume was mounted here since the parent was listed
+    state->ownData = findDataOf(own);
+    state->parentData = parent.m_state->ownData;
+    state->pattern = pattern;
+    state->mask = mask;
+    state->dotsLeft = (mask & attr::Directory) ? 2 : 0;
+    m_state = std::move(state);
+    if (!m_state->next(rec)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool FileSearch::findNext(TSearchRec &rec)
+{
+    return m_state && m_state->next(rec);
+}
+
+void FileSearch::close()
+{
+    m_state.reset();
+}
+
+bool FileSearch::isOpen() const
+{
+    return m_state != nullptr;
+}
+
+bool findEntry(const QByteArray &drivePath, TSearchRec &rec)
+{
+    const auto host = hostPath(drivePath);
+    if (!host || drivePath.endsWith('\\'))
+        return false;
+    const qsizetype slash = host->lastIndexOf('/');
+    const QByteArray name = host->mid(slash + 1);
+    if (name.isEmpty() || name.contains('\\'))
+        return false;
+    const QByteArray folder = slash == 0 ? QByteArray("/") : host->left(slash);
+    const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct statx sx;
+    struct statx folderStat;
+    const bool found = statx(fd, name.constData(), StatxFlags, StatxMask, &sx) == 0
+        && statDirectory(fd, "", folderStat);
+    if (found) {
+        rec.Attr = attributesOf(fd, name.constData(), sx, makedev(folderStat.stx_dev_major, folderStat.stx_dev_minor));
+        rec.Name = name;
+        rec.FindData = findDataOf(sx);
+    }
+    ::close(fd);
+    return found;
+}
+
+} // namespace sys

@@ -1,0 +1,17 @@
+// Opening files with the desktop's default program, through xdg-open.
+#pragma once
+
+#include "sys/shell.h"
+
+namespace sys::gui {
+
+class DesktopShell : public Shell
+{
+public:
+    // Starts xdg-open with the path as its one argument (the path's bytes as
+    // they are, so names that are not UTF-8 open too), without a shell, and
+    // does not wait for it.
+    bool open(const QByteArray &hostPath) override;
+};
+
+} // namespace sys::gui

@@ -1,0 +1,49 @@
+#include "sys/gui/failureguard.h"
+
+#include "sys/errors.h"
+
+#include <QDebug>
+
+#include <exception>
+#include <new>
+
+namespace sys::gui {
+
+namespace {
+
+FailureReporter &reporter()
+{
+    static FailureReporter current = [](const QString &text) { qWarning().noquote() << text; };
+    return current;
+}
+
+void report(const QString &text)
+{
+    reporter()(text + u'.');
+}
+
+} // namespace
+
+FailureReporter setFailureReporter(FailureReporter next)
+{
+    FailureReporter previous = std::move(reporter());
+    reporter() = std::move(next);
+    return previous;
+}
+
+bool runGuarded(const std::function<void()> &body)
+{
+    try {
+        body();
+        return true;
+    } catch (const PlatformError &error) {
+        report(error.text());
+    } catch (const std::bad_alloc &) {
+        report(QStringLiteral("Mémoire insuffisante"));
+    } catch (const std::exception &error) {
+        report(QString::fromLocal8Bit(error.what()));
+    }
+    return false;
+}
+
+} // namespace sys::gui

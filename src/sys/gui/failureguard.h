@@ -1,0 +1,21 @@
+// The application-level failure handler: every event handler runs its body
+// through runGuarded, so that no exception crosses a Qt frame. A failure is
+// handed to the reporter (the window shows the stop box) and the program goes on.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace sys::gui {
+
+using FailureReporter = std::function<void(const QString &text)>;
+
+// Installs the reporter; returns the previous one.
+FailureReporter setFailureReporter(FailureReporter reporter);
+
+// Runs `body`; a failure is reported as its text followed by ".". Returns
+// whether the body completed.
+bool runGuarded(const std::function<void()> &body);
+
+} // namespace sys::gui

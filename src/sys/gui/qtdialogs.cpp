@@ -1,0 +1,87 @@
+#include "sys/gui/qtdialogs.h"
+
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace sys::gui {
+
+namespace {
+
+QString captionOf(MessageKind kind, const QString &applicationTitle)
+{
+    switch (kind) {
+    case MessageKind::Warning:
+        return QStringLiteral("Avertissement");
+    case MessageKind::Error:
+        return QStringLiteral("Erreur");
+    case MessageKind::Confirmation:
+        return QStringLiteral("Confirmation");
+    case MessageKind::Failure:
+        return applicationTitle;
+    }
+    return applicationTitle;
+}
+
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
+    case MessageKind::Error:
+    case MessageKind::Failure:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+QtDialogs::QtDialogs(QWidget *parent, const QString &applicationTitle)
+    : m_parent(parent)
+    , m_applicationTitle(applicationTitle)
+{
+}
+
+Answer QtDialogs::message(MessageKind kind, const QString &text, Buttons buttons)
+{
+    QMessageBox box(iconOf(kind), captionOf(kind, m_applicationTitle), QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")),
+                    QMessageBox::NoButton, m_parent);
+    box.setObjectName(QStringLiteral("MessageDialog"));
+    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton *cancel = nullptr;
+    if (buttons == Buttons::OkCancel)
+        cancel = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(cancel ? cancel : ok);
+    box.exec();
+    return box.clickedButton() == ok ? Answer::Ok : Answer::Cancel;
+}
+
+std::optional<QString> QtDialogs::input(const QString &caption, const QString &prompt, const QString &text)
+{
+    QInputDialog dialog(m_parent);
+    dialog.setObjectName(QStringLiteral("InputDialog"));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Annuler"));
+    if (auto *edit = dialog.findChild<QLineEdit *>())
+        edit->setMaxLength(255);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+QString applicationTitle(const QString &programPath)
+{
+    const QString name = QFileInfo(programPath).completeBaseName();
+    return name.left(1) + name.mid(1).toLower();
+}
+
+} // namespace sys::gui

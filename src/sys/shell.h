@@ -1,0 +1,17 @@
+// Opening a file with the program the desktop associates with its type.
+#pragma once
+
+#include <QByteArray>
+
+namespace sys {
+
+class Shell
+{
+public:
+    virtual ~Shell() = default;
+    // Hands the host path, as one argument and never through a command
+    // interpreter, to the desktop's default handler. Returns whether it started.
+    virtual bool open(const QByteArray &hostPath) = 0;
+};
+
+} // namespace sys

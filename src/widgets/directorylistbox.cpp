@@ -1,0 +1,170 @@
+#include "widgets/directorylistbox.h"
+
+#include "sys/currentdir.h"
+#include "sys/findfile.h"
+#include "sys/gui/failureguard.h"
+#include "widgets/filelistbox.h"
+#include "widgets/glyphs.h"
+#include "widgets/namesort.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace widgets {
+
+namespace {
+
+constexpr int NameRole = Qt::UserRole;
+constexpr int IndentRole = Qt::UserRole + 1;
+constexpr int IndentStep = 8;
+
+// Draws each line indented by its depth, the way a tree of folders reads.
+class IndentDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem shifted = option;
+        shifted.rect.adjust(index.data(IndentRole).toInt() * IndentStep, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+};
+
+QList<QByteArray> subDirectories(const QByteArray &directory)
+{
+    QList<QByteArray> names;
+    sys::FileSearch search;
+    sys::TSearchRec entry;
+    const QByteArray pattern = (directory.endsWith('\\') ? directory : directory + '\\') + "*.*";
+    // Only the directory bit: hidden and system directories stay out.
+    for (bool found = search.findFirst(pattern, sys::attr::Directory, entry); found; found = search.findNext(entry)) {
+        if ((entry.Attr & sys::attr::Directory) && entry.Name != "." && entry.Name != "..")
+            names.append(entry.Name);
+    }
+    sortNamesWithoutCase(names);
+    return names;
+}
+
+// "C:\a\b" -> {"C:\", "C:\a", "C:\a\b"}
+QList<QByteArray> pathLinesOf(const QByteArray &directory)
+{
+    QList<QByteArray> lines{directory.left(3)};
+    const QList<QByteArray> names = directory.mid(3).split('\\');
+    QByteArray path = directory.left(2);
+    for (const QByteArray &name : names) {
+        if (name.isEmpty())
+            continue;
+        path += '\\' + name;
+        lines.append(path);
+    }
+    return lines;
+}
+
+QByteArray withoutTrailingSeparator(const QByteArray &path)
+{
+    return path.size() > 3 && path.endsWith('\\') ? path.chopped(1) : path;
+}
+
+} // namespace
+
+DirectoryListBox::DirectoryListBox(QWidget *parent)
+    : QListWidget(parent)
+{
+    setItemDelegate(new IndentDelegate(this));
+    setUniformItemSizes(true);
+    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        sys::gui::runGuarded([&] { openRow(row(item)); });
+    });
+}
+
+void DirectoryListBox::setFileList(FileListBox *fileList)
+{
+    m_fileList = fileList;
+}
+
+void DirectoryListBox::setDirLabel(QLabel *label)
+{
+    m_dirLabel = label;
+    updateLabel();
+}
+
+void DirectoryListBox::setDirectory(const QByteArray &requested)
+{
+    const QByteArray directory = withoutTrailingSeparator(requested);
+    if (directory.compare(m_directory) == 0)
+        return;
+    sys::checkDirectoryListable(directory);
+    sys::setCurrentDirectory(directory);
+    m_directory = directory;
+    showDirectory();
+    if (m_fileList)
+        m_fileList->setDirectory(m_directory);
+    updateLabel();
+    emit directoryChanged();
+}
+
+QByteArray DirectoryListBox::directoryOfRow(int row) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    if (row < m_pathLines.size())
+        return m_pathLines[row];
+    const QByteArray folder = m_directory.endsWith('\\') ? m_directory : m_directory + '\\';
+    return folder + item(row)->data(NameRole).toByteArray();
+}
+
+void DirectoryListBox::openRow(int row)
+{
+    const QByteArray target = directoryOfRow(row);
+    if (!target.isEmpty())
+        setDirectory(target);
+}
+
+void DirectoryListBox::showDirectory()
+{
+    setUpdatesEnabled(false);
+    clear();
+    m_pathLines = pathLinesOf(m_directory);
+    for (qsizetype i = 0; i < m_pathLines.size(); ++i) {
+        const bool isCurrent = i == m_pathLines.size() - 1;
+        const QByteArray name = i == 0 ? m_pathLines[0].toLower() : m_pathLines[i].mid(m_pathLines[i].lastIndexOf('\\') + 1);
+        auto *line = new QListWidgetItem(isCurrent ? glyphs::currentFolder() : glyphs::openFolder(), QString::fromUtf8(name));
+        line->setData(IndentRole, int(i));
+        addItem(line);
+    }
+    const int depth = int(m_pathLines.size());
+    for (const QByteArray &name : subDirectories(m_directory)) {
+        auto *line = new QListWidgetItem(glyphs::closedFolder(), QString::fromUtf8(name));
+        line->setData(NameRole, name);
+        line->setData(IndentRole, depth);
+        addItem(line);
+    }
+    setCurrentRow(int(m_pathLines.size()) - 1);
+    setUpdatesEnabled(true);
+}
+
+void DirectoryListBox::updateLabel()
+{
+    if (m_dirLabel)
+        m_dirLabel->setText(minimizedPath(QString::fromUtf8(m_directory), *m_dirLabel, m_dirLabel->width()));
+}
+
+QString minimizedPath(const QString &path, const QLabel &label, int width)
+{
+    const QFontMetrics metrics(label.font());
+    if (metrics.horizontalAdvance(path) <= width)
+        return path;
+    const QString root = path.left(3);
+    QStringList names = path.mid(3).split(u'\\');
+    while (names.size() > 1) {
+        names.removeFirst();
+        const QString shortened = root + QStringLiteral("...\\") + names.join(u'\\');
+        if (metrics.horizontalAdvance(shortened) <= width)
+            return shortened;
+    }
+    return metrics.elidedText(root + QStringLiteral("...\\") + names.join(u'\\'), Qt::ElideRight, width);
+}
+
+} // namespace widgets

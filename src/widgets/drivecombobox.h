@@ -1,0 +1,44 @@
+// The drive selector: one entry per drive, with a glyph for its kind. Picking
+// a drive moves the linked directory list to that drive's last directory.
+#pragma once
+
+#include "sys/drives.h"
+
+#include <QComboBox>
+#include <QHash>
+
+namespace widgets {
+
+class DirectoryListBox;
+
+class DriveComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit DriveComboBox(QWidget *parent = nullptr);
+
+    // Links the directory list and selects the drive of its directory;
+    // emits driveChanged once, as the control is set up.
+    void setDirList(DirectoryListBox *dirList);
+
+    char drive() const;
+    // Selects a drive and moves the directory list there; throws the
+    // platform's input-output error when the drive cannot be entered.
+    void setDrive(char letter);
+
+    // The entry text of a drive: "c: [label]", "e:", "n: //server/share".
+    static QString entryText(const sys::Drive &drive);
+
+signals:
+    void driveChanged();
+
+private:
+    void fillDrives();
+    void selectEntryOf(char letter);
+    void followDirectoryList();
+
+    DirectoryListBox *m_dirList = nullptr;
+    QHash<char, QByteArray> m_lastDirectory; // each drive's directory when it was left
+};
+
+} // namespace widgets

@@ -1,0 +1,17 @@
+// The small pictures of the browsing controls: folders, files, drive kinds.
+#pragma once
+
+#include "sys/drives.h"
+
+#include <QIcon>
+
+namespace widgets::glyphs {
+
+QIcon openFolder();
+QIcon currentFolder();
+QIcon closedFolder();
+QIcon file();
+QIcon executableFile();
+QIcon drive(sys::DriveKind kind);
+
+} // namespace widgets::glyphs
