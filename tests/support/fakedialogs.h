@@ -1,0 +1,44 @@
+// Scripted dialogs: every question gets the next prepared answer, and every
+// dialog shown is recorded so that tests can read its texts.
+#pragma once
+
+#include "sys/dialogs.h"
+
+#include <QList>
+#include <QQueue>
+
+namespace testsupport {
+
+class FakeDialogs : public sys::Dialogs
+{
+public:
+    struct Message {
+        sys::MessageKind kind;
+        QString text;
+        sys::Buttons buttons;
+    };
+    struct Input {
+        QString caption;
+        QString prompt;
+        QString text;
+    };
+
+    QList<Message> messages;
+    QList<Input> inputs;
+    QQueue<sys::Answer> answers;              // default: Ok
+    QQueue<std::optional<QString>> inputAnswers; // default: cancelled
+
+    sys::Answer message(sys::MessageKind kind, const QString &text, sys::Buttons buttons) override
+    {
+        messages.append({kind, text, buttons});
+        return answers.isEmpty() ? sys::Answer::Ok : answers.dequeue();
+    }
+
+    std::optional<QString> input(const QString &caption, const QString &prompt, const QString &text) override
+    {
+        inputs.append({caption, prompt, text});
+        return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
+    }
+};
+
+} // namespace testsupport

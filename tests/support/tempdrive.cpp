@@ -1,0 +1,93 @@
+#include "tempdrive.h"
+
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+TempDrive::TempDrive(char letter, sys::DriveKind kind)
+    : m_letter(letter)
+    , m_previousTable(sys::drives())
+{
+    QList<sys::Drive> table = m_previousTable;
+    table.removeIf([letter](const sys::Drive &drive) { return drive.letter == letter; });
+    table.append(sys::Drive{letter, kind, QFile::encodeName(m_dir.path()), "TESTVOL", {}});
+    sys::setDrives(table);
+    // Readable by others, so that checks run as an unprivileged user reach it.
+    chmod(host().constData(), 0755);
+}
+
+TempDrive::~TempDrive()
+{
+    sys::setDrives(m_previousTable);
+}
+
+QByteArray TempDrive::host(const QByteArray &relative) const
+{
+    const QByteArray root = QFile::encodeName(m_dir.path());
+    return relative.isEmpty() ? root : root + '/' + relative;
+}
+
+QByteArray TempDrive::path(const QByteArray &relative) const
+{
+    QByteArray rest = relative;
+    rest.replace('/', '\\');
+    return QByteArray(1, m_letter) + ":\\" + rest;
+}
+
+void TempDrive::makeDir(const QByteArray &relative) const
+{
+    QVERIFY2(mkdir(host(relative).constData(), 0755) == 0, relative.constData());
+}
+
+void TempDrive::makeFile(const QByteArray &relative, const QByteArray &content) const
+{
+    const int fd = open(host(relative).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY2(fd >= 0, relative.constData());
+    QCOMPARE(write(fd, content.constData(), content.size()), ssize_t(content.size()));
+    close(fd);
+}
+
+void TempDrive::makeLink(const QByteArray &relative, const QByteArray &target) const
+{
+    QVERIFY2(symlink(target.constData(), host(relative).constData()) == 0, relative.constData());
+}
+
+void TempDrive::makeFifo(const QByteArray &relative) const
+{
+    QVERIFY2(mkfifo(host(relative).constData(), 0644) == 0, relative.constData());
+}
+
+void TempDrive::setTimes(const QByteArray &relative, const QDateTime &access, const QDateTime &write) const
+{
+    const struct timespec times[2] = {{time_t(access.toSecsSinceEpoch()), 0}, {time_t(write.toSecsSinceEpoch()), 0}};
+    QVERIFY2(utimensat(AT_FDCWD, host(relative).constData(), times, AT_SYMLINK_NOFOLLOW) == 0, relative.constData());
+}
+
+bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+bool runUnprivileged(const std::function<bool()> &check)
+{
+    if (!runningAsRoot())
+        return check();
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool ok = setgid(65534) == 0 && setuid(65534) == 0 && check();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace testsupport

@@ -1,0 +1,52 @@
+// A temporary directory given to the platform layer as a drive, and helpers
+// that build small fixture trees in it with chosen time stamps.
+#pragma once
+
+#include "sys/drives.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace testsupport {
+
+class TempDrive
+{
+public:
+    // Adds the drive with `letter` to the drive table, keeping the others.
+    explicit TempDrive(char letter = 'T', sys::DriveKind kind = sys::DriveKind::Fixed);
+    ~TempDrive();
+    TempDrive(const TempDrive &) = delete;
+    TempDrive &operator=(const TempDrive &) = delete;
+
+    bool isValid() const { return m_dir.isValid(); }
+    char letter() const { return m_letter; }
+    // The host path of a relative path inside the drive ("a/b").
+    QByteArray host(const QByteArray &relative = {}) const;
+    // The drive path of a relative path inside the drive: "T:\a\b" (or "T:\" for the root).
+    QByteArray path(const QByteArray &relative = {}) const;
+
+    void makeDir(const QByteArray &relative) const;
+    void makeFile(const QByteArray &relative, const QByteArray &content = "x") const;
+    void makeLink(const QByteArray &relative, const QByteArray &target) const;
+    void makeFifo(const QByteArray &relative) const;
+    // Sets the access and write times (UTC); ctime moves, so set times last.
+    void setTimes(const QByteArray &relative, const QDateTime &access, const QDateTime &write) const;
+
+private:
+    QTemporaryDir m_dir;
+    char m_letter;
+    QList<sys::Drive> m_previousTable;
+};
+
+// Whether the tests run with root's right to read everything.
+bool runningAsRoot();
+
+// Runs a check as an unprivileged user (in a child process when running as
+// root, since root reads every directory) and returns its result.
+bool runUnprivileged(const std::function<bool()> &check);
+
+} // namespace testsupport

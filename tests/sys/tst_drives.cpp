@@ -1,0 +1,243 @@
+// The drive table read from mountinfo text, and drive paths <-> host paths.
+#include "sys/drives.h"
+#include "sys/errors.h"
+
+#include <QDir>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using sys::Drive;
+using sys::DriveKind;
+
+Q_DECLARE_METATYPE(DriveKind)
+
+namespace {
+
+const QByteArray DesktopMountInfo = R"(22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw,errors=remount-ro
+23 22 0:5 / /proc rw,nosuid,nodev,noexec,relatime shared:12 - proc proc rw
+24 22 0:21 / /sys rw,nosuid,nodev,noexec,relatime shared:2 - sysfs sysfs rw
+25 22 0:22 / /run rw,nosuid,nodev shared:5 - tmpfs tmpfs rw,size=1634152k,mode=755
+26 25 0:23 / /run/user/1000 rw,nosuid,nodev,relatime shared:300 - tmpfs tmpfs rw,size=817072k,mode=700
+27 22 0:24 / /dev/shm rw,nosuid,nodev shared:4 - tmpfs tmpfs rw
+28 22 8:3 / /home rw,relatime shared:30 - ext4 /dev/sda3 rw
+29 22 8:1 / /boot/efi rw,relatime shared:31 - vfat /dev/sda1 rw,fmask=0077
+30 22 0:25 / /tmp rw,nosuid,nodev shared:6 - tmpfs tmpfs rw
+31 22 8:17 / /media/user/USB\040STICK rw,nosuid,nodev,relatime shared:400 - vfat /dev/sdb1 rw,uid=1000
+32 22 0:40 / /mnt/nas rw,relatime shared:401 - nfs4 nas:/export rw,vers=4.2
+33 22 0:41 / /mnt/share rw,relatime shared:402 - cifs //server/Share rw,vers=3.1.1
+34 22 8:3 /user/data /srv/data rw,relatime shared:30 - ext4 /dev/sda3 rw
+35 22 7:0 / /mnt/iso ro,relatime shared:403 - iso9660 /dev/loop0 ro
+36 22 7:1 / /snap/core/1 ro,nodev,relatime shared:404 - squashfs /dev/loop1 ro
+37 22 8:33 / /etc/app.conf rw,relatime shared:405 - ext4 /dev/sdc1 rw
+)";
+
+// A fixture sysfs and by-label folder: sda is an internal disk, sdb a USB stick
+// that reports removable 0 as USB disks do.
+class FixtureSystem
+{
+public:
+    FixtureSystem()
+    {
+        const QString root = m_dir.path();
+        for (const char *folder : {"devices/pci0000:00/ata1/block/sda/sda2", "devices/pci0000:00/ata1/block/sda/sda3",
+                                   "devices/pci0000:00/ata1/block/sda/sda1",
+                                   "devices/pci0000:00/usb1/1-1/block/sdb/sdb1", "dev/block", "by-label"})
+            QDir(root).mkpath(QString::fromLatin1(folder));
+        writeFile(root + "/devices/pci0000:00/ata1/block/sda/removable", "0\n");
+        writeFile(root + "/devices/pci0000:00/usb1/1-1/block/sdb/removable", "0\n");
+        link("../../devices/pci0000:00/ata1/block/sda/sda2", root + "/dev/block/8:2");
+        link("../../devices/pci0000:00/ata1/block/sda/sda3", root + "/dev/block/8:3");
+        link("../../devices/pci0000:00/ata1/block/sda/sda1", root + "/dev/block/8:1");
+        link("../../devices/pci0000:00/usb1/1-1/block/sdb/sdb1", root + "/dev/block/8:17");
+        link("../../sdb1", root + "/by-label/USB\\x20STICK");
+        link("../../sda2", root + "/by-label/Root");
+    }
+
+    sys::DriveProbes probes() const
+    {
+        sys::DriveProbes probes;
+        probes.sysDevBlock = QFile::encodeName(m_dir.path() + "/dev/block");
+        probes.byLabel = QFile::encodeName(m_dir.path() + "/by-label");
+        probes.isDirectory = [](const QByteArray &mountPoint) { return mountPoint != "/etc/app.conf"; };
+        return probes;
+    }
+
+private:
+    static void writeFile(const QString &path, const QByteArray &text)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    static void link(const QByteArray &target, const QString &at)
+    {
+        QVERIFY(symlink(target.constData(), QFile::encodeName(at).constData()) == 0);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+const QList<Drive> PathTable = {
+    {'C', DriveKind::Fixed, "/", {}, {}},
+    {'D', DriveKind::Fixed, "/home", {}, {}},
+    {'G', DriveKind::Removable, "/media/user/USB STICK", {}, {}},
+};
+
+} // namespace
+
+class TestDrives : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void desktopTable_data();
+    void desktopTable();
+    void desktopTableLeavesOutPseudoAndDuplicateMounts();
+    void labelsWithoutUdevComeFromTheVolume();
+    void lettersStopAtZ();
+    void hostPath_data();
+    void hostPath();
+    void drivePath_data();
+    void drivePath();
+    void roundTrip();
+};
+
+void TestDrives::desktopTable_data()
+{
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<DriveKind>("kind");
+    QTest::addColumn<QByteArray>("mountPoint");
+    QTest::addColumn<QByteArray>("volumeName");
+    QTest::addColumn<QByteArray>("connection");
+
+    QTest::newRow("root is C whatever its place") << 'C' << DriveKind::Fixed << QByteArray("/") << QByteArray("Root") << QByteArray();
+    QTest::newRow("home partition") << 'D' << DriveKind::Fixed << QByteArray("/home") << QByteArray() << QByteArray();
+    QTest::newRow("EFI partition") << 'E' << DriveKind::Fixed << QByteArray("/boot/efi") << QByteArray() << QByteArray();
+    QTest::newRow("tmpfs on /tmp is a RAM disk") << 'F' << DriveKind::RamDisk << QByteArray("/tmp") << QByteArray() << QByteArray();
+    QTest::newRow("USB stick with escaped blank") << 'G' << DriveKind::Removable << QByteArray("/media/user/USB STICK")
+                                                   << QByteArray("USB STICK") << QByteArray();
+    QTest::newRow("NFS share") << 'H' << DriveKind::Network << QByteArray("/mnt/nas") << QByteArray() << QByteArray("nas:/export");
+    QTest::newRow("CIFS share") << 'I' << DriveKind::Network << QByteArray("/mnt/share") << QByteArray()
+                                << QByteArray("//server/Share");
+    QTest::newRow("ISO image") << 'J' << DriveKind::CdRom << QByteArray("/mnt/iso") << QByteArray() << QByteArray();
+}
+
+void TestDrives::desktopTable()
+{
+    QFETCH(char, letter);
+    QFETCH(DriveKind, kind);
+    QFETCH(QByteArray, mountPoint);
+    QFETCH(QByteArray, volumeName);
+    QFETCH(QByteArray, connection);
+
+    FixtureSystem fixture;
+    const QList<Drive> table = sys::parseMountInfo(DesktopMountInfo, fixture.probes());
+    const auto found = std::find_if(table.cbegin(), table.cend(), [&](const Drive &d) { return d.letter == letter; });
+    QVERIFY(found != table.cend());
+    QCOMPARE(found->mountPoint, mountPoint);
+    QCOMPARE(found->kind, kind);
+    QCOMPARE(found->volumeName, volumeName);
+    QCOMPARE(found->connection, connection);
+}
+
+void TestDrives::desktopTableLeavesOutPseudoAndDuplicateMounts()
+{
+    FixtureSystem fixture;
+    const QList<Drive> table = sys::parseMountInfo(DesktopMountInfo, fixture.probes());
+    // /proc, /sys, /run and /run/user, /dev/shm, the bind duplicate of /home,
+    // the squashfs snap and the single-file mount are not drives.
+    QCOMPARE(table.size(), 8);
+    for (const Drive &drive : table) {
+        QVERIFY(drive.letter != 'A' && drive.letter != 'B');
+        QVERIFY2(!drive.mountPoint.startsWith("/run") && drive.mountPoint != "/srv/data"
+                     && !drive.mountPoint.startsWith("/snap") && drive.mountPoint != "/etc/app.conf",
+                 drive.mountPoint.constData());
+    }
+}
+
+void TestDrives::labelsWithoutUdevComeFromTheVolume()
+{
+    sys::DriveProbes probes;
+    probes.sysDevBlock = "/nonexistent";
+    probes.byLabel = "/nonexistent/by-label";
+    probes.labelOfMountPoint = [](const QByteArray &mountPoint) { return mountPoint == "/" ? QByteArray("rootfs") : QByteArray(); };
+    const QList<Drive> table = sys::parseMountInfo("1 0 8:2 / / rw - ext4 /dev/sda2 rw\n", probes);
+    QCOMPARE(table.size(), 1);
+    QCOMPARE(table[0].volumeName, QByteArray("rootfs"));
+}
+
+void TestDrives::lettersStopAtZ()
+{
+    QByteArray text = "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n";
+    for (int i = 0; i < 30; ++i)
+        text += QByteArray::number(100 + i) + " 1 0:" + QByteArray::number(100 + i) + " / /mnt/r" + QByteArray::number(i)
+            + " rw - tmpfs tmpfs rw\n";
+    sys::DriveProbes probes;
+    const QList<Drive> table = sys::parseMountInfo(text, probes);
+    QCOMPARE(table.size(), 24); // C to Z
+    QCOMPARE(table.last().letter, 'Z');
+    QCOMPARE(table.last().mountPoint, QByteArray("/mnt/r22"));
+}
+
+void TestDrives::hostPath_data()
+{
+    QTest::addColumn<QByteArray>("drivePath");
+    QTest::addColumn<QByteArray>("host"); // empty: on no drive
+
+    QTest::newRow("root of C") << QByteArray("C:\\") << QByteArray("/");
+    QTest::newRow("bare drive") << QByteArray("D:") << QByteArray("/home");
+    QTest::newRow("file on C") << QByteArray("C:\\etc\\passwd") << QByteArray("/etc/passwd");
+    QTest::newRow("lower-case letter") << QByteArray("d:\\user\\x") << QByteArray("/home/user/x");
+    QTest::newRow("blank in mount point") << QByteArray("G:\\a b") << QByteArray("/media/user/USB STICK/a b");
+    QTest::newRow("dot-dot stops at the drive's root") << QByteArray("D:\\..\\etc") << QByteArray("/home/etc");
+    QTest::newRow("dot-dot inside") << QByteArray("C:\\a\\..\\b") << QByteArray("/b");
+    QTest::newRow("trailing backslash") << QByteArray("D:\\user\\") << QByteArray("/home/user");
+    QTest::newRow("unknown drive") << QByteArray("Q:\\x") << QByteArray();
+    QTest::newRow("drive-relative path") << QByteArray("C:rel") << QByteArray();
+    QTest::newRow("no drive") << QByteArray("\\etc") << QByteArray();
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void TestDrives::hostPath()
+{
+    QFETCH(QByteArray, drivePath);
+    QFETCH(QByteArray, host);
+    sys::setDrives(PathTable);
+    const auto mapped = sys::hostPath(drivePath);
+    QCOMPARE(mapped.value_or(QByteArray()), host);
+    if (host.isEmpty())
+        QVERIFY_THROWS_EXCEPTION(sys::PlatformError, sys::hostPathOrThrow(drivePath));
+}
+
+void TestDrives::drivePath_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QByteArray>("drivePath");
+
+    QTest::newRow("root") << QByteArray("/") << QByteArray("C:\\");
+    QTest::newRow("mount point") << QByteArray("/home") << QByteArray("D:\\");
+    QTest::newRow("inside a mount") << QByteArray("/home/user/x") << QByteArray("D:\\user\\x");
+    QTest::newRow("name that only starts like a mount") << QByteArray("/homework") << QByteArray("C:\\homework");
+    QTest::newRow("deepest mount wins") << QByteArray("/media/user/USB STICK/a") << QByteArray("G:\\a");
+}
+
+void TestDrives::drivePath()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, drivePath);
+    sys::setDrives(PathTable);
+    QCOMPARE(sys::drivePath(host), drivePath);
+}
+
+void TestDrives::roundTrip()
+{
+    sys::setDrives(PathTable);
+    for (const QByteArray &path : {QByteArray("C:\\usr\\lib"), QByteArray("D:\\a\\\xff\xfe"), QByteArray("G:\\x y\\z")})
+        QCOMPARE(sys::drivePath(sys::hostPath(path).value()), path);
+}
+
+QTEST_GUILESS_MAIN(TestDrives)
+#include "tst_drives.moc"

@@ -1,0 +1,110 @@
+// Deleting and renaming: exactly the named entry, never over another file.
+#include "sys/fileops.h"
+#include "support/tempdrive.h"
+
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using sys::FileOpResult;
+using testsupport::TempDrive;
+
+namespace {
+
+// Reads by the raw bytes of the name: QFile cannot name files that are not UTF-8.
+QByteArray contentOf(const QByteArray &hostPath)
+{
+    const int fd = open(hostPath.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<missing>";
+    char buffer[256];
+    const ssize_t length = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return QByteArray(buffer, length > 0 ? length : 0);
+}
+
+bool exists(const QByteArray &hostPath)
+{
+    struct stat st;
+    return lstat(hostPath.constData(), &st) == 0;
+}
+
+} // namespace
+
+class TestFileOps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void renameOntoTakenNameKeepsBothFiles();
+    void renameOntoDanglingLinkKeepsIt();
+    void renameAndDeleteNameThatIsNotUtf8();
+    void deletingLinkKeepsTarget();
+    void directoriesAreNeverDeletedOrRenamed();
+    void missingFileFails();
+};
+
+void TestFileOps::renameOntoTakenNameKeepsBothFiles()
+{
+    TempDrive drive;
+    drive.makeFile("a.txt", "first");
+    drive.makeFile("b.txt", "second");
+    QCOMPARE(sys::renameFile(drive.path("a.txt"), drive.path("b.txt")), FileOpResult::Failed);
+    QCOMPARE(contentOf(drive.host("a.txt")), QByteArray("first"));
+    QCOMPARE(contentOf(drive.host("b.txt")), QByteArray("second"));
+    QCOMPARE(sys::renameFile(drive.path("a.txt"), drive.path("c.txt")), FileOpResult::Done);
+    QCOMPARE(contentOf(drive.host("c.txt")), QByteArray("first"));
+    QVERIFY(!exists(drive.host("a.txt")));
+}
+
+void TestFileOps::renameOntoDanglingLinkKeepsIt()
+{
+    TempDrive drive;
+    drive.makeFile("a.txt", "first");
+    drive.makeLink("link", "nowhere");
+    QCOMPARE(sys::renameFile(drive.path("a.txt"), drive.path("link")), FileOpResult::Failed);
+    QVERIFY(!exists(drive.host("nowhere")));
+    QCOMPARE(contentOf(drive.host("a.txt")), QByteArray("first"));
+}
+
+void TestFileOps::renameAndDeleteNameThatIsNotUtf8()
+{
+    TempDrive drive;
+    drive.makeFile("\xe9t\xe9.txt", "latin-1 name");
+    QCOMPARE(sys::renameFile(drive.path("\xe9t\xe9.txt"), drive.path("\xff.txt")), FileOpResult::Done);
+    QCOMPARE(contentOf(drive.host("\xff.txt")), QByteArray("latin-1 name"));
+    QCOMPARE(sys::deleteFile(drive.path("\xff.txt")), FileOpResult::Done);
+    QVERIFY(!exists(drive.host("\xff.txt")));
+}
+
+void TestFileOps::deletingLinkKeepsTarget()
+{
+    TempDrive drive;
+    drive.makeFile("target", "kept");
+    drive.makeLink("link", "target");
+    QCOMPARE(sys::deleteFile(drive.path("link")), FileOpResult::Done);
+    QVERIFY(!exists(drive.host("link")));
+    QCOMPARE(contentOf(drive.host("target")), QByteArray("kept"));
+}
+
+void TestFileOps::directoriesAreNeverDeletedOrRenamed()
+{
+    TempDrive drive;
+    drive.makeDir("dir");
+    QCOMPARE(sys::deleteFile(drive.path("dir")), FileOpResult::Failed);
+    QCOMPARE(sys::renameFile(drive.path("dir"), drive.path("other")), FileOpResult::Failed);
+    QVERIFY(exists(drive.host("dir")));
+}
+
+void TestFileOps::missingFileFails()
+{
+    TempDrive drive;
+    QCOMPARE(sys::deleteFile(drive.path("missing")), FileOpResult::Failed);
+    QCOMPARE(sys::renameFile(drive.path("missing"), drive.path("new")), FileOpResult::Failed);
+    QCOMPARE(sys::deleteFile(QByteArray()), FileOpResult::Failed);
+}
+
+QTEST_GUILESS_MAIN(TestFileOps)
+#include "tst_fileops.moc"
