@@ -1,0 +1,109 @@
+// The date text of a file's stamps and the labelled date lines.
+#include "filedates/filedates.h"
+#include "support/envguard.h"
+#include "support/tempdrive.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+using namespace filedates;
+using testsupport::TempDrive;
+
+namespace {
+
+QDateTime paris(int year, int month, int day, int hour, int minute, int second)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone("Europe/Paris"));
+}
+
+} // namespace
+
+class TestFileDates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void dateText_data();
+    void dateText();
+    void noTextForDirectoriesMissingEntriesAndUnkeptStamps();
+    void weekdayComesFromTheDateItself();
+    void unknownLines();
+
+private:
+    std::unique_ptr<testsupport::TimeZoneGuard> m_zone;
+    std::unique_ptr<testsupport::FormatsGuard> m_formats;
+};
+
+void TestFileDates::init()
+{
+    m_zone = std::make_unique<testsupport::TimeZoneGuard>("Europe/Paris");
+    m_formats = std::make_unique<testsupport::FormatsGuard>(sys::formatsFromLocale(QLocale(QStringLiteral("en_GB"))));
+}
+
+void TestFileDates::cleanup()
+{
+    m_formats.reset();
+    m_zone.reset();
+}
+
+void TestFileDates::dateText_data()
+{
+    QTest::addColumn<QDateTime>("stamp");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("local midnight has no time part") << paris(2026, 3, 1, 0, 0, 0) << "01/03/2026";
+    QTest::newRow("two seconds later has one") << paris(2026, 3, 1, 0, 0, 2) << "01/03/2026 00:00:02";
+    QTest::newRow("odd seconds are shown even") << paris(1998, 10, 10, 14, 22, 5) << "10/10/1998 14:22:04";
+    QTest::newRow("summer time is local too") << paris(2026, 7, 14, 23, 30, 0) << "14/07/2026 23:30:00";
+    QTest::newRow("before 1980 has no text") << paris(1979, 12, 31, 23, 59, 58) << "";
+}
+
+void TestFileDates::dateText()
+{
+    QFETCH(QDateTime, stamp);
+    QFETCH(QString, text);
+    TempDrive drive;
+    drive.makeFile("file.txt");
+    drive.setTimes("file.txt", stamp, stamp);
+    QCOMPARE(FileDateText(drive.path("file.txt"), dkAccessed), text);
+    QCOMPARE(FileDateText(drive.path("file.txt"), dkModified), text);
+}
+
+void TestFileDates::noTextForDirectoriesMissingEntriesAndUnkeptStamps()
+{
+    TempDrive drive;
+    drive.makeDir("dir");
+    QCOMPARE(FileDateText(drive.path("dir"), dkModified), QString());
+    QCOMPARE(FileDateText(drive.path("missing"), dkModified), QString());
+    QCOMPARE(FileDateText(QByteArray(), dkModified), QString());
+    QVERIFY2(!dosLocalTime(0), "a file system that keeps no birth time gives a zero stamp");
+}
+
+void TestFileDates::weekdayComesFromTheDateItself()
+{
+    // Written with a two-digit year, 10/10/98 would read back as 2098, a Friday.
+    testsupport::FormatsGuard twoDigitYears(sys::fallbackFormats());
+    TempDrive drive;
+    drive.makeFile("old.txt");
+    drive.setTimes("old.txt", paris(1998, 10, 10, 14, 22, 4), paris(1998, 10, 10, 14, 22, 4));
+    QCOMPARE(DateLine(ModifiedPrefix, drive.path("old.txt"), dkModified),
+             QStringLiteral(" Modified      : Saturday  10/10/98 14:22:04"));
+    QCOMPARE(weekdayNumber(QDate(2026, 12, 13)), 1); // a Sunday
+    QCOMPARE(weekdayNumber(QDate(2026, 12, 19)), 7); // a Saturday
+}
+
+void TestFileDates::unknownLines()
+{
+    TempDrive drive;
+    drive.makeDir("dir");
+    QCOMPARE(DateLine(CreatedPrefix, QByteArray(), dkCreated), QStringLiteral(" Created       : Unknown"));
+    QCOMPARE(DateLine(AccessedPrefix, drive.path("gone.txt"), dkAccessed), QStringLiteral(" Last accessed : Unknown"));
+    QCOMPARE(DateLine(ModifiedPrefix, drive.path("dir"), dkModified), QStringLiteral(" Modified      : Unknown"));
+    for (int day = 1; day <= 7; ++day)
+        QCOMPARE(qstrlen(DayNames[day]), 9u);
+}
+
+QTEST_GUILESS_MAIN(TestFileDates)
+#include "tst_filedates.moc"
