@@ -74,24 +74,19 @@ void makeChain(const QByteArray &host, int depth)
     close(fd);
 }
 
-// Removes such a chain again; the usual recursive removal stops at PATH_MAX.
+// Removes such a chain again, bottom up through open folders: the usual
+// recursive removal stops at PATH_MAX.
 void removeChain(const QByteArray &host, int depth)
 {
-    for (int remaining = depth; remaining > 0; --remaining) {
-        int fd = open(host.constData(), O_RDONLY | O_DIRECTORY);
-        for (int level = 1; level < remaining; ++level) {
-            const int next = openat(fd, "dd", O_RDONLY | O_DIRECTORY);
-            close(fd);
-            fd = next;
-        }
-        if (remaining == depth) {
-            const int bottom = openat(fd, "dd", O_RDONLY | O_DIRECTORY);
-            unlinkat(bottom, "bottom.txt", 0);
-            close(bottom);
-        }
-        unlinkat(fd, "dd", AT_REMOVEDIR);
-        close(fd);
+    std::vector<int> folders{open(host.constData(), O_RDONLY | O_DIRECTORY)};
+    for (int level = 0; level < depth; ++level)
+        folders.push_back(openat(folders.back(), "dd", O_RDONLY | O_DIRECTORY));
+    unlinkat(folders.back(), "bottom.txt", 0);
+    for (int level = depth; level > 0; --level) {
+        close(folders[level]);
+        unlinkat(folders[level - 1], "dd", AT_REMOVEDIR);
     }
+    close(folders[0]);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,9 +22,18 @@ TempDrive::TempDrive(char letter, sys::DriveKind kind)
     chmod(host().constData(), 0755);
 }
 
+namespace {
+int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return remove(path);
+}
+} // namespace
+
+// QTemporaryDir cannot remove names that are not UTF-8: remove by raw bytes first.
 TempDrive::~TempDrive()
 {
     sys::setDrives(m_previousTable);
+    nftw(host().constData(), removeEntry, 64, FTW_DEPTH | FTW_PHYS);
 }
 
 QByteArray TempDrive::host(const QByteArray &relative) const
