@@ -54,11 +54,16 @@ struct TSearchRec {
 // any run of characters, "?" one character, letters without regard to case.
 bool matchesPattern(const QByteArray &name, const QByteArray &pattern);
 
+// Whether a search fills in the time stamps (FindData) of the entries it
+// returns. Without them, regular files cost no system call beyond the
+// listing itself, and their read-only bit is not known.
+enum class Stamps { Read, Skip };
+
 // One open search over one directory. The destructor closes it.
 class FileSearch
 {
 public:
-    FileSearch();
+    explicit FileSearch(Stamps stamps = Stamps::Read);
     ~FileSearch();
     FileSearch(const FileSearch &) = delete;
     FileSearch &operator=(const FileSearch &) = delete;
@@ -78,6 +83,7 @@ public:
 private:
     struct State;
     std::unique_ptr<State> m_state;
+    Stamps m_stamps;
 };
 
 // Looks one entry up by its exact drive path (never following a final link).

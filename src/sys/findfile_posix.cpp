@@ -152,6 +152,7 @@ struct FileSearch::State {
     Win32FindData ownData;    // for "."
     Win32FindData parentData; // for ".."
     int dotsLeft = 0;         // "." and ".." still to hand out
+    bool readStamps = true;
     std::vector<char> chunk;
     size_t offset = 0;
 
@@ -203,6 +204,12 @@ struct FileSearch::State {
             return false;
         if (!pattern.isEmpty() && pattern != "*" && pattern != "*.*" && !globMatch(name, pattern.constData()))
             return false;
+        if (!readStamps && type == DT_REG) {
+            rec.Attr = attr::Archive | (name[0] == '.' ? attr::Hidden : 0);
+            setName(rec, name);
+            rec.FindData = {};
+            return true;
+        }
         struct statx sx;
         if (statx(fd, name, StatxFlags, StatxMask, &sx) != 0)
             return false; // vanished since the listing
@@ -210,13 +217,25 @@ struct FileSearch::State {
         if (!matchesMask(attributes, mask))
             return false;
         rec.Attr = attributes;
-        rec.Name = QByteArray(name);
+        setName(rec, name);
         rec.FindData = findDataOf(sx);
         return true;
     }
+
+    // Reuses the record's buffer: no allocation per entry in a long walk.
+    static void setName(TSearchRec &rec, const char *name)
+    {
+        const size_t length = std::strlen(name);
+        rec.Name.resize(qsizetype(length));
+        std::memcpy(rec.Name.data(), name, length);
+    }
 };
 
-FileSearch::FileSearch() = default;
+FileSearch::FileSearch(Stamps stamps)
+    : m_stamps(stamps)
+{
+}
+
 FileSearch::~FileSearch() = default;
 
 namespace {
@@ -261,6 +280,7 @@ bool FileSearch::findFirst(const QByteArray &pathAndPattern, std::uint32_t mask,
     state->pattern = pattern;
     state->mask = mask;
     state->dotsLeft = (mask & attr::Directory) && !state->atDriveRoot ? 2 : 0;
+    state->readStamps = m_stamps == Stamps::Read;
     m_state = std::move(state);
     if (!m_state->next(rec)) {
         close();
@@ -290,6 +310,7 @@ bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, c
     state->pattern = pattern;
     state->mask = mask;
     state->dotsLeft = (mask & attr::Directory) ? 2 : 0;
+    state->readStamps = m_stamps == Stamps::Read;
     m_state = std::move(state);
     if (!m_state->next(rec)) {
         close();

@@ -35,7 +35,7 @@ public:
 QList<QByteArray> subDirectories(const QByteArray &directory)
 {
     QList<QByteArray> names;
-    sys::FileSearch search;
+    sys::FileSearch search(sys::Stamps::Skip);
     sys::TSearchRec entry;
     const QByteArray pattern = (directory.endsWith('\\') ? directory : directory + '\\') + "*.*";
     // Only the directory bit: hidden and system directories stay out.

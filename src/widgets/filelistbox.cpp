@@ -12,22 +12,16 @@ namespace widgets {
 
 namespace {
 
-constexpr int NameRole = Qt::UserRole;
-
 bool isExecutable(const QByteArray &name)
 {
-    const QByteArray lower = name.toLower();
-    for (const char *extension : {".exe", ".com", ".bat", ".pif"}) {
-        if (lower.endsWith(extension))
-            return true;
-    }
-    return false;
+    const QByteArray lower = name.right(4).toLower();
+    return lower == ".exe" || lower == ".com" || lower == ".bat" || lower == ".pif";
 }
 
 QList<QByteArray> listFiles(const QByteArray &directory)
 {
     QList<QByteArray> names;
-    sys::FileSearch search;
+    sys::FileSearch search(sys::Stamps::Skip);
     sys::TSearchRec entry;
     // No special attribute in the mask: directories, hidden and system entries stay out.
     const QByteArray pattern = (directory.endsWith('\\') ? directory : directory + '\\') + "*.*";
@@ -38,11 +32,43 @@ QList<QByteArray> listFiles(const QByteArray &directory)
 
 } // namespace
 
-FileListBox::FileListBox(QWidget *parent)
-    : QListWidget(parent)
+void FileNamesModel::setNames(QList<QByteArray> names)
 {
+    beginResetModel();
+    m_names = std::move(names);
+    endResetModel();
+}
+
+int FileNamesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_names.size());
+}
+
+QVariant FileNamesModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_names.size())
+        return {};
+    const QByteArray &name = m_names[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromUtf8(name);
+    case Qt::DecorationRole:
+        return isExecutable(name) ? glyphs::executableFile() : glyphs::file();
+    case NameRole:
+        return name;
+    default:
+        return {};
+    }
+}
+
+FileListBox::FileListBox(QWidget *parent)
+    : QListView(parent)
+    , m_model(new FileNamesModel(this))
+{
+    setModel(m_model);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 void FileListBox::setFileEdit(QLineEdit *edit)
@@ -58,11 +84,11 @@ void FileListBox::setDirectory(const QByteArray &directory)
 
 QByteArray FileListBox::FileName() const
 {
-    const QListWidgetItem *item = currentItem();
-    if (!item || !item->isSelected() || m_directory.isEmpty())
+    const int row = selectedRow();
+    if (row < 0 || m_directory.isEmpty())
         return {};
     const QByteArray folder = m_directory.endsWith('\\') ? m_directory : m_directory + '\\';
-    return folder + item->data(NameRole).toByteArray();
+    return folder + m_model->nameAt(row);
 }
 
 void FileListBox::Update()
@@ -70,40 +96,64 @@ void FileListBox::Update()
     readDirectory();
 }
 
+int FileListBox::count() const
+{
+    return m_model->rowCount();
+}
+
+QString FileListBox::itemText(int row) const
+{
+    return m_model->index(row).data().toString();
+}
+
+int FileListBox::rowOf(const QString &text) const
+{
+    const QModelIndexList found = m_model->match(m_model->index(0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+    return found.isEmpty() ? -1 : found.first().row();
+}
+
+int FileListBox::currentRow() const
+{
+    return currentIndex().row();
+}
+
+void FileListBox::setCurrentRow(int row)
+{
+    setCurrentIndex(m_model->index(row));
+}
+
 void FileListBox::readDirectory()
 {
     QList<QByteArray> names = listFiles(m_directory);
     sortNamesWithoutCase(names);
-    setUpdatesEnabled(false);
-    clear();
-    for (const QByteArray &name : std::as_const(names)) {
-        auto *item = new QListWidgetItem(isExecutable(name) ? glyphs::executableFile() : glyphs::file(),
-                                         QString::fromUtf8(name));
-        item->setData(NameRole, name);
-        addItem(item);
-    }
-    setCurrentRow(-1);
-    setUpdatesEnabled(true);
+    m_model->setNames(std::move(names));
     showSelectionInEdit();
     emit fileChanged();
+}
+
+int FileListBox::selectedRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() && selectionModel()->isSelected(current) ? current.row() : -1;
 }
 
 void FileListBox::showSelectionInEdit()
 {
     if (!m_fileEdit)
         return;
-    const QListWidgetItem *item = currentItem();
-    m_fileEdit->setText(item && item->isSelected() ? item->text() : mask());
+    const int row = selectedRow();
+    m_fileEdit->setText(row >= 0 ? itemText(row) : mask());
     m_fileEdit->selectAll();
 }
 
 void FileListBox::afterUserSelection(int previousRow, bool clicked)
 {
-    if (currentRow() < 0)
+    const int row = selectedRow();
+    if (row < 0)
         return;
-    if (clicked || currentRow() != previousRow)
+    if (clicked || row != previousRow)
         emit fileClicked();
-    if (currentRow() != previousRow) {
+    if (row != previousRow) {
         showSelectionInEdit();
         emit fileChanged();
     }
@@ -111,17 +161,17 @@ void FileListBox::afterUserSelection(int previousRow, bool clicked)
 
 void FileListBox::mousePressEvent(QMouseEvent *event)
 {
-    const int previousRow = currentItem() && currentItem()->isSelected() ? currentRow() : -1;
-    const bool onItem = itemAt(event->position().toPoint()) != nullptr;
-    QListWidget::mousePressEvent(event);
+    const int previousRow = selectedRow();
+    const bool onItem = indexAt(event->position().toPoint()).isValid();
+    QListView::mousePressEvent(event);
     if (onItem)
         afterUserSelection(previousRow, true);
 }
 
 void FileListBox::keyPressEvent(QKeyEvent *event)
 {
-    const int previousRow = currentItem() && currentItem()->isSelected() ? currentRow() : -1;
-    QListWidget::keyPressEvent(event);
+    const int previousRow = selectedRow();
+    QListView::keyPressEvent(event);
     afterUserSelection(previousRow, false);
 }
 

@@ -1,15 +1,36 @@
 // The file list: the visible files of one directory, sorted without regard
-// to case, each with a glyph for its kind. It keeps each name as bytes.
+// to case, each with a glyph for its kind. It keeps each name as bytes and
+// makes the shown text only for the rows on screen, so that directories of
+// many thousands of files show quickly.
 #pragma once
 
+#include <QAbstractListModel>
 #include <QByteArray>
-#include <QListWidget>
+#include <QListView>
 
 class QLineEdit;
 
 namespace widgets {
 
-class FileListBox : public QListWidget
+// The names of one directory's files, as the list shows them.
+class FileNamesModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    static constexpr int NameRole = Qt::UserRole; // the name's bytes
+
+    using QAbstractListModel::QAbstractListModel;
+    void setNames(QList<QByteArray> names);
+    const QByteArray &nameAt(int row) const { return m_names[row]; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<QByteArray> m_names;
+};
+
+class FileListBox : public QListView
 {
     Q_OBJECT
 public:
@@ -27,6 +48,13 @@ public:
     // Reads the directory again; the selection is lost.
     void Update();
 
+    // The number of listed files, the text shown in a row, the row showing a text (-1: none).
+    int count() const;
+    QString itemText(int row) const;
+    int rowOf(const QString &text) const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+
 signals:
     // The user selected an entry with the mouse or the keyboard.
     void fileClicked();
@@ -39,9 +67,11 @@ protected:
 
 private:
     void readDirectory();
+    int selectedRow() const;
     void afterUserSelection(int previousRow, bool clicked);
     void showSelectionInEdit();
 
+    FileNamesModel *m_model;
     QByteArray m_directory;
     QLineEdit *m_fileEdit = nullptr;
 };

@@ -72,9 +72,10 @@ public:
     // Clicks the file list's row that shows `name`.
     void clickFile(const QString &name) const
     {
-        const QList<QListWidgetItem *> items = files()->findItems(name, Qt::MatchExactly);
-        QVERIFY(!items.isEmpty());
-        QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, files()->visualItemRect(items[0]).center());
+        const int row = files()->rowOf(name);
+        QVERIFY(row >= 0);
+        const QRect shown = files()->visualRect(files()->model()->index(row, 0));
+        QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, shown.center());
     }
     bool fileCommandsEnabled() const
     {
@@ -145,7 +146,7 @@ void TestMainWindow::layoutAndStartState()
     // Hidden files stay out; the order ignores case.
     QStringList shown;
     for (int row = 0; row < f.files()->count(); ++row)
-        shown << f.files()->item(row)->text();
+        shown << f.files()->itemText(row);
     QCOMPARE(shown, (QStringList{"A.exe", "b.txt", "c.txt"}));
     QCOMPARE(f.text("L_ListBox"), QStringLiteral("T:\\sub"));
 
@@ -380,7 +381,7 @@ void TestMainWindow::renameThroughTheWindow()
     QTest::mouseClick(f.control<QPushButton>("BBRen"), Qt::LeftButton);
     QCOMPARE(f.dialogs.inputs.last().caption, QStringLiteral("New name of b.txt"));
     QVERIFY(access(f.drive.host("sub/renamed.txt").constData(), F_OK) == 0);
-    QVERIFY(!f.files()->findItems(QStringLiteral("renamed.txt"), Qt::MatchExactly).isEmpty());
+    QVERIFY(f.files()->rowOf(QStringLiteral("renamed.txt")) >= 0);
     QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("*.*"));
     QVERIFY(f.fileCommandsDisabled());
 }
