@@ -1,0 +1,119 @@
+// The browsing controls on their own: drive texts, directory lines, the
+// shortened path label, and the order of names.
+#include "support/tempdrive.h"
+#include "widgets/directorylistbox.h"
+#include "widgets/drivecombobox.h"
+#include "widgets/filelistbox.h"
+#include "widgets/namesort.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <unistd.h>
+
+using sys::Drive;
+using sys::DriveKind;
+using testsupport::TempDrive;
+
+Q_DECLARE_METATYPE(Drive)
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void driveEntryTexts_data();
+    void driveEntryTexts();
+    void directoryLinesShowThePathThenSortedSubDirectories();
+    void changingDirectoryInformsFileListAndLabel();
+    void pathLabelIsShortenedFromTheFront();
+    void namesSortWithoutRegardToCase();
+};
+
+void TestWidgets::driveEntryTexts_data()
+{
+    QTest::addColumn<Drive>("drive");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("fixed with label") << Drive{'C', DriveKind::Fixed, "/", "System", {}} << "c: [system]";
+    QTest::newRow("fixed without label") << Drive{'D', DriveKind::Fixed, "/home", {}, {}} << "d: []";
+    QTest::newRow("removable shows the letter only") << Drive{'E', DriveKind::Removable, "/media/x", "STICK", {}} << "e:";
+    QTest::newRow("CD-ROM") << Drive{'F', DriveKind::CdRom, "/mnt/iso", "DEBIAN_12", {}} << "f: [debian_12]";
+    QTest::newRow("RAM disk") << Drive{'G', DriveKind::RamDisk, "/tmp", {}, {}} << "g: []";
+    QTest::newRow("network shows the connection") << Drive{'H', DriveKind::Network, "/mnt/s", {}, "//Server/Share"}
+                                                   << "h: //server/share";
+    QTest::newRow("network without connection") << Drive{'I', DriveKind::Network, "/mnt/t", "NAS", {}} << "i: [nas]";
+}
+
+void TestWidgets::driveEntryTexts()
+{
+    QFETCH(Drive, drive);
+    QFETCH(QString, text);
+    QCOMPARE(widgets::DriveComboBox::entryText(drive), text);
+}
+
+void TestWidgets::directoryLinesShowThePathThenSortedSubDirectories()
+{
+    TempDrive drive;
+    drive.makeDir("top");
+    for (const char *name : {"top/beta", "top/Alpha", "top/.hidden", "top/gamma"})
+        drive.makeDir(name);
+    drive.makeFile("top/file.txt");
+    widgets::DirectoryListBox list;
+    list.setDirectory(drive.path("top"));
+    QStringList lines;
+    for (int row = 0; row < list.count(); ++row)
+        lines << list.item(row)->text();
+    QCOMPARE(lines, (QStringList{"t:\\", "top", "Alpha", "beta", "gamma"}));
+    QCOMPARE(list.directoryOfRow(0), QByteArray("T:\\"));
+    QCOMPARE(list.directoryOfRow(2), QByteArray("T:\\top\\Alpha"));
+    QCOMPARE(list.currentRow(), 1);
+    chdir("/");
+}
+
+void TestWidgets::changingDirectoryInformsFileListAndLabel()
+{
+    TempDrive drive;
+    drive.makeDir("a");
+    drive.makeFile("a/one.txt");
+    drive.makeFile("a/TWO.BAT");
+    widgets::DirectoryListBox list;
+    widgets::FileListBox files;
+    QLabel label;
+    label.resize(145, 13);
+    list.setFileList(&files);
+    list.setDirLabel(&label);
+    QSignalSpy changed(&list, &widgets::DirectoryListBox::directoryChanged);
+    QSignalSpy filesChanged(&files, &widgets::FileListBox::fileChanged);
+    list.setDirectory(drive.path("a"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(filesChanged.count(), 1);
+    QCOMPARE(files.count(), 2);
+    QCOMPARE(label.text(), QStringLiteral("T:\\a"));
+    list.setDirectory(drive.path("a"));
+    QCOMPARE(changed.count(), 1); // the same directory changes nothing
+    char buffer[4096];
+    QCOMPARE(QByteArray(getcwd(buffer, sizeof buffer)), drive.host("a"));
+    chdir("/");
+}
+
+void TestWidgets::pathLabelIsShortenedFromTheFront()
+{
+    QLabel label;
+    const QString path = QStringLiteral("C:\\a rather long folder name\\another long folder\\last");
+    const QString shortened = widgets::minimizedPath(path, label, 145);
+    QVERIFY2(shortened.startsWith(QLatin1String("C:\\...\\")), qPrintable(shortened));
+    QVERIFY(shortened.endsWith(QLatin1String("\\last")));
+    QVERIFY(QFontMetrics(label.font()).horizontalAdvance(shortened) <= 145);
+    QCOMPARE(widgets::minimizedPath(QStringLiteral("C:\\x"), label, 145), QStringLiteral("C:\\x"));
+}
+
+void TestWidgets::namesSortWithoutRegardToCase()
+{
+    QList<QByteArray> names{"b", "A", "a", "C", "B"};
+    widgets::sortNamesWithoutCase(names);
+    QCOMPARE(names, (QList<QByteArray>{"A", "a", "B", "b", "C"}));
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
