@@ -60,6 +60,17 @@ QFont windowFont()
     return font;
 }
 
+// The layout's sizes were made for a narrower font than most desktops have:
+// a caption that does not fit its control is set a little smaller.
+void fitCaption(QWidget *control)
+{
+    QFont font = control->font();
+    while (control->sizeHint().width() > control->width() && font.pixelSize() > 8) {
+        font.setPixelSize(font.pixelSize() - 1);
+        control->setFont(font);
+    }
+}
+
 int screenDepth(const QWidget *window)
 {
     const QScreen *screen = window->screen();
@@ -118,6 +129,8 @@ void TForm1::applyDesignLook()
     ui->BBRen->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     for (QWidget *child : findChildren<QWidget *>())
         child->setToolTipDuration(HintDurationMs);
+    for (QWidget *control : std::initializer_list<QWidget *>{ui->CheckBox1, ui->BBExec, ui->BBVerif, ui->BBSupp, ui->BBRen, ui->BitBtn1})
+        fitCaption(control);
     statusBar()->setSizeGripEnabled(true);
 }
 
