@@ -6,7 +6,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setDesktopFileName(QStringLiteral("io.github.folvik.Folvik"));
+    QApplication::setDesktopFileName(QStringLiteral("org.folvik.Folvik"));
     QApplication::setStyle(new TooltipStyle);
     TForm1 Form1;
     Form1.show();
