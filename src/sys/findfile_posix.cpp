@@ -23,7 +23,7 @@ constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTI
 void raiseOpenFileLimitOnce()
 {
     static const bool raised = [] {
-        struct rlimit limit;
+        struct rlimit limit {};
         if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
             limit.rlim_cur = limit.rlim_max;
             setrlimit(RLIMIT_NOFILE, &limit);
@@ -72,7 +72,7 @@ std::uint32_t attributesOf(int dirFd, const char *name, const struct statx &sx, 
         attributes |= attr::Archive;
     } else if (type == S_IFLNK) {
         attributes |= attr::ReparsePoint;
-        struct stat target;
+        struct stat target {};
         if (fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
             attributes |= attr::Directory;
     } else {
@@ -127,12 +127,13 @@ bool globMatch(const char *name, const char *pattern)
 
 // Directory listings are read through one buffer; each search keeps a copy of
 // just the part it has not handed out yet, so that deep walks stay small.
+constexpr size_t SharedReadBufferSize = size_t(64) * 1024;
+
 char *sharedReadBuffer()
 {
-    static std::vector<char> buffer(64 * 1024);
+    static std::vector<char> buffer(SharedReadBufferSize);
     return buffer.data();
 }
-constexpr size_t SharedReadBufferSize = 64 * 1024;
 
 } // namespace
 
@@ -210,7 +211,7 @@ struct FileSearch::State {
             rec.FindData = {};
             return true;
         }
-        struct statx sx;
+        struct statx sx {};
         if (statx(fd, name, StatxFlags, StatxMask, &sx) != 0)
             return false; // vanished since the listing
         const std::uint32_t attributes = attributesOf(fd, name, sx, device);
@@ -270,8 +271,8 @@ bool FileSearch::findFirst(const QByteArray &pathAndPattern, std::uint32_t mask,
         return false;
     const auto drive = driveOf(directory[0]);
     state->atDriveRoot = drive && *host == drive->mountPoint;
-    struct statx own;
-    struct statx parent;
+    struct statx own {};
+    struct statx parent {};
     if (!statDirectory(state->fd, "", own) || !statDirectory(state->fd, "..", parent))
         return false;
     state->ownData = findDataOf(own);
@@ -299,7 +300,7 @@ bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, c
     state->fd = openat(parent.m_state->fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (state->fd < 0)
         return false;
-    struct statx own;
+    struct statx own {};
     if (!statDirectory(state->fd, "", own))
         return false;
     state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
@@ -347,8 +348,8 @@ bool findEntry(const QByteArray &drivePath, TSearchRec &rec)
     const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct statx sx;
-    struct statx folderStat;
+    struct statx sx {};
+    struct statx folderStat {};
     const bool found = statx(fd, name.constData(), StatxFlags, StatxMask, &sx) == 0
         && statDirectory(fd, "", folderStat);
     if (found) {

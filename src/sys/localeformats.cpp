@@ -61,7 +61,7 @@ std::optional<DateFormats> numericShortDate(const QString &format, DateFormats f
             }
             continue;
         }
-        const char letter = token.letter == u'd' ? 'd' : token.letter == u'M' ? 'm' : token.letter == u'y' ? 'y' : 0;
+        const char letter = token.letter == u'd' ? 'd' : token.letter == u'M' ? 'm' : token.letter == u'y' ? 'y' : '\0';
         if (!letter)
             continue;
         if ((letter == 'd' || letter == 'm') && token.count > 2)

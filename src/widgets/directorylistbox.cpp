@@ -160,7 +160,7 @@ QString minimizedPath(const QString &path, const QLabel &label, int width)
     QStringList names = path.mid(3).split(u'\\');
     while (names.size() > 1) {
         names.removeFirst();
-        const QString shortened = root + QStringLiteral("...\\") + names.join(u'\\');
+        QString shortened = root + QStringLiteral("...\\") + names.join(u'\\');
         if (metrics.horizontalAdvance(shortened) <= width)
             return shortened;
     }

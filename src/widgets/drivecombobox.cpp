@@ -17,7 +17,7 @@ DriveComboBox::DriveComboBox(QWidget *parent)
 
 QString DriveComboBox::entryText(const sys::Drive &drive)
 {
-    const QString letter = QString(QChar::fromLatin1(drive.letter)).toLower() + u':';
+    QString letter = QString(QChar::fromLatin1(drive.letter)).toLower() + u':';
     const auto bracketed = [&] { return letter + QStringLiteral(" [") + QString::fromUtf8(drive.volumeName).toLower() + u']'; };
     switch (drive.kind) {
     case sys::DriveKind::Removable:
