@@ -38,10 +38,10 @@ public:
 class QuietObserver : public scan::WalkObserver
 {
 public:
-    void walkStarted() override {}
-    void walkEnded() override {}
-    void showProgress(const QString &) override {}
-    void clearProgress() override {}
+    void walkStarted() override { }
+    void walkEnded() override { }
+    void showProgress(const QString &) override { }
+    void clearProgress() override { }
     bool stopRequested() const override { return false; }
 };
 

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!parsed)
         return 0;
     const sys::DateTimeFields fields{parsed->date.year(), parsed->date.month(), parsed->date.day(),
-                                     parsed->hour, parsed->minute, parsed->second};
+                                     parsed->hour,        parsed->minute,       parsed->second};
     const QString written = sys::formatDateTime(formats, fields);
     if (!sys::parseDateTime(formats, written, 2026))
         std::abort(); // written by the program, refused by it

@@ -19,13 +19,13 @@
 
 namespace {
 
-const QColor DesignWindowColour(0, 0, 255);           // clBlue
-const QColor LightYellow(255, 255, 128);              // 8454143
-const QColor Fuchsia(255, 0, 255);                    // clFuchsia
-const QColor Aqua(0, 255, 255);                       // clAqua
-const QColor Red(255, 0, 0);                          // clRed
-const QColor HighColourWindow(197, 197, 226);         // pale lavender
-const QColor HighColourControls(210, 255, 210);       // pale green
+const QColor DesignWindowColour(0, 0, 255); // clBlue
+const QColor LightYellow(255, 255, 128); // 8454143
+const QColor Fuchsia(255, 0, 255); // clFuchsia
+const QColor Aqua(0, 255, 255); // clAqua
+const QColor Red(255, 0, 0); // clRed
+const QColor HighColourWindow(197, 197, 226); // pale lavender
+const QColor HighColourControls(210, 255, 210); // pale green
 constexpr int HintDurationMs = 2500;
 
 const QString ConfirmedHint = QStringLiteral("after confirmation");
@@ -79,9 +79,7 @@ int screenDepth(const QWidget *window)
 
 } // namespace
 
-TForm1::TForm1(const FormServices &services, QWidget *parent)
-    : QMainWindow(parent)
-    , ui(std::make_unique<Ui::Form1>())
+TForm1::TForm1(const FormServices &services, QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Form1>())
 {
     ui->setupUi(this);
     const QString title = sys::gui::applicationTitle(QCoreApplication::applicationFilePath());
@@ -120,7 +118,8 @@ void TForm1::applyDesignLook()
     setBackground(ui->L_ListBox, LightYellow);
     setBackground(ui->Label4, Fuchsia);
     setBackground(ui->CheckBox1, Aqua);
-    for (QWidget *control : std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1})
         setBackground(control, Qt::white);
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     ui->BBExec->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
@@ -129,7 +128,8 @@ void TForm1::applyDesignLook()
     ui->BBRen->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     for (QWidget *child : findChildren<QWidget *>())
         child->setToolTipDuration(HintDurationMs);
-    for (QWidget *control : std::initializer_list<QWidget *>{ui->CheckBox1, ui->BBExec, ui->BBVerif, ui->BBSupp, ui->BBRen, ui->BitBtn1})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{ui->CheckBox1, ui->BBExec, ui->BBVerif, ui->BBSupp, ui->BBRen, ui->BitBtn1})
         fitCaption(control);
     statusBar()->setSizeGripEnabled(true);
 }
@@ -139,7 +139,8 @@ void TForm1::connectHandlers()
     const auto guarded = [](TForm1 *form, void (TForm1::*handler)()) {
         return [form, handler] { sys::gui::runGuarded([&] { (form->*handler)(); }); };
     };
-    connect(ui->DriveComboBox1, &widgets::DriveComboBox::driveChanged, this, guarded(this, &TForm1::DriveComboBox1Change));
+    connect(ui->DriveComboBox1, &widgets::DriveComboBox::driveChanged, this,
+            guarded(this, &TForm1::DriveComboBox1Change));
     connect(ui->DirectoryListBox1, &widgets::DirectoryListBox::directoryChanged, this,
             guarded(this, &TForm1::DriveComboBox1Change));
     connect(ui->FileListBox1, &widgets::FileListBox::fileClicked, this, guarded(this, &TForm1::FileListBox1Click));
@@ -172,7 +173,8 @@ void TForm1::FormCreate()
         return;
     setBackground(ui->centralwidget, HighColourWindow);
     ui->L_ListBox->setAutoFillBackground(false); // transparent: the window shows through
-    for (QWidget *control : std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1})
         setBackground(control, HighColourControls);
 }
 
@@ -205,7 +207,7 @@ void TForm1::Edit1Change()
 void TForm1::FileListBox1Change()
 {
     ui->FileListBox1->setToolTip(ui->FileListBox1->count() == 0 ? QStringLiteral("Click on a folder")
-                                                                 : QStringLiteral("Click on a file"));
+                                                                : QStringLiteral("Click on a file"));
 }
 
 void TForm1::FileListBox1Click()
@@ -298,7 +300,8 @@ void TForm1::changeEvent(QEvent *event)
 
 void TForm1::enableUserInput(bool enabled)
 {
-    for (QWidget *control : std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1, ui->BBVerif})
+    for (QWidget *control : std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1,
+                                                             ui->FileListBox1, ui->Edit1, ui->BBVerif})
         control->setEnabled(enabled);
     if (enabled) {
         Edit1Change();

@@ -18,7 +18,7 @@ class Form1;
 // What the window asks of the machine; tests pass their own.
 struct FormServices {
     sys::Dialogs *dialogs = nullptr; // default: the Qt dialogs
-    sys::Shell *shell = nullptr;     // default: the desktop's opener
+    sys::Shell *shell = nullptr; // default: the desktop's opener
     std::function<int()> colorDepth; // default: the screen's bits per pixel
 };
 

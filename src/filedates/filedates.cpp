@@ -28,8 +28,7 @@ std::optional<sys::DateTimeFields> fileDate(const QByteArray &fileName, TDateKin
     sys::TSearchRec rec;
     if (!sys::findEntry(fileName, rec) || (rec.Attr & sys::attr::Directory))
         return std::nullopt;
-    const sys::FileTime stamps[] = {rec.FindData.creationTime, rec.FindData.lastWriteTime,
-                                    rec.FindData.lastAccessTime};
+    const sys::FileTime stamps[] = {rec.FindData.creationTime, rec.FindData.lastWriteTime, rec.FindData.lastAccessTime};
     return dosLocalTime(stamps[kind]);
 }
 

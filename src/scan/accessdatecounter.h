@@ -20,10 +20,7 @@ class AccessDateCounter
 {
 public:
     // One vote for the day of a UTC last-access stamp.
-    void add(sys::FileTime lastAccess)
-    {
-        ++m_quarterHours[std::int64_t(lastAccess / QuarterHourTicks)];
-    }
+    void add(sys::FileTime lastAccess) { ++m_quarterHours[std::int64_t(lastAccess / QuarterHourTicks)]; }
 
     struct Winner {
         QString text; // the date in the short date format

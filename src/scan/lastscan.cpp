@@ -96,8 +96,7 @@ VerifyEnd verifyDrive(const QByteArray &directory, sys::Dialogs &dialogs, WalkOb
         return VerifyEnd::NothingToCount;
     }
     dialogs.message(sys::MessageKind::Warning,
-                    lastScanMessage(letter, filedates::weekdayNumber(winner->date), winner->text),
-                    sys::Buttons::Ok);
+                    lastScanMessage(letter, filedates::weekdayNumber(winner->date), winner->text), sys::Buttons::Ok);
     return VerifyEnd::Reported;
 }
 

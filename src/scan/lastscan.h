@@ -17,7 +17,7 @@ class WalkObserver
 public:
     virtual ~WalkObserver() = default;
     virtual void walkStarted() = 0; // show the busy state
-    virtual void walkEnded() = 0;   // restore it; runs on every way out
+    virtual void walkEnded() = 0; // restore it; runs on every way out
     // Shows the entry just collected and lets the window handle pending events.
     virtual void showProgress(const QString &path) = 0;
     virtual void clearProgress() = 0;

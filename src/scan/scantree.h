@@ -14,9 +14,9 @@ namespace scan {
 
 // What the walk does after a visit.
 enum class Visit {
-    Continue,          // go on with this directory
+    Continue, // go on with this directory
     StopThisDirectory, // end the listing of this directory; its parent goes on
-    StopWalk,          // end the whole walk at once
+    StopWalk, // end the whole walk at once
 };
 
 enum class Recurse { No, Yes };

@@ -54,8 +54,8 @@ std::optional<MountLine> parseLine(const QByteArray &line)
     const qsizetype dash = fields.indexOf("-");
     if (fields.size() < 5 || dash < 6 || dash + 2 >= fields.size())
         return std::nullopt;
-    return MountLine{fields[2], unescapeOctal(fields[3]), unescapeOctal(fields[4]),
-                     fields[dash + 1], unescapeOctal(fields[dash + 2])};
+    return MountLine{fields[2], unescapeOctal(fields[3]), unescapeOctal(fields[4]), fields[dash + 1],
+                     unescapeOctal(fields[dash + 2])};
 }
 
 bool isUnder(const QByteArray &path, const QByteArray &folder)
@@ -65,9 +65,9 @@ bool isUnder(const QByteArray &path, const QByteArray &folder)
 
 bool isNetworkType(const QByteArray &type)
 {
-    static const QSet<QByteArray> types = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph",
-                                           "glusterfs", "davfs", "fuse.sshfs", "fuse.rclone",
-                                           "fuse.s3fs", "fuse.curlftpfs", "fuse.gcsfuse"};
+    static const QSet<QByteArray> types = {"nfs",        "nfs4",        "cifs",      "smb3",           "smbfs",
+                                           "9p",         "afs",         "ceph",      "glusterfs",      "davfs",
+                                           "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.curlftpfs", "fuse.gcsfuse"};
     return types.contains(type);
 }
 
@@ -196,7 +196,8 @@ QByteArray labelByIoctl(const QByteArray &mountPoint)
 
 bool isDirectoryOnDisk(const QByteArray &path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     return stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

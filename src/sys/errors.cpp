@@ -4,10 +4,7 @@
 
 namespace sys {
 
-PlatformError::PlatformError(const QString &text)
-    : std::runtime_error(text.toStdString())
-{
-}
+PlatformError::PlatformError(const QString &text) : std::runtime_error(text.toStdString()) { }
 
 QString PlatformError::text() const
 {

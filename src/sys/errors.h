@@ -33,7 +33,7 @@ constexpr int DirNotEmpty = 145;
 constexpr int AlreadyExists = 183;
 constexpr int FilenameTooLong = 206;
 constexpr int NotSupported = 50;
-}
+} // namespace win32
 
 // Maps a POSIX errno to the Win32 error code that Windows reports for the same cause.
 int win32ErrorFromErrno(int error);

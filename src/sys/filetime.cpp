@@ -50,7 +50,8 @@ std::int64_t unixSecondsFromFileTime(FileTime time)
 std::optional<FileTime> fileTimeToLocalFileTime(FileTime utc)
 {
     const time_t seconds = time_t(unixSecondsFromFileTime(utc));
-    struct tm local {};
+    struct tm local {
+    };
     if (!localtime_r(&seconds, &local))
         return std::nullopt;
     const std::int64_t shifted = std::int64_t(utc) + std::int64_t(local.tm_gmtoff) * FileTimeTicksPerSecond;
@@ -69,8 +70,8 @@ std::optional<std::uint32_t> fileTimeToDosDateTime(FileTime local)
     if (year < 1980 || year > 2107)
         return std::nullopt;
     const std::uint32_t date = std::uint32_t((year - 1980) << 9 | month << 5 | day);
-    const std::uint32_t time = std::uint32_t((secondOfDay / 3600) << 11 | (secondOfDay / 60 % 60) << 5
-                                             | (secondOfDay % 60) / 2);
+    const std::uint32_t time =
+        std::uint32_t((secondOfDay / 3600) << 11 | (secondOfDay / 60 % 60) << 5 | (secondOfDay % 60) / 2);
     return date << 16 | time;
 }
 

@@ -74,8 +74,8 @@ public:
     bool findFirst(const QByteArray &pathAndPattern, std::uint32_t mask, TSearchRec &rec);
     // Starts a search of the sub-directory `name` of the directory that
     // `parent` lists, relative to it, so that it works at any depth.
-    bool findFirstIn(const FileSearch &parent, const QByteArray &name, const QByteArray &pattern,
-                     std::uint32_t mask, TSearchRec &rec);
+    bool findFirstIn(const FileSearch &parent, const QByteArray &name, const QByteArray &pattern, std::uint32_t mask,
+                     TSearchRec &rec);
     bool findNext(TSearchRec &rec);
     void close();
     bool isOpen() const;

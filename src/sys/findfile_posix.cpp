@@ -5,8 +5,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -23,7 +23,8 @@ constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTI
 void raiseOpenFileLimitOnce()
 {
     static const bool raised = [] {
-        struct rlimit limit {};
+        struct rlimit limit {
+        };
         if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
             limit.rlim_cur = limit.rlim_max;
             setrlimit(RLIMIT_NOFILE, &limit);
@@ -72,7 +73,8 @@ std::uint32_t attributesOf(int dirFd, const char *name, const struct statx &sx, 
         attributes |= attr::Archive;
     } else if (type == S_IFLNK) {
         attributes |= attr::ReparsePoint;
-        struct stat target {};
+        struct stat target {
+        };
         if (fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
             attributes |= attr::Directory;
     } else {
@@ -150,9 +152,9 @@ struct FileSearch::State {
     QByteArray pattern;
     std::uint32_t mask = 0;
     dev_t device = 0;
-    Win32FindData ownData;    // for "."
+    Win32FindData ownData; // for "."
     Win32FindData parentData; // for ".."
-    int dotsLeft = 0;         // "." and ".." still to hand out
+    int dotsLeft = 0; // "." and ".." still to hand out
     bool readStamps = true;
     std::vector<char> chunk;
     size_t offset = 0;
@@ -211,7 +213,8 @@ struct FileSearch::State {
             rec.FindData = {};
             return true;
         }
-        struct statx sx {};
+        struct statx sx {
+        };
         if (statx(fd, name, StatxFlags, StatxMask, &sx) != 0)
             return false; // vanished since the listing
         const std::uint32_t attributes = attributesOf(fd, name, sx, device);
@@ -232,10 +235,7 @@ struct FileSearch::State {
     }
 };
 
-FileSearch::FileSearch(Stamps stamps)
-    : m_stamps(stamps)
-{
-}
+FileSearch::FileSearch(Stamps stamps) : m_stamps(stamps) { }
 
 FileSearch::~FileSearch() = default;
 
@@ -271,8 +271,10 @@ bool FileSearch::findFirst(const QByteArray &pathAndPattern, std::uint32_t mask,
         return false;
     const auto drive = driveOf(directory[0]);
     state->atDriveRoot = drive && *host == drive->mountPoint;
-    struct statx own {};
-    struct statx parent {};
+    struct statx own {
+    };
+    struct statx parent {
+    };
     if (!statDirectory(state->fd, "", own) || !statDirectory(state->fd, "..", parent))
         return false;
     state->ownData = findDataOf(own);
@@ -300,7 +302,8 @@ bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, c
     state->fd = openat(parent.m_state->fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (state->fd < 0)
         return false;
-    struct statx own {};
+    struct statx own {
+    };
     if (!statDirectory(state->fd, "", own))
         return false;
     state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
@@ -348,10 +351,12 @@ bool findEntry(const QByteArray &drivePath, TSearchRec &rec)
     const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct statx sx {};
-    struct statx folderStat {};
-    const bool found = statx(fd, name.constData(), StatxFlags, StatxMask, &sx) == 0
-        && statDirectory(fd, "", folderStat);
+    struct statx sx {
+    };
+    struct statx folderStat {
+    };
+    const bool found =
+        statx(fd, name.constData(), StatxFlags, StatxMask, &sx) == 0 && statDirectory(fd, "", folderStat);
     if (found) {
         rec.Attr = attributesOf(fd, name.constData(), sx, makedev(folderStat.stx_dev_major, folderStat.stx_dev_minor));
         rec.Name = name;

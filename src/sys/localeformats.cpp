@@ -120,7 +120,7 @@ QString formatTime(const DateFormats &f, int hour, int minute, int second)
 class Reader
 {
 public:
-    explicit Reader(const QString &text) : m_text(text) {}
+    explicit Reader(const QString &text) : m_text(text) { }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
 

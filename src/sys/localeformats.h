@@ -17,7 +17,7 @@ namespace sys {
 
 struct DateField {
     char letter = 'd'; // 'd', 'm' or 'y'
-    int width = 1;     // digits at least; a year of width 2 is written modulo 100
+    int width = 1; // digits at least; a year of width 2 is written modulo 100
 };
 
 struct DateFormats {

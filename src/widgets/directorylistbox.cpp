@@ -69,14 +69,12 @@ QByteArray withoutTrailingSeparator(const QByteArray &path)
 
 } // namespace
 
-DirectoryListBox::DirectoryListBox(QWidget *parent)
-    : QListWidget(parent)
+DirectoryListBox::DirectoryListBox(QWidget *parent) : QListWidget(parent)
 {
     setItemDelegate(new IndentDelegate(this));
     setUniformItemSizes(true);
-    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-        sys::gui::runGuarded([&] { openRow(row(item)); });
-    });
+    connect(this, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { sys::gui::runGuarded([&] { openRow(row(item)); }); });
 }
 
 void DirectoryListBox::setFileList(FileListBox *fileList)
@@ -129,8 +127,10 @@ void DirectoryListBox::showDirectory()
     m_pathLines = pathLinesOf(m_directory);
     for (qsizetype i = 0; i < m_pathLines.size(); ++i) {
         const bool isCurrent = i == m_pathLines.size() - 1;
-        const QByteArray name = i == 0 ? m_pathLines[0].toLower() : m_pathLines[i].mid(m_pathLines[i].lastIndexOf('\\') + 1);
-        auto *line = new QListWidgetItem(isCurrent ? glyphs::currentFolder() : glyphs::openFolder(), QString::fromUtf8(name));
+        const QByteArray name =
+            i == 0 ? m_pathLines[0].toLower() : m_pathLines[i].mid(m_pathLines[i].lastIndexOf('\\') + 1);
+        auto *line =
+            new QListWidgetItem(isCurrent ? glyphs::currentFolder() : glyphs::openFolder(), QString::fromUtf8(name));
         line->setData(IndentRole, int(i));
         addItem(line);
     }

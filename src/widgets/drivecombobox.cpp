@@ -6,19 +6,19 @@
 
 namespace widgets {
 
-DriveComboBox::DriveComboBox(QWidget *parent)
-    : QComboBox(parent)
+DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
 {
     fillDrives();
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        sys::gui::runGuarded([&] { setDrive(char(itemData(index).toInt())); });
-    });
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { sys::gui::runGuarded([&] { setDrive(char(itemData(index).toInt())); }); });
 }
 
 QString DriveComboBox::entryText(const sys::Drive &drive)
 {
     QString letter = QString(QChar::fromLatin1(drive.letter)).toLower() + u':';
-    const auto bracketed = [&] { return letter + QStringLiteral(" [") + QString::fromUtf8(drive.volumeName).toLower() + u']'; };
+    const auto bracketed = [&] {
+        return letter + QStringLiteral(" [") + QString::fromUtf8(drive.volumeName).toLower() + u']';
+    };
     switch (drive.kind) {
     case sys::DriveKind::Removable:
         return letter;

@@ -61,9 +61,7 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
     }
 }
 
-FileListBox::FileListBox(QWidget *parent)
-    : QListView(parent)
-    , m_model(new FileNamesModel(this))
+FileListBox::FileListBox(QWidget *parent) : QListView(parent), m_model(new FileNamesModel(this))
 {
     setModel(m_model);
     setUniformItemSizes(true);

@@ -87,7 +87,10 @@ public:
         return !control<QPushButton>("BBExec")->isEnabled() && !control<QPushButton>("BBSupp")->isEnabled()
             && !control<QPushButton>("BBRen")->isEnabled() && !control<QCheckBox>("CheckBox1")->isEnabled();
     }
-    bool dateLinesEmpty() const { return text("Label1").isEmpty() && text("Label2").isEmpty() && text("Label3").isEmpty(); }
+    bool dateLinesEmpty() const
+    {
+        return text("Label1").isEmpty() && text("Label2").isEmpty() && text("Label3").isEmpty();
+    }
 
     testsupport::TimeZoneGuard zone{"Europe/Paris"};
     testsupport::FormatsGuard formats{sys::formatsFromLocale(QLocale(QStringLiteral("en_GB")))};
@@ -154,7 +157,9 @@ void TestMainWindow::layoutAndStartState()
     QWidget *expected[] = {f.control<QWidget>("DriveComboBox1"), f.dirs(), f.files(), f.control<QWidget>("BitBtn1"),
                            f.control<QWidget>("Edit1")};
     for (int i = 0; i + 1 < 5; ++i)
-        QCOMPARE(expected[i]->nextInFocusChain() == expected[i + 1] || expected[i]->nextInFocusChain()->parentWidget() == expected[i], true);
+        QCOMPARE(expected[i]->nextInFocusChain() == expected[i + 1]
+                     || expected[i]->nextInFocusChain()->parentWidget() == expected[i],
+                 true);
 }
 
 void TestMainWindow::activationMovesToTheRootOnlyFromBelowIt()
@@ -401,7 +406,8 @@ void TestMainWindow::verifyReportsAndRestoresTheWindow()
     QTest::mouseClick(f.control<QPushButton>("BBVerif"), Qt::LeftButton);
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].kind, sys::MessageKind::Warning);
-    QVERIFY(f.dialogs.messages[0].text.startsWith(QLatin1String("The date of your last virus detection,\r\n on disk T")));
+    QVERIFY(
+        f.dialogs.messages[0].text.startsWith(QLatin1String("The date of your last virus detection,\r\n on disk T")));
     QVERIFY(f.dateLinesEmpty());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(f.control<QPushButton>("BBVerif")->isEnabled());

@@ -70,7 +70,8 @@ void TestFileCommands::rename_data()
     QTest::newRow("an empty name renames nothing") << QByteArray("old.txt") << "" << QByteArray();
     QTest::newRow("blanks rename nothing") << QByteArray("old.txt") << "   " << QByteArray();
     QTest::newRow("old name that is not UTF-8") << QByteArray("\xe9t\xe9.txt") << "summer" << QByteArray("summer.txt");
-    QTest::newRow("new name with accents") << QByteArray("a.txt") << QString::fromUtf8("été") << QByteArray("\xc3\xa9t\xc3\xa9.txt");
+    QTest::newRow("new name with accents")
+        << QByteArray("a.txt") << QString::fromUtf8("été") << QByteArray("\xc3\xa9t\xc3\xa9.txt");
 }
 
 void TestFileCommands::rename()
@@ -203,10 +204,14 @@ void TestFileCommands::pathSplitting_data()
     QTest::addColumn<QByteArray>("directory");
     QTest::addColumn<QByteArray>("extension");
 
-    QTest::newRow("file with extension") << QByteArray("C:\\a\\b.txt") << QByteArray("b.txt") << QByteArray("C:\\a\\") << QByteArray(".txt");
-    QTest::newRow("dot in a directory name") << QByteArray("C:\\a.d\\b") << QByteArray("b") << QByteArray("C:\\a.d\\") << QByteArray();
-    QTest::newRow("two dots") << QByteArray("C:\\x.tar.gz") << QByteArray("x.tar.gz") << QByteArray("C:\\") << QByteArray(".gz");
-    QTest::newRow("after a drive colon") << QByteArray("C:x.txt") << QByteArray("x.txt") << QByteArray("C:") << QByteArray(".txt");
+    QTest::newRow("file with extension") << QByteArray("C:\\a\\b.txt") << QByteArray("b.txt") << QByteArray("C:\\a\\")
+                                         << QByteArray(".txt");
+    QTest::newRow("dot in a directory name")
+        << QByteArray("C:\\a.d\\b") << QByteArray("b") << QByteArray("C:\\a.d\\") << QByteArray();
+    QTest::newRow("two dots") << QByteArray("C:\\x.tar.gz") << QByteArray("x.tar.gz") << QByteArray("C:\\")
+                              << QByteArray(".gz");
+    QTest::newRow("after a drive colon") << QByteArray("C:x.txt") << QByteArray("x.txt") << QByteArray("C:")
+                                         << QByteArray(".txt");
     QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray() << QByteArray();
 }
 

@@ -139,8 +139,9 @@ void TestLastScan::reportsTheMostFrequentDate()
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages[0].kind, sys::MessageKind::Warning);
     QCOMPARE(dialogs.messages[0].buttons, sys::Buttons::Ok);
-    QCOMPARE(dialogs.messages[0].text, QStringLiteral("The date of your last virus detection,\r\n on disk T, is probably :"
-                                                      "\r\n\r\n      Saturday  10/10/1998"));
+    QCOMPARE(dialogs.messages[0].text,
+             QStringLiteral("The date of your last virus detection,\r\n on disk T, is probably :"
+                            "\r\n\r\n      Saturday  10/10/1998"));
     QCOMPARE(observer.started, 1);
     QCOMPARE(observer.ended, 1);
     QVERIFY2(observer.lastStatus.isEmpty(), "the status line is empty before the report");

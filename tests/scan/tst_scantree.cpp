@@ -119,8 +119,8 @@ void TestScanTree::walksPreOrderAndLeavesHiddenAndSystemOut()
     drive.makeFifo("pipe");
 
     const Log log = walk(drive.path(), sys::attr::Directory | sys::attr::VolumeId);
-    const Log expected = {"T:\\a\\b|.", "T:\\a\\b|..", "T:\\a\\b|y.txt", "T:\\a|.", "T:\\a|..", "T:\\a|b", "T:\\a|x.txt",
-                          "T:|a", "T:|z.txt"};
+    const Log expected = {"T:\\a\\b|.", "T:\\a\\b|..", "T:\\a\\b|y.txt", "T:\\a|.", "T:\\a|..",
+                          "T:\\a|b",    "T:\\a|x.txt", "T:|a",           "T:|z.txt"};
     QCOMPARE(sorted(log), expected);
     QVERIFY2(isPreOrder(log), qPrintable(log.join(' ')));
 }
@@ -153,7 +153,8 @@ void TestScanTree::stoppingASubDirectoryEndsOnlyIt()
     const Log log = walk(drive.path(), 0x18, Recurse::Yes, [](const QByteArray &dir, const QByteArray &) {
         return dir == "T:\\a" ? Visit::StopThisDirectory : Visit::Continue;
     });
-    QCOMPARE(std::count_if(log.cbegin(), log.cend(), [](const QByteArray &line) { return line.startsWith("T:\\a|"); }), 1);
+    QCOMPARE(std::count_if(log.cbegin(), log.cend(), [](const QByteArray &line) { return line.startsWith("T:\\a|"); }),
+             1);
     QVERIFY(log.contains("T:\\b|3"));
     QVERIFY(log.contains("T:|b"));
 }
@@ -206,12 +207,13 @@ void TestScanTree::veryDeepTreeIsWalkedToTheEnd()
     qsizetype folders = 0;
     bool bottomSeen = false;
     bool afterSeen = false;
-    ScanTree(drive.path(), sys::attr::Directory, Recurse::Yes, [&](const QByteArray &dir, const sys::TSearchRec &entry) {
-        folders += entry.Name == "dd";
-        bottomSeen = bottomSeen || (entry.Name == "bottom.txt" && dir.size() > Depth * 3);
-        afterSeen = afterSeen || entry.Name == "zz-after.txt";
-        return Visit::Continue;
-    });
+    ScanTree(drive.path(), sys::attr::Directory, Recurse::Yes,
+             [&](const QByteArray &dir, const sys::TSearchRec &entry) {
+                 folders += entry.Name == "dd";
+                 bottomSeen = bottomSeen || (entry.Name == "bottom.txt" && dir.size() > Depth * 3);
+                 afterSeen = afterSeen || entry.Name == "zz-after.txt";
+                 return Visit::Continue;
+             });
     removeChain(drive.host("deep"), Depth);
     QCOMPARE(folders, Depth);
     QVERIFY(bottomSeen);

@@ -14,9 +14,7 @@ namespace testsupport {
 class TimeZoneGuard
 {
 public:
-    explicit TimeZoneGuard(const char *zone)
-        : m_previous(qgetenv("TZ"))
-        , m_had(qEnvironmentVariableIsSet("TZ"))
+    explicit TimeZoneGuard(const char *zone) : m_previous(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
     {
         qputenv("TZ", zone);
         tzset();
@@ -41,8 +39,7 @@ private:
 class FormatsGuard
 {
 public:
-    explicit FormatsGuard(const sys::DateFormats &formats)
-        : m_previous(sys::currentFormats())
+    explicit FormatsGuard(const sys::DateFormats &formats) : m_previous(sys::currentFormats())
     {
         sys::setCurrentFormats(formats);
     }

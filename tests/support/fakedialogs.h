@@ -25,7 +25,7 @@ public:
 
     QList<Message> messages;
     QList<Input> inputs;
-    QQueue<sys::Answer> answers;              // default: Ok
+    QQueue<sys::Answer> answers; // default: Ok
     QQueue<std::optional<QString>> inputAnswers; // default: cancelled
 
     sys::Answer message(sys::MessageKind kind, const QString &text, sys::Buttons buttons) override

@@ -10,9 +10,7 @@
 
 namespace testsupport {
 
-TempDrive::TempDrive(char letter, sys::DriveKind kind)
-    : m_letter(letter)
-    , m_previousTable(sys::drives())
+TempDrive::TempDrive(char letter, sys::DriveKind kind) : m_letter(letter), m_previousTable(sys::drives())
 {
     QList<sys::Drive> table = m_previousTable;
     table.removeIf([letter](const sys::Drive &drive) { return drive.letter == letter; });

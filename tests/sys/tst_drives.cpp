@@ -113,13 +113,17 @@ void TestDrives::desktopTable_data()
     QTest::addColumn<QByteArray>("volumeName");
     QTest::addColumn<QByteArray>("connection");
 
-    QTest::newRow("root is C whatever its place") << 'C' << DriveKind::Fixed << QByteArray("/") << QByteArray("Root") << QByteArray();
+    QTest::newRow("root is C whatever its place")
+        << 'C' << DriveKind::Fixed << QByteArray("/") << QByteArray("Root") << QByteArray();
     QTest::newRow("home partition") << 'D' << DriveKind::Fixed << QByteArray("/home") << QByteArray() << QByteArray();
-    QTest::newRow("EFI partition") << 'E' << DriveKind::Fixed << QByteArray("/boot/efi") << QByteArray() << QByteArray();
-    QTest::newRow("tmpfs on /tmp is a RAM disk") << 'F' << DriveKind::RamDisk << QByteArray("/tmp") << QByteArray() << QByteArray();
+    QTest::newRow("EFI partition") << 'E' << DriveKind::Fixed << QByteArray("/boot/efi") << QByteArray()
+                                   << QByteArray();
+    QTest::newRow("tmpfs on /tmp is a RAM disk")
+        << 'F' << DriveKind::RamDisk << QByteArray("/tmp") << QByteArray() << QByteArray();
     QTest::newRow("USB stick with escaped blank") << 'G' << DriveKind::Removable << QByteArray("/media/user/USB STICK")
-                                                   << QByteArray("USB STICK") << QByteArray();
-    QTest::newRow("NFS share") << 'H' << DriveKind::Network << QByteArray("/mnt/nas") << QByteArray() << QByteArray("nas:/export");
+                                                  << QByteArray("USB STICK") << QByteArray();
+    QTest::newRow("NFS share") << 'H' << DriveKind::Network << QByteArray("/mnt/nas") << QByteArray()
+                               << QByteArray("nas:/export");
     QTest::newRow("CIFS share") << 'I' << DriveKind::Network << QByteArray("/mnt/share") << QByteArray()
                                 << QByteArray("//server/Share");
     QTest::newRow("ISO image") << 'J' << DriveKind::CdRom << QByteArray("/mnt/iso") << QByteArray() << QByteArray();
@@ -163,7 +167,9 @@ void TestDrives::labelsWithoutUdevComeFromTheVolume()
     sys::DriveProbes probes;
     probes.sysDevBlock = "/nonexistent";
     probes.byLabel = "/nonexistent/by-label";
-    probes.labelOfMountPoint = [](const QByteArray &mountPoint) { return mountPoint == "/" ? QByteArray("rootfs") : QByteArray(); };
+    probes.labelOfMountPoint = [](const QByteArray &mountPoint) {
+        return mountPoint == "/" ? QByteArray("rootfs") : QByteArray();
+    };
     const QList<Drive> table = sys::parseMountInfo("1 0 8:2 / / rw - ext4 /dev/sda2 rw\n", probes);
     QCOMPARE(table.size(), 1);
     QCOMPARE(table[0].volumeName, QByteArray("rootfs"));
@@ -173,8 +179,8 @@ void TestDrives::lettersStopAtZ()
 {
     QByteArray text = "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n";
     for (int i = 0; i < 30; ++i)
-        text += QByteArray::number(100 + i) + " 1 0:" + QByteArray::number(100 + i) + " / /mnt/r" + QByteArray::number(i)
-            + " rw - tmpfs tmpfs rw\n";
+        text += QByteArray::number(100 + i) + " 1 0:" + QByteArray::number(100 + i) + " / /mnt/r"
+            + QByteArray::number(i) + " rw - tmpfs tmpfs rw\n";
     sys::DriveProbes probes;
     const QList<Drive> table = sys::parseMountInfo(text, probes);
     QCOMPARE(table.size(), 24); // C to Z

@@ -1,6 +1,6 @@
 // Deleting and renaming: exactly the named entry, never over another file.
-#include "sys/fileops.h"
 #include "support/tempdrive.h"
+#include "sys/fileops.h"
 
 #include <QTest>
 

@@ -36,10 +36,13 @@ void TestFileTime::dosRange_data()
     QTest::addColumn<bool>("converts");
     QTest::addColumn<int>("second");
 
-    QTest::newRow("1979-12-31 23:59:59 fails") << QDateTime(QDate(1979, 12, 31), QTime(23, 59, 59), Qt::UTC) << false << 0;
-    QTest::newRow("1980-01-01 00:00:00 is the first") << QDateTime(QDate(1980, 1, 1), QTime(0, 0), Qt::UTC) << true << 0;
+    QTest::newRow("1979-12-31 23:59:59 fails")
+        << QDateTime(QDate(1979, 12, 31), QTime(23, 59, 59), Qt::UTC) << false << 0;
+    QTest::newRow("1980-01-01 00:00:00 is the first")
+        << QDateTime(QDate(1980, 1, 1), QTime(0, 0), Qt::UTC) << true << 0;
     QTest::newRow("odd seconds round down") << QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7), Qt::UTC) << true << 6;
-    QTest::newRow("2107-12-31 23:59:58 is the last") << QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58), Qt::UTC) << true << 58;
+    QTest::newRow("2107-12-31 23:59:58 is the last")
+        << QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58), Qt::UTC) << true << 58;
     QTest::newRow("2108 fails") << QDateTime(QDate(2108, 1, 1), QTime(0, 0), Qt::UTC) << false << 0;
 }
 
@@ -54,7 +57,7 @@ void TestFileTime::dosRange()
         return;
     const auto fields = sys::decodeDosDateTime(*dos);
     QVERIFY(fields);
-    const DateTimeFields expected{local.date().year(), local.date().month(), local.date().day(),
+    const DateTimeFields expected{local.date().year(), local.date().month(),  local.date().day(),
                                   local.time().hour(), local.time().minute(), second};
     QCOMPARE(*fields, expected);
 }

@@ -1,7 +1,7 @@
 // File search: the attribute mask rule, the attributes of real entries, and
 // what a search returns for "." and "..", odd names and unreadable folders.
-#include "sys/findfile.h"
 #include "support/tempdrive.h"
+#include "sys/findfile.h"
 
 #include <QTest>
 

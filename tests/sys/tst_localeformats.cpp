@@ -28,11 +28,26 @@ void TestLocaleFormats::pictures_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("longTime");
 
-    QTest::newRow("C has no numeric short date") << "C" << "m/d/yy" << "/" << "hh:mm:ss";
-    QTest::newRow("en_US") << "en_US" << "m/d/yy" << "/" << "h:mm:ss AMPM";
-    QTest::newRow("en_GB") << "en_GB" << "dd/mm/yyyy" << "/" << "hh:mm:ss";
-    QTest::newRow("de_DE") << "de_DE" << "dd/mm/yy" << "." << "hh:mm:ss";
-    QTest::newRow("ja_JP year first") << "ja_JP" << "yyyy/mm/dd" << "/" << "h:mm:ss";
+    QTest::newRow("C has no numeric short date") << "C"
+                                                 << "m/d/yy"
+                                                 << "/"
+                                                 << "hh:mm:ss";
+    QTest::newRow("en_US") << "en_US"
+                           << "m/d/yy"
+                           << "/"
+                           << "h:mm:ss AMPM";
+    QTest::newRow("en_GB") << "en_GB"
+                           << "dd/mm/yyyy"
+                           << "/"
+                           << "hh:mm:ss";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "dd/mm/yy"
+                           << "."
+                           << "hh:mm:ss";
+    QTest::newRow("ja_JP year first") << "ja_JP"
+                                      << "yyyy/mm/dd"
+                                      << "/"
+                                      << "h:mm:ss";
 }
 
 void TestLocaleFormats::pictures()
@@ -60,13 +75,12 @@ void TestLocaleFormats::formatThenParse()
     QFETCH(QString, locale);
     const DateFormats formats = sys::formatsFromLocale(QLocale(locale));
     const DateTimeFields moments[] = {
-        {2026, 12, 16, 0, 0, 0},   // midnight: no time part
-        {2026, 12, 16, 0, 0, 2},   // just after midnight
-        {2026, 12, 16, 12, 0, 0},  // noon
-        {2026, 1, 2, 12, 30, 58},  // just after noon
+        {2026, 12, 16, 0, 0, 0}, // midnight: no time part
+        {2026, 12, 16, 0, 0, 2}, // just after midnight
+        {2026, 12, 16, 12, 0, 0}, // noon
+        {2026, 1, 2, 12, 30, 58}, // just after noon
         {2026, 6, 30, 23, 59, 58}, // last step of a day
-        {2001, 9, 9, 1, 46, 40},
-        {2099, 2, 28, 9, 5, 4},
+        {2001, 9, 9, 1, 46, 40},   {2099, 2, 28, 9, 5, 4},
     };
     for (const DateTimeFields &moment : moments) {
         const QString text = sys::formatDateTime(formats, moment);

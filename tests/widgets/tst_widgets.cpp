@@ -37,11 +37,12 @@ void TestWidgets::driveEntryTexts_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("fixed with label") << Drive{'C', DriveKind::Fixed, "/", "System", {}} << "c: [system]";
     QTest::newRow("fixed without label") << Drive{'D', DriveKind::Fixed, "/home", {}, {}} << "d: []";
-    QTest::newRow("removable shows the letter only") << Drive{'E', DriveKind::Removable, "/media/x", "STICK", {}} << "e:";
+    QTest::newRow("removable shows the letter only")
+        << Drive{'E', DriveKind::Removable, "/media/x", "STICK", {}} << "e:";
     QTest::newRow("CD-ROM") << Drive{'F', DriveKind::CdRom, "/mnt/iso", "DEBIAN_12", {}} << "f: [debian_12]";
     QTest::newRow("RAM disk") << Drive{'G', DriveKind::RamDisk, "/tmp", {}, {}} << "g: []";
-    QTest::newRow("network shows the connection") << Drive{'H', DriveKind::Network, "/mnt/s", {}, "//Server/Share"}
-                                                   << "h: //server/share";
+    QTest::newRow("network shows the connection")
+        << Drive{'H', DriveKind::Network, "/mnt/s", {}, "//Server/Share"} << "h: //server/share";
     QTest::newRow("network without connection") << Drive{'I', DriveKind::Network, "/mnt/t", "NAS", {}} << "i: [nas]";
 }
 

@@ -42,15 +42,14 @@ QMessageBox::Icon iconOf(MessageKind kind)
 } // namespace
 
 QtDialogs::QtDialogs(QWidget *parent, const QString &applicationTitle)
-    : m_parent(parent)
-    , m_applicationTitle(applicationTitle)
+    : m_parent(parent), m_applicationTitle(applicationTitle)
 {
 }
 
 Answer QtDialogs::message(MessageKind kind, const QString &text, Buttons buttons)
 {
-    QMessageBox box(iconOf(kind), captionOf(kind, m_applicationTitle), QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")),
-                    QMessageBox::NoButton, m_parent);
+    QMessageBox box(iconOf(kind), captionOf(kind, m_applicationTitle),
+                    QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")), QMessageBox::NoButton, m_parent);
     box.setObjectName(QStringLiteral("MessageDialog"));
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     QPushButton *cancel = nullptr;
