@@ -1,5 +1,6 @@
 // The main window, driven through its controls as a user drives it.
 #include "app/Unit1.h"
+#include "app/tooltipstyle.h"
 #include "support/envguard.h"
 #include "support/fakedialogs.h"
 #include "support/fakeshell.h"
@@ -108,6 +109,7 @@ class TestMainWindow : public QObject
 
 private slots:
     void layoutAndStartState();
+    void hintsShowAfterHalfASecondForTwoAndAHalf();
     void activationMovesToTheRootOnlyFromBelowIt();
     void clickFillsDateLinesNameBoxAndEnablesCommands();
     void keyboardNavigationRefreshesTheLines();
@@ -160,6 +162,15 @@ void TestMainWindow::layoutAndStartState()
         QCOMPARE(expected[i]->nextInFocusChain() == expected[i + 1]
                      || expected[i]->nextInFocusChain()->parentWidget() == expected[i],
                  true);
+}
+
+void TestMainWindow::hintsShowAfterHalfASecondForTwoAndAHalf()
+{
+    Fixture f;
+    TooltipStyle style;
+    QCOMPARE(style.styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+    for (const char *name : {"BBVerif", "BBSupp", "FileListBox1", "CheckBox1"})
+        QCOMPARE(f.control<QWidget>(name)->toolTipDuration(), 2500);
 }
 
 void TestMainWindow::activationMovesToTheRootOnlyFromBelowIt()
