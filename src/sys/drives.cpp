@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -201,15 +202,18 @@ bool isDirectoryOnDisk(const QByteArray &path)
     return stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+QList<Drive> readSystemDrives()
+{
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    QByteArray text;
+    if (file.open(QIODevice::ReadOnly))
+        text = file.readAll();
+    return parseMountInfo(text, systemDriveProbes());
+}
+
 QList<Drive> &driveTable()
 {
-    static QList<Drive> table = [] {
-        QFile file(QStringLiteral("/proc/self/mountinfo"));
-        QByteArray text;
-        if (file.open(QIODevice::ReadOnly))
-            text = file.readAll();
-        return parseMountInfo(text, systemDriveProbes());
-    }();
+    static QList<Drive> table = readSystemDrives();
     return table;
 }
 
@@ -293,11 +297,39 @@ void setDrives(const QList<Drive> &table)
 
 void reloadDrives()
 {
-    QFile file(QStringLiteral("/proc/self/mountinfo"));
-    QByteArray text;
-    if (file.open(QIODevice::ReadOnly))
-        text = file.readAll();
-    setDrives(parseMountInfo(text, systemDriveProbes()));
+    setDrives(keepLetters(drives(), readSystemDrives()));
+}
+
+QList<Drive> keepLetters(const QList<Drive> &previous, QList<Drive> fresh)
+{
+    QSet<char> taken{'C'};
+    QList<Drive *> unplaced;
+    for (Drive &drive : fresh) {
+        if (drive.mountPoint == "/")
+            continue; // always C:
+        const auto known = std::find_if(previous.cbegin(), previous.cend(), [&](const Drive &old) {
+            return old.mountPoint == drive.mountPoint && old.letter != 'C';
+        });
+        if (known != previous.cend() && !taken.contains(known->letter)) {
+            drive.letter = known->letter;
+            taken.insert(drive.letter);
+        } else {
+            unplaced.append(&drive);
+        }
+    }
+    char next = 'D';
+    QList<Drive> placed;
+    for (Drive *drive : unplaced) {
+        while (next <= 'Z' && taken.contains(next))
+            ++next;
+        drive->letter = next <= 'Z' ? next++ : '\0';
+    }
+    for (const Drive &drive : fresh) {
+        if (drive.letter != '\0')
+            placed.append(drive);
+    }
+    std::sort(placed.begin(), placed.end(), [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
+    return placed;
 }
 
 std::optional<Drive> driveOf(char letter)

@@ -42,9 +42,15 @@ QList<Drive> parseMountInfo(const QByteArray &mountInfo, const DriveProbes &prob
 
 // The machine's drives, read once from /proc/self/mountinfo (or as set for tests).
 const QList<Drive> &drives();
-// Replaces the drive table, for tests and to read it again.
+// Replaces the drive table (tests).
 void setDrives(const QList<Drive> &table);
+// Reads mountinfo again: volumes still mounted keep their letters, new ones
+// take the lowest free letter.
 void reloadDrives();
+
+// The fresh table with the letters of `previous` kept for the mount points
+// that are still there; the others get the lowest free letters, C: excepted.
+QList<Drive> keepLetters(const QList<Drive> &previous, QList<Drive> fresh);
 
 // The drive with this letter (either case), or none.
 std::optional<Drive> driveOf(char letter);

@@ -39,6 +39,15 @@ void DriveComboBox::fillDrives()
         addItem(glyphs::drive(drive.kind), entryText(drive), int(drive.letter));
 }
 
+void DriveComboBox::showPopup()
+{
+    const char shown = drive();
+    sys::reloadDrives();
+    fillDrives();
+    selectEntryOf(shown);
+    QComboBox::showPopup();
+}
+
 void DriveComboBox::setDirList(DirectoryListBox *dirList)
 {
     m_dirList = dirList;

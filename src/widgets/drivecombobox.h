@@ -32,6 +32,11 @@ public:
 signals:
     void driveChanged();
 
+protected:
+    // The list of drives is read again each time it opens: a stick plugged
+    // in since the start shows up.
+    void showPopup() override;
+
 private:
     void fillDrives();
     void selectEntryOf(char letter);

@@ -103,6 +103,7 @@ private slots:
     void drivePath_data();
     void drivePath();
     void roundTrip();
+    void lettersStayWhenVolumesComeAndGo();
 };
 
 void TestDrives::desktopTable_data()
@@ -243,6 +244,24 @@ void TestDrives::roundTrip()
     sys::setDrives(PathTable);
     for (const QByteArray &path : {QByteArray("C:\\usr\\lib"), QByteArray("D:\\a\\\xff\xfe"), QByteArray("G:\\x y\\z")})
         QCOMPARE(sys::drivePath(sys::hostPath(path).value()), path);
+}
+
+void TestDrives::lettersStayWhenVolumesComeAndGo()
+{
+    const QList<Drive> before = {{'C', DriveKind::Fixed, "/", {}, {}},
+                                 {'D', DriveKind::Removable, "/media/one", {}, {}},
+                                 {'E', DriveKind::Removable, "/media/two", {}, {}}};
+    // "one" was unplugged, "three" plugged in: "two" keeps E:, "three" takes the free D:.
+    const QList<Drive> fresh = {{'C', DriveKind::Fixed, "/", {}, {}},
+                                {'D', DriveKind::Removable, "/media/two", {}, {}},
+                                {'E', DriveKind::Removable, "/media/three", {}, {}}};
+    const QList<Drive> table = sys::keepLetters(before, fresh);
+    QCOMPARE(table.size(), 3);
+    QCOMPARE(table[0].mountPoint, QByteArray("/"));
+    QCOMPARE(table[1].letter, 'D');
+    QCOMPARE(table[1].mountPoint, QByteArray("/media/three"));
+    QCOMPARE(table[2].letter, 'E');
+    QCOMPARE(table[2].mountPoint, QByteArray("/media/two"));
 }
 
 QTEST_GUILESS_MAIN(TestDrives)
