@@ -197,8 +197,7 @@ QByteArray labelByIoctl(const QByteArray &mountPoint)
 
 bool isDirectoryOnDisk(const QByteArray &path)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     return stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -15,8 +15,7 @@ namespace {
 
 bool isDirectoryEntry(const QByteArray &host)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     return lstat(host.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -50,8 +50,7 @@ std::int64_t unixSecondsFromFileTime(FileTime time)
 std::optional<FileTime> fileTimeToLocalFileTime(FileTime utc)
 {
     const time_t seconds = time_t(unixSecondsFromFileTime(utc));
-    struct tm local {
-    };
+    struct tm local = {};
     if (!localtime_r(&seconds, &local))
         return std::nullopt;
     const std::int64_t shifted = std::int64_t(utc) + std::int64_t(local.tm_gmtoff) * FileTimeTicksPerSecond;

@@ -82,6 +82,10 @@ public:
 
 private:
     struct State;
+    // Hands out the first entry of a directory just opened.
+    bool begin(std::unique_ptr<State> state, const QByteArray &pattern, std::uint32_t mask, bool withDots,
+               TSearchRec &rec);
+
     std::unique_ptr<State> m_state;
     Stamps m_stamps;
 };

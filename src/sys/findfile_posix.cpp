@@ -23,8 +23,7 @@ constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTI
 void raiseOpenFileLimitOnce()
 {
     static const bool raised = [] {
-        struct rlimit limit {
-        };
+        struct rlimit limit = {};
         if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
             limit.rlim_cur = limit.rlim_max;
             setrlimit(RLIMIT_NOFILE, &limit);
@@ -73,8 +72,7 @@ std::uint32_t attributesOf(int dirFd, const char *name, const struct statx &sx, 
         attributes |= attr::Archive;
     } else if (type == S_IFLNK) {
         attributes |= attr::ReparsePoint;
-        struct stat target {
-        };
+        struct stat target = {};
         if (fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
             attributes |= attr::Directory;
     } else {
@@ -213,8 +211,7 @@ struct FileSearch::State {
             rec.FindData = {};
             return true;
         }
-        struct statx sx {
-        };
+        struct statx sx = {};
         if (statx(fd, name, StatxFlags, StatxMask, &sx) != 0)
             return false; // vanished since the listing
         const std::uint32_t attributes = attributesOf(fd, name, sx, device);
@@ -271,25 +268,15 @@ bool FileSearch::findFirst(const QByteArray &pathAndPattern, std::uint32_t mask,
         return false;
     const auto drive = driveOf(directory[0]);
     state->atDriveRoot = drive && *host == drive->mountPoint;
-    struct statx own {
-    };
-    struct statx parent {
-    };
+    struct statx own = {};
+    struct statx parent = {};
     if (!statDirectory(state->fd, "", own) || !statDirectory(state->fd, "..", parent))
         return false;
     state->ownData = findDataOf(own);
     state->parentData = findDataOf(parent);
     state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
-    state->pattern = pattern;
-    state->mask = mask;
-    state->dotsLeft = (mask & attr::Directory) && !state->atDriveRoot ? 2 : 0;
-    state->readStamps = m_stamps == Stamps::Read;
-    m_state = std::move(state);
-    if (!m_state->next(rec)) {
-        close();
-        return false;
-    }
-    return true;
+    const bool withDots = (mask & attr::Directory) && !state->atDriveRoot;
+    return begin(std::move(state), pattern, mask, withDots, rec);
 }
 
 bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, const QByteArray &pattern,
@@ -302,8 +289,7 @@ bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, c
     state->fd = openat(parent.m_state->fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (state->fd < 0)
         return false;
-    struct statx own {
-    };
+    struct statx own = {};
     if (!statDirectory(state->fd, "", own))
         return false;
     state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
@@ -311,9 +297,15 @@ bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, c
         return false; // another volume was mounted here since the parent was listed
     state->ownData = findDataOf(own);
     state->parentData = parent.m_state->ownData;
+    return begin(std::move(state), pattern, mask, (mask & attr::Directory) != 0, rec);
+}
+
+bool FileSearch::begin(std::unique_ptr<State> state, const QByteArray &pattern, std::uint32_t mask, bool withDots,
+                       TSearchRec &rec)
+{
     state->pattern = pattern;
     state->mask = mask;
-    state->dotsLeft = (mask & attr::Directory) ? 2 : 0;
+    state->dotsLeft = withDots ? 2 : 0;
     state->readStamps = m_stamps == Stamps::Read;
     m_state = std::move(state);
     if (!m_state->next(rec)) {
@@ -351,10 +343,8 @@ bool findEntry(const QByteArray &drivePath, TSearchRec &rec)
     const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct statx sx {
-    };
-    struct statx folderStat {
-    };
+    struct statx sx = {};
+    struct statx folderStat = {};
     const bool found =
         statx(fd, name.constData(), StatxFlags, StatxMask, &sx) == 0 && statDirectory(fd, "", folderStat);
     if (found) {

@@ -15,26 +15,8 @@ using testsupport::FakeDialogs;
 using testsupport::FakeShell;
 using testsupport::TempDrive;
 
-namespace {
-
-bool exists(const QByteArray &hostPath)
-{
-    struct stat st;
-    return lstat(hostPath.constData(), &st) == 0;
-}
-
-QByteArray contentOf(const QByteArray &hostPath)
-{
-    const int fd = open(hostPath.constData(), O_RDONLY);
-    if (fd < 0)
-        return "<missing>";
-    char buffer[256];
-    const ssize_t length = read(fd, buffer, sizeof buffer);
-    close(fd);
-    return QByteArray(buffer, length > 0 ? length : 0);
-}
-
-} // namespace
+using testsupport::contentOf;
+using testsupport::exists;
 
 class TestFileCommands : public QObject
 {

@@ -76,6 +76,23 @@ void TempDrive::setTimes(const QByteArray &relative, const QDateTime &access, co
     QVERIFY2(utimensat(AT_FDCWD, host(relative).constData(), times, AT_SYMLINK_NOFOLLOW) == 0, relative.constData());
 }
 
+QByteArray contentOf(const QByteArray &hostPath)
+{
+    const int fd = open(hostPath.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<missing>";
+    char buffer[256];
+    const ssize_t length = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return QByteArray(buffer, length > 0 ? length : 0);
+}
+
+bool exists(const QByteArray &hostPath)
+{
+    struct stat st = {};
+    return lstat(hostPath.constData(), &st) == 0;
+}
+
 bool runningAsRoot()
 {
     return geteuid() == 0;

@@ -42,6 +42,11 @@ private:
     QList<sys::Drive> m_previousTable;
 };
 
+// The first bytes of a file and whether an entry exists, by the raw bytes of
+// its host path (QFile cannot name files that are not UTF-8).
+QByteArray contentOf(const QByteArray &hostPath);
+bool exists(const QByteArray &hostPath);
+
 // Whether the tests run with root's right to read everything.
 bool runningAsRoot();
 

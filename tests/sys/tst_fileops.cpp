@@ -11,27 +11,8 @@
 using sys::FileOpResult;
 using testsupport::TempDrive;
 
-namespace {
-
-// Reads by the raw bytes of the name: QFile cannot name files that are not UTF-8.
-QByteArray contentOf(const QByteArray &hostPath)
-{
-    const int fd = open(hostPath.constData(), O_RDONLY);
-    if (fd < 0)
-        return "<missing>";
-    char buffer[256];
-    const ssize_t length = read(fd, buffer, sizeof buffer);
-    close(fd);
-    return QByteArray(buffer, length > 0 ? length : 0);
-}
-
-bool exists(const QByteArray &hostPath)
-{
-    struct stat st;
-    return lstat(hostPath.constData(), &st) == 0;
-}
-
-} // namespace
+using testsupport::contentOf;
+using testsupport::exists;
 
 class TestFileOps : public QObject
 {
