@@ -13,13 +13,18 @@ namespace {
 
 FailureReporter &reporter()
 {
-    static FailureReporter current = [](const QString &text) { qWarning().noquote() << text; };
+    static FailureReporter current;
     return current;
 }
 
+// Without a window to show it (before it is made or after it is gone), a
+// failure goes to the log.
 void report(const QString &text)
 {
-    reporter()(text + u'.');
+    if (reporter())
+        reporter()(text + u'.');
+    else
+        qWarning().noquote() << text + u'.';
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace sys::gui {
 
 using FailureReporter = std::function<void(const QString &text)>;
 
-// Installs the reporter; returns the previous one.
+// Installs the reporter (none: failures go to the log); returns the previous one.
 FailureReporter setFailureReporter(FailureReporter reporter);
 
 // Runs `body`; a failure is reported as its text followed by ".". Returns
