@@ -47,6 +47,8 @@ bool runGuarded(const std::function<void()> &body)
         report(QStringLiteral("Mémoire insuffisante"));
     } catch (const std::exception &error) {
         report(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        report(QStringLiteral("Erreur inconnue"));
     }
     return false;
 }
