@@ -67,6 +67,9 @@ void DriveComboBox::setDrive(char letter)
 {
     selectEntryOf(letter);
     if (m_dirList) {
+        const QByteArray leaving = m_dirList->directory();
+        if (!leaving.isEmpty())
+            m_lastDirectory[leaving[0]] = leaving;
         const QByteArray root = QByteArray(1, letter) + ":\\";
         m_dirList->setDirectory(m_lastDirectory.value(letter, root));
     }

@@ -28,6 +28,8 @@ private slots:
     void directoryLinesShowThePathThenSortedSubDirectories();
     void changingDirectoryInformsFileListAndLabel();
     void pathLabelIsShortenedFromTheFront();
+    void driveSelectorAnnouncesItsDriveAndFollowsPicks();
+    void executablesHaveTheirOwnGlyph();
     void namesSortWithoutRegardToCase();
 };
 
@@ -107,6 +109,48 @@ void TestWidgets::pathLabelIsShortenedFromTheFront()
     QVERIFY(shortened.endsWith(QLatin1String("\\last")));
     QVERIFY(QFontMetrics(label.font()).horizontalAdvance(shortened) <= 145);
     QCOMPARE(widgets::minimizedPath(QStringLiteral("C:\\x"), label, 145), QStringLiteral("C:\\x"));
+}
+
+void TestWidgets::driveSelectorAnnouncesItsDriveAndFollowsPicks()
+{
+    TempDrive t('T');
+    TempDrive u('U');
+    t.makeDir("work");
+    widgets::DirectoryListBox list;
+    list.setDirectory(t.path("work"));
+    widgets::DriveComboBox drives;
+    QSignalSpy driveChanged(&drives, &widgets::DriveComboBox::driveChanged);
+    QSignalSpy directoryChanged(&list, &widgets::DirectoryListBox::directoryChanged);
+    drives.setDirList(&list);
+    QCOMPARE(driveChanged.count(), 1); // once, as the control is set up
+    QCOMPARE(drives.drive(), 'T');
+
+    // Picking a drive moves the list there, then the selector announces the change:
+    // a handler of both hears of it twice.
+    drives.setDrive('U');
+    QCOMPARE(directoryChanged.count(), 1);
+    QCOMPARE(driveChanged.count(), 2);
+    QCOMPARE(list.directory(), QByteArray("U:\\"));
+    drives.setDrive('T');
+    QCOMPARE(list.directory(), QByteArray("T:\\work"));
+    chdir("/");
+}
+
+void TestWidgets::executablesHaveTheirOwnGlyph()
+{
+    TempDrive drive;
+    for (const char *name : {"a.EXE", "b.com", "c.Bat", "d.pif", "e.txt", "f"})
+        drive.makeFile(name);
+    widgets::FileListBox files;
+    files.setDirectory(drive.path());
+    const auto glyphOf = [&](int row) {
+        return files.model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+    };
+    QCOMPARE(files.count(), 6);
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(glyphOf(row), glyphOf(0));
+    QVERIFY(glyphOf(4) != glyphOf(0));
+    QCOMPARE(glyphOf(5), glyphOf(4));
 }
 
 void TestWidgets::namesSortWithoutRegardToCase()
