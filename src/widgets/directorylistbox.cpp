@@ -73,8 +73,11 @@ DirectoryListBox::DirectoryListBox(QWidget *parent) : QListWidget(parent)
 {
     setItemDelegate(new IndentDelegate(this));
     setUniformItemSizes(true);
-    connect(this, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem *item) { sys::gui::runGuarded([&] { openRow(row(item)); }); });
+    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        // A directory that cannot be entered leaves the list as it was, its highlight included.
+        if (!sys::gui::runGuarded([&] { openRow(row(item)); }))
+            setCurrentRow(int(m_pathLines.size()) - 1);
+    });
 }
 
 void DirectoryListBox::setFileList(FileListBox *fileList)

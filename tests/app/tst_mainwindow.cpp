@@ -309,11 +309,14 @@ void TestMainWindow::directoryThatCannotBeEnteredShowsTheStopBox()
     Fixture f;
     const QList<QListWidgetItem *> inner = f.dirs()->findItems(QStringLiteral("inner"), Qt::MatchExactly);
     QVERIFY(rmdir(f.drive.host("sub/inner").constData()) == 0); // vanished since the list was read
-    emit f.dirs()->itemActivated(inner[0]);
+    f.dirs()->setCurrentItem(inner[0]);
+    f.dirs()->setFocus();
+    QTest::keyClick(f.dirs(), Qt::Key_Return);
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].kind, sys::MessageKind::Failure);
     QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Erreur E/S 2."));
     QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub"));
+    QCOMPARE(f.dirs()->currentItem()->text(), QStringLiteral("sub"));
     QCOMPARE(f.files()->count(), 3);
     // The program goes on: the next command works.
     f.clickFile(QStringLiteral("c.txt"));
