@@ -9,8 +9,12 @@ namespace widgets {
 DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
 {
     fillDrives();
-    connect(this, &QComboBox::activated, this,
-            [this](int index) { sys::gui::runGuarded([&] { setDrive(char(itemData(index).toInt())); }); });
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        // A drive that cannot be entered: the selector shows again the drive the lists are on.
+        if (!sys::gui::runGuarded([&] { setDrive(char(itemData(index).toInt())); }) && m_dirList
+            && !m_dirList->directory().isEmpty())
+            selectEntryOf(m_dirList->directory()[0]);
+    });
 }
 
 QString DriveComboBox::entryText(const sys::Drive &drive)

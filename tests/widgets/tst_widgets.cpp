@@ -1,6 +1,7 @@
 // The browsing controls on their own: drive texts, directory lines, the
 // shortened path label, and the order of names.
 #include "support/tempdrive.h"
+#include "sys/gui/failureguard.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecombobox.h"
 #include "widgets/filelistbox.h"
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using sys::Drive;
@@ -133,6 +135,18 @@ void TestWidgets::driveSelectorAnnouncesItsDriveAndFollowsPicks()
     QCOMPARE(list.directory(), QByteArray("U:\\"));
     drives.setDrive('T');
     QCOMPARE(list.directory(), QByteArray("T:\\work"));
+
+    // A drive that cannot be entered: the error is shown and the selector goes back.
+    QVERIFY(rmdir(u.host().constData()) == 0);
+    const int unreachable = drives.findData(int('U'));
+    QString shownError;
+    const auto previous = sys::gui::setFailureReporter([&](const QString &text) { shownError = text; });
+    emit drives.activated(unreachable);
+    sys::gui::setFailureReporter(previous);
+    QCOMPARE(shownError, QStringLiteral("Erreur E/S 2."));
+    QCOMPARE(drives.drive(), 'T');
+    QCOMPARE(list.directory(), QByteArray("T:\\work"));
+    QVERIFY(mkdir(u.host().constData(), 0755) == 0);
     chdir("/");
 }
 
