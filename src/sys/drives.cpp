@@ -2,212 +2,13 @@
 
 #include "sys/errors.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSet>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
-
 namespace sys {
 
 namespace {
 
-struct MountLine {
-    QByteArray device; // "MAJ:MIN"
-    QByteArray root;
-    QByteArray mountPoint;
-    QByteArray fsType;
-    QByteArray source;
-};
-
-// mountinfo writes space, tab, newline and backslash as \040, \011, \012, \134.
-QByteArray unescapeOctal(const QByteArray &field)
-{
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const QByteArray digits = field.mid(i + 1, 3);
-            bool ok = false;
-            const int value = digits.toInt(&ok, 8);
-            if (ok && digits.size() == 3) {
-                out.append(char(value));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field[i]);
-    }
-    return out;
-}
-
-std::optional<MountLine> parseLine(const QByteArray &line)
-{
-    const QList<QByteArray> fields = line.split(' ');
-    const qsizetype dash = fields.indexOf("-");
-    if (fields.size() < 5 || dash < 6 || dash + 2 >= fields.size())
-        return std::nullopt;
-    return MountLine{fields[2], unescapeOctal(fields[3]), unescapeOctal(fields[4]), fields[dash + 1],
-                     unescapeOctal(fields[dash + 2])};
-}
-
 bool isUnder(const QByteArray &path, const QByteArray &folder)
 {
     return path == folder || path.startsWith(folder + '/');
-}
-
-bool isNetworkType(const QByteArray &type)
-{
-    static const QSet<QByteArray> types = {"nfs",        "nfs4",        "cifs",      "smb3",           "smbfs",
-                                           "9p",         "afs",         "ceph",      "glusterfs",      "davfs",
-                                           "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.curlftpfs", "fuse.gcsfuse"};
-    return types.contains(type);
-}
-
-bool isBlockDevice(const MountLine &m)
-{
-    return m.source.startsWith("/dev/") && m.fsType != "squashfs";
-}
-
-QByteArray readSmallFile(const QByteArray &path)
-{
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(64).trimmed();
-}
-
-QByteArray canonical(const QByteArray &path)
-{
-    char resolved[PATH_MAX];
-    if (!realpath(path.constData(), resolved))
-        return {};
-    return QByteArray(resolved);
-}
-
-// USB hard disks report "removable" 0; their bus tells that they come and go.
-bool isRemovable(const QByteArray &device, const DriveProbes &probes)
-{
-    const QByteArray folder = canonical(probes.sysDevBlock + '/' + device);
-    if (folder.isEmpty())
-        return false;
-    if (folder.contains("/usb") || folder.contains("/mmc") || folder.contains("/firewire"))
-        return true;
-    QByteArray flag = readSmallFile(folder + "/removable");
-    if (flag.isEmpty()) // a partition: the flag is on its disk
-        flag = readSmallFile(folder.left(folder.lastIndexOf('/')) + "/removable");
-    return flag == "1";
-}
-
-// by-label names escape blanks and other bytes as \xNN.
-QByteArray unescapeHex(const QByteArray &name)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x') {
-            bool ok = false;
-            const int value = name.mid(i + 2, 2).toInt(&ok, 16);
-            if (ok) {
-                out.append(char(value));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(name[i]);
-    }
-    return out;
-}
-
-QByteArray baseName(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
-std::optional<QByteArray> labelFromLinks(const QByteArray &source, const DriveProbes &probes)
-{
-    QDir folder(QFile::decodeName(probes.byLabel));
-    if (!folder.exists())
-        return std::nullopt;
-    QByteArray device = canonical(source);
-    if (device.isEmpty())
-        device = source;
-    const QByteArray deviceName = baseName(device);
-    const QStringList labels = folder.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
-    for (const QString &label : labels) {
-        const QByteArray link = QFile::encodeName(folder.filePath(label));
-        char target[PATH_MAX];
-        const ssize_t length = readlink(link.constData(), target, sizeof target);
-        if (length > 0 && baseName(QByteArray(target, length)) == deviceName)
-            return unescapeHex(QFile::encodeName(label));
-    }
-    return QByteArray();
-}
-
-std::optional<DriveKind> kindOf(const MountLine &m, const DriveProbes &probes)
-{
-    if (m.fsType == "iso9660" || m.fsType == "udf")
-        return DriveKind::CdRom;
-    if (isNetworkType(m.fsType))
-        return DriveKind::Network;
-    if (m.fsType == "tmpfs" || m.fsType == "ramfs") {
-        for (const char *hidden : {"/run", "/dev", "/sys", "/proc"}) {
-            if (isUnder(m.mountPoint, hidden))
-                return std::nullopt;
-        }
-        return DriveKind::RamDisk;
-    }
-    if (isBlockDevice(m))
-        return isRemovable(m.device, probes) ? DriveKind::Removable : DriveKind::Fixed;
-    return std::nullopt;
-}
-
-Drive makeDrive(char letter, DriveKind kind, const MountLine &m, const DriveProbes &probes)
-{
-    Drive drive{letter, kind, m.mountPoint, {}, {}};
-    if (kind == DriveKind::Network) {
-        drive.connection = m.source;
-    } else if (isBlockDevice(m)) {
-        const auto label = labelFromLinks(m.source, probes);
-        if (label)
-            drive.volumeName = *label;
-        else if (probes.labelOfMountPoint)
-            drive.volumeName = probes.labelOfMountPoint(m.mountPoint);
-    }
-    return drive;
-}
-
-QByteArray labelByIoctl(const QByteArray &mountPoint)
-{
-    const int fd = open(mountPoint.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return {};
-    char label[FSLABEL_MAX] = {};
-    const int result = ioctl(fd, FS_IOC_GETFSLABEL, label);
-    close(fd);
-    return result == 0 ? QByteArray(label) : QByteArray();
-}
-
-bool isDirectoryOnDisk(const QByteArray &path)
-{
-    struct stat st = {};
-    return stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-QList<Drive> readSystemDrives()
-{
-    QFile file(QStringLiteral("/proc/self/mountinfo"));
-    QByteArray text;
-    if (file.open(QIODevice::ReadOnly))
-        text = file.readAll();
-    return parseMountInfo(text, systemDriveProbes());
 }
 
 QList<Drive> &driveTable()
@@ -218,6 +19,7 @@ QList<Drive> &driveTable()
 
 // Splits a drive path's rest into names, as Windows reads it: "\" and "/"
 // separate, "." stays, ".." goes up but never above the root.
+
 QList<QByteArray> normalizedNames(const QByteArray &rest)
 {
     QByteArray unified = rest;
@@ -238,52 +40,6 @@ QList<QByteArray> normalizedNames(const QByteArray &rest)
 
 } // namespace
 
-DriveProbes systemDriveProbes()
-{
-    DriveProbes probes;
-    probes.isDirectory = isDirectoryOnDisk;
-    probes.labelOfMountPoint = labelByIoctl;
-    return probes;
-}
-
-QList<Drive> parseMountInfo(const QByteArray &mountInfo, const DriveProbes &probes)
-{
-    QList<MountLine> lines;
-    std::optional<MountLine> rootLine;
-    for (const QByteArray &text : mountInfo.split('\n')) {
-        const auto line = parseLine(text);
-        if (!line)
-            continue;
-        if (line->mountPoint == "/")
-            rootLine = line; // a later mount on "/" hides the earlier one
-        else
-            lines.append(*line);
-    }
-
-    QList<Drive> table;
-    QSet<QByteArray> seenDevices;
-    if (rootLine) {
-        const DriveKind kind = kindOf(*rootLine, probes).value_or(DriveKind::Fixed);
-        table.append(makeDrive('C', kind, *rootLine, probes));
-        seenDevices.insert(rootLine->device);
-    }
-    char next = 'D';
-    for (const MountLine &line : lines) {
-        if (next > 'Z')
-            break;
-        if (seenDevices.contains(line.device))
-            continue;
-        const auto kind = kindOf(line, probes);
-        if (!kind)
-            continue;
-        if (*kind != DriveKind::Network && probes.isDirectory && !probes.isDirectory(line.mountPoint))
-            continue;
-        seenDevices.insert(line.device);
-        table.append(makeDrive(next++, *kind, line, probes));
-    }
-    return table;
-}
-
 const QList<Drive> &drives()
 {
     return driveTable();
@@ -297,38 +53,6 @@ void setDrives(const QList<Drive> &table)
 void reloadDrives()
 {
     setDrives(keepLetters(drives(), readSystemDrives()));
-}
-
-QList<Drive> keepLetters(const QList<Drive> &previous, QList<Drive> fresh)
-{
-    QSet<char> taken{'C'};
-    QList<Drive *> unplaced;
-    for (Drive &drive : fresh) {
-        if (drive.mountPoint == "/")
-            continue; // always C:
-        const auto known = std::find_if(previous.cbegin(), previous.cend(), [&](const Drive &old) {
-            return old.mountPoint == drive.mountPoint && old.letter != 'C';
-        });
-        if (known != previous.cend() && !taken.contains(known->letter)) {
-            drive.letter = known->letter;
-            taken.insert(drive.letter);
-        } else {
-            unplaced.append(&drive);
-        }
-    }
-    char next = 'D';
-    QList<Drive> placed;
-    for (Drive *drive : unplaced) {
-        while (next <= 'Z' && taken.contains(next))
-            ++next;
-        drive->letter = next <= 'Z' ? next++ : '\0';
-    }
-    for (const Drive &drive : fresh) {
-        if (drive.letter != '\0')
-            placed.append(drive);
-    }
-    std::sort(placed.begin(), placed.end(), [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
-    return placed;
 }
 
 std::optional<Drive> driveOf(char letter)
