@@ -2,6 +2,8 @@
 
 #include "ui_Unit1.h"
 
+#include "app/windowlook.h"
+
 #include "filecmds/filecmds.h"
 #include "filedates/filedates.h"
 #include "sys/currentdir.h"
@@ -12,64 +14,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
 
 namespace {
 
-const QColor DesignWindowColour(0, 0, 255); // clBlue
-const QColor LightYellow(255, 255, 128); // 8454143
-const QColor Fuchsia(255, 0, 255); // clFuchsia
-const QColor Aqua(0, 255, 255); // clAqua
-const QColor Red(255, 0, 0); // clRed
-const QColor HighColourWindow(197, 197, 226); // pale lavender
-const QColor HighColourControls(210, 255, 210); // pale green
-constexpr int HintDurationMs = 2500;
-
 const QString ConfirmedHint = QStringLiteral("after confirmation");
 const QString UnconfirmedHint = QStringLiteral("WITHOUT CONFIRMATION !!!");
-
-void setBackground(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::Base, colour);
-    palette.setColor(QPalette::Button, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-QFont fixedPitchFont()
-{
-    QFont font(QStringLiteral("Courier New"));
-    font.setFamilies({QStringLiteral("Courier New"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPixelSize(11);
-    return font;
-}
-
-QFont windowFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
-// The layout's sizes were made for a narrower font than most desktops have:
-// a caption that does not fit its control is set a little smaller.
-void fitCaption(QWidget *control)
-{
-    QFont font = control->font();
-    while (control->sizeHint().width() > control->width() && font.pixelSize() > 8) {
-        font.setPixelSize(font.pixelSize() - 1);
-        control->setFont(font);
-    }
-}
 
 int screenDepth(const QWidget *window)
 {
@@ -109,28 +61,28 @@ void TForm1::applyDesignLook()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/folvik/folvik.png")));
-    setFont(windowFont());
-    setBackground(ui->centralwidget, DesignWindowColour);
+    setFont(app::look::windowFont());
+    app::look::setBackground(ui->centralwidget, app::look::DesignWindowColour);
     for (QLabel *line : {ui->Label1, ui->Label2, ui->Label3}) {
-        line->setFont(fixedPitchFont());
-        setBackground(line, LightYellow);
+        line->setFont(app::look::fixedPitchFont());
+        app::look::setBackground(line, app::look::LightYellow);
     }
-    setBackground(ui->L_ListBox, LightYellow);
-    setBackground(ui->Label4, Fuchsia);
-    setBackground(ui->CheckBox1, Aqua);
+    app::look::setBackground(ui->L_ListBox, app::look::LightYellow);
+    app::look::setBackground(ui->Label4, app::look::Fuchsia);
+    app::look::setBackground(ui->CheckBox1, app::look::Aqua);
     for (QWidget *control :
          std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1})
-        setBackground(control, Qt::white);
+        app::look::setBackground(control, Qt::white);
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     ui->BBExec->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     ui->BBVerif->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
     ui->BBSupp->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     ui->BBRen->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     for (QWidget *child : findChildren<QWidget *>())
-        child->setToolTipDuration(HintDurationMs);
+        child->setToolTipDuration(app::look::HintDurationMs);
     for (QWidget *control :
          std::initializer_list<QWidget *>{ui->CheckBox1, ui->BBExec, ui->BBVerif, ui->BBSupp, ui->BBRen, ui->BitBtn1})
-        fitCaption(control);
+        app::look::fitCaption(control);
     statusBar()->setSizeGripEnabled(true);
 }
 
@@ -171,11 +123,11 @@ void TForm1::FormCreate()
     ui->BBSupp->setToolTip(ConfirmedHint);
     if (ColorDepth() <= 8)
         return;
-    setBackground(ui->centralwidget, HighColourWindow);
+    app::look::setBackground(ui->centralwidget, app::look::HighColourWindow);
     ui->L_ListBox->setAutoFillBackground(false); // transparent: the window shows through
     for (QWidget *control :
          std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1})
-        setBackground(control, HighColourControls);
+        app::look::setBackground(control, app::look::HighColourControls);
 }
 
 void TForm1::FormActivate()
@@ -250,7 +202,7 @@ void TForm1::BBRenClick()
 void TForm1::CheckBox1Click()
 {
     m_confirm = ui->CheckBox1->isChecked();
-    setBackground(ui->CheckBox1, m_confirm ? Aqua : Red);
+    app::look::setBackground(ui->CheckBox1, m_confirm ? app::look::Aqua : app::look::Red);
     ui->BBSupp->setToolTip(m_confirm ? ConfirmedHint : UnconfirmedHint);
 }
 
