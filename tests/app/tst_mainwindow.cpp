@@ -25,14 +25,10 @@
 
 using testsupport::FakeDialogs;
 using testsupport::FakeShell;
+using testsupport::paris;
 using testsupport::TempDrive;
 
 namespace {
-
-QDateTime paris(int year, int month, int day, int hour, int minute)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Europe/Paris"));
-}
 
 // A window over a fixture drive, with scripted dialogs and a recording opener.
 class Fixture
@@ -93,8 +89,7 @@ public:
         return text("Label1").isEmpty() && text("Label2").isEmpty() && text("Label3").isEmpty();
     }
 
-    testsupport::TimeZoneGuard zone{"Europe/Paris"};
-    testsupport::FormatsGuard formats{sys::formatsFromLocale(QLocale(QStringLiteral("en_GB")))};
+    testsupport::PinnedDates dates;
     TempDrive drive;
     FakeDialogs dialogs;
     FakeShell shell;

@@ -7,16 +7,8 @@
 #include <QTimeZone>
 
 using namespace filedates;
+using testsupport::paris;
 using testsupport::TempDrive;
-
-namespace {
-
-QDateTime paris(int year, int month, int day, int hour, int minute, int second)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone("Europe/Paris"));
-}
-
-} // namespace
 
 class TestFileDates : public QObject
 {
@@ -32,20 +24,17 @@ private slots:
     void unknownLines();
 
 private:
-    std::unique_ptr<testsupport::TimeZoneGuard> m_zone;
-    std::unique_ptr<testsupport::FormatsGuard> m_formats;
+    std::optional<testsupport::PinnedDates> m_dates;
 };
 
 void TestFileDates::init()
 {
-    m_zone = std::make_unique<testsupport::TimeZoneGuard>("Europe/Paris");
-    m_formats = std::make_unique<testsupport::FormatsGuard>(sys::formatsFromLocale(QLocale(QStringLiteral("en_GB"))));
+    m_dates.emplace();
 }
 
 void TestFileDates::cleanup()
 {
-    m_formats.reset();
-    m_zone.reset();
+    m_dates.reset();
 }
 
 void TestFileDates::dateText_data()

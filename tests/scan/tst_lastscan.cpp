@@ -11,14 +11,10 @@
 
 using scan::VerifyEnd;
 using testsupport::FakeDialogs;
+using testsupport::paris;
 using testsupport::TempDrive;
 
 namespace {
-
-QDateTime paris(int year, int month, int day, int hour = 12)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, 0), QTimeZone("Europe/Paris"));
-}
 
 sys::FileTime fileTimeOf(const QDateTime &when)
 {
@@ -76,20 +72,17 @@ private slots:
     void stopRequestEndsWithoutReport();
 
 private:
-    std::unique_ptr<testsupport::TimeZoneGuard> m_zone;
-    std::unique_ptr<testsupport::FormatsGuard> m_formats;
+    std::optional<testsupport::PinnedDates> m_dates;
 };
 
 void TestLastScan::init()
 {
-    m_zone = std::make_unique<testsupport::TimeZoneGuard>("Europe/Paris");
-    m_formats = std::make_unique<testsupport::FormatsGuard>(sys::formatsFromLocale(QLocale(QStringLiteral("en_GB"))));
+    m_dates.emplace();
 }
 
 void TestLastScan::cleanup()
 {
-    m_formats.reset();
-    m_zone.reset();
+    m_dates.reset();
 }
 
 void TestLastScan::winner_data()

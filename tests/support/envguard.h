@@ -4,6 +4,8 @@
 #include "sys/localeformats.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QTimeZone>
 
 #include <cstdlib>
 #include <ctime>
@@ -50,5 +52,19 @@ public:
 private:
     sys::DateFormats m_previous;
 };
+
+// The dates of most tests: Paris time and British day-first formats.
+class PinnedDates
+{
+public:
+    TimeZoneGuard zone{"Europe/Paris"};
+    FormatsGuard formats{sys::formatsFromLocale(QLocale(QStringLiteral("en_GB")))};
+};
+
+// A moment of Paris local time.
+inline QDateTime paris(int year, int month, int day, int hour = 12, int minute = 0, int second = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone("Europe/Paris"));
+}
 
 } // namespace testsupport
