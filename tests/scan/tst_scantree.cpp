@@ -6,8 +6,11 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 using scan::Recurse;
 using scan::ScanTree;
@@ -198,8 +201,13 @@ void TestScanTree::unreadableDirectoryIsPassedOver()
 
 void TestScanTree::veryDeepTreeIsWalkedToTheEnd()
 {
-    // 10,000 levels: the paths are far longer than PATH_MAX.
-    constexpr int Depth = 10000;
+    // 10,000 levels: the paths are far longer than PATH_MAX. The walk holds one
+    // open directory per level, so a machine whose hard limit on open files is
+    // lower gets a tree as deep as that limit allows.
+    struct rlimit limit = {};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const int Depth = int(std::min<rlim_t>(10000, limit.rlim_max - 100));
+    QVERIFY2(Depth * 3 > PATH_MAX, "the tree must be deeper than PATH_MAX allows");
     TempDrive drive;
     drive.makeDir("deep");
     makeChain(drive.host("deep"), Depth);
