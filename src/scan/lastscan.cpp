@@ -3,6 +3,7 @@
 #include "filedates/filedates.h"
 #include "scan/accessdatecounter.h"
 #include "scan/scantree.h"
+#include "sys/drives.h"
 #include "sys/localeformats.h"
 
 #include <QElapsedTimer>
@@ -73,7 +74,7 @@ QString nothingToCountMessage(char driveLetter)
 
 VerifyEnd verifyDrive(const QByteArray &directory, sys::Dialogs &dialogs, WalkObserver &observer)
 {
-    const QByteArray scanDrive = directory.left(3);
+    const QByteArray scanDrive = sys::driveRoot(directory);
     const char letter = scanDrive.isEmpty() ? '?' : scanDrive[0];
     if (letter == 'A' || letter == 'B') {
         dialogs.message(sys::MessageKind::Error, HardDriveOnlyMessage, sys::Buttons::Ok);

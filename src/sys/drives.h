@@ -28,6 +28,10 @@ QByteArray hostPathOrThrow(const QByteArray &drivePath);
 // point that contains it). Falls back to C: for a path outside every drive.
 QByteArray drivePath(const QByteArray &hostPath);
 
+// A name inside a directory given as a drive path, with or without its
+// trailing "\": ("C:\", "x") and ("C:\a", "x") give "C:\x" and "C:\a\x".
+QByteArray childPath(const QByteArray &directory, const QByteArray &name);
+
 // The drive root of a drive path: its first three characters, e.g. "C:\".
 QByteArray driveRoot(const QByteArray &drivePath);
 

@@ -1,6 +1,7 @@
 #include "widgets/directorylistbox.h"
 
 #include "sys/currentdir.h"
+#include "sys/drives.h"
 #include "sys/findfile.h"
 #include "sys/gui/failureguard.h"
 #include "widgets/filelistbox.h"
@@ -37,9 +38,9 @@ QList<QByteArray> subDirectories(const QByteArray &directory)
     QList<QByteArray> names;
     sys::FileSearch search(sys::Stamps::Skip);
     sys::TSearchRec entry;
-    const QByteArray pattern = (directory.endsWith('\\') ? directory : directory + '\\') + "*.*";
     // Only the directory bit: hidden and system directories stay out.
-    for (bool found = search.findFirst(pattern, sys::attr::Directory, entry); found; found = search.findNext(entry)) {
+    for (bool found = search.findFirst(sys::childPath(directory, "*.*"), sys::attr::Directory, entry); found;
+         found = search.findNext(entry)) {
         if ((entry.Attr & sys::attr::Directory) && entry.Name != "." && entry.Name != "..")
             names.append(entry.Name);
     }
@@ -50,7 +51,7 @@ QList<QByteArray> subDirectories(const QByteArray &directory)
 // "C:\a\b" -> {"C:\", "C:\a", "C:\a\b"}
 QList<QByteArray> pathLinesOf(const QByteArray &directory)
 {
-    QList<QByteArray> lines{directory.left(3)};
+    QList<QByteArray> lines{sys::driveRoot(directory)};
     const QList<QByteArray> names = directory.mid(3).split('\\');
     QByteArray path = directory.left(2);
     for (const QByteArray &name : names) {
@@ -112,8 +113,7 @@ QByteArray DirectoryListBox::directoryOfRow(int row) const
         return {};
     if (row < m_pathLines.size())
         return m_pathLines[row];
-    const QByteArray folder = m_directory.endsWith('\\') ? m_directory : m_directory + '\\';
-    return folder + item(row)->data(NameRole).toByteArray();
+    return sys::childPath(m_directory, item(row)->data(NameRole).toByteArray());
 }
 
 void DirectoryListBox::openRow(int row)

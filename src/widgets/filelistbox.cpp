@@ -1,5 +1,6 @@
 #include "widgets/filelistbox.h"
 
+#include "sys/drives.h"
 #include "sys/findfile.h"
 #include "widgets/glyphs.h"
 #include "widgets/namesort.h"
@@ -24,8 +25,8 @@ QList<QByteArray> listFiles(const QByteArray &directory)
     sys::FileSearch search(sys::Stamps::Skip);
     sys::TSearchRec entry;
     // No special attribute in the mask: directories, hidden and system entries stay out.
-    const QByteArray pattern = (directory.endsWith('\\') ? directory : directory + '\\') + "*.*";
-    for (bool found = search.findFirst(pattern, 0, entry); found; found = search.findNext(entry))
+    for (bool found = search.findFirst(sys::childPath(directory, "*.*"), 0, entry); found;
+         found = search.findNext(entry))
         names.append(entry.Name);
     return names;
 }
@@ -85,8 +86,7 @@ QByteArray FileListBox::FileName() const
     const int row = selectedRow();
     if (row < 0 || m_directory.isEmpty())
         return {};
-    const QByteArray folder = m_directory.endsWith('\\') ? m_directory : m_directory + '\\';
-    return folder + m_model->nameAt(row);
+    return sys::childPath(m_directory, m_model->nameAt(row));
 }
 
 void FileListBox::Update()
