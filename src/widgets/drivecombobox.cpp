@@ -56,9 +56,7 @@ void DriveComboBox::setDirList(DirectoryListBox *dirList)
 {
     m_dirList = dirList;
     connect(m_dirList, &DirectoryListBox::directoryChanged, this, &DriveComboBox::followDirectoryList);
-    const QByteArray directory = m_dirList->directory();
-    if (!directory.isEmpty())
-        selectEntryOf(directory[0]);
+    followDirectoryList();
     emit driveChanged();
 }
 
@@ -71,9 +69,6 @@ void DriveComboBox::setDrive(char letter)
 {
     selectEntryOf(letter);
     if (m_dirList) {
-        const QByteArray leaving = m_dirList->directory();
-        if (!leaving.isEmpty())
-            m_lastDirectory[leaving[0]] = leaving;
         const QByteArray root = QByteArray(1, letter) + ":\\";
         m_dirList->setDirectory(m_lastDirectory.value(letter, root));
     }
