@@ -50,8 +50,9 @@ struct TSearchRec {
     Win32FindData FindData;
 };
 
-// Whether a name matches a DOS pattern: "*" and "*.*" match every name, "*"
-// any run of characters, "?" one character, letters without regard to case.
+// Whether a name matches a DOS pattern: "*", "*.*" and an empty pattern match
+// every name, "*" any run of characters, "?" one character, letters without
+// regard to case. Searches use it for every entry they hand out.
 bool matchesPattern(const QByteArray &name, const QByteArray &pattern);
 
 // Whether a search fills in the time stamps (FindData) of the entries it

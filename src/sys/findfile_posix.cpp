@@ -139,7 +139,7 @@ char *sharedReadBuffer()
 
 bool matchesPattern(const QByteArray &name, const QByteArray &pattern)
 {
-    if (pattern == "*" || pattern == "*.*")
+    if (pattern.isEmpty() || pattern == "*" || pattern == "*.*")
         return true;
     return globMatch(name.constData(), pattern.constData());
 }
@@ -203,7 +203,7 @@ struct FileSearch::State {
             return false;
         if (!matchesMask(attributesBeforeStat(name, type), mask))
             return false;
-        if (!pattern.isEmpty() && pattern != "*" && pattern != "*.*" && !globMatch(name, pattern.constData()))
+        if (!matchesPattern(QByteArray::fromRawData(name, qsizetype(std::strlen(name))), pattern))
             return false;
         if (!readStamps && type == DT_REG) {
             rec.Attr = attr::Archive | (name[0] == '.' ? attr::Hidden : 0);

@@ -146,6 +146,7 @@ void TestFindFile::patternMatching_data()
     QTest::newRow("other extension") << QByteArray("a.doc") << QByteArray("*.txt") << false;
     QTest::newRow("question mark is one character") << QByteArray("ab") << QByteArray("a?") << true;
     QTest::newRow("question mark needs a character") << QByteArray("a") << QByteArray("a?") << false;
+    QTest::newRow("empty pattern matches every name") << QByteArray("a.b") << QByteArray() << true;
 }
 
 void TestFindFile::patternMatching()
