@@ -185,7 +185,7 @@ void TForm1::BBVerifClick()
 void TForm1::BBSuppClick()
 {
     const auto confirm = m_confirm ? filecmds::Confirm::Yes : filecmds::Confirm::No;
-    if (filecmds::deleteFile(ui->FileListBox1->FileName(), confirm, *m_dialogs) == filecmds::ListChange::ReadAgain) {
+    if (filecmds::confirmAndDelete(ui->FileListBox1->FileName(), confirm, *m_dialogs) == filecmds::ListChange::ReadAgain) {
         ui->FileListBox1->Update();
         Efface_Labels();
     }
@@ -193,7 +193,7 @@ void TForm1::BBSuppClick()
 
 void TForm1::BBRenClick()
 {
-    if (filecmds::renameFile(ui->FileListBox1->FileName(), *m_dialogs) == filecmds::ListChange::ReadAgain) {
+    if (filecmds::askAndRename(ui->FileListBox1->FileName(), *m_dialogs) == filecmds::ListChange::ReadAgain) {
         ui->FileListBox1->Update();
         Efface_Labels();
     }

@@ -39,7 +39,7 @@ void RunFile(const QByteArray &fileName, sys::Shell &shell)
         shell.open(*host);
 }
 
-ListChange deleteFile(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs)
+ListChange confirmAndDelete(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs)
 {
     if (confirm == Confirm::Yes) {
         const QString question = DeleteQuestion + QString::fromUtf8(fileName);
@@ -47,7 +47,7 @@ ListChange deleteFile(const QByteArray &fileName, Confirm confirm, sys::Dialogs 
             return ListChange::None;
     }
     if (!fileName.isEmpty())
-        sys::deleteFile(fileName);
+        sys::removeFile(fileName);
     return ListChange::ReadAgain;
 }
 
@@ -61,7 +61,7 @@ std::optional<QByteArray> newNameFor(const QByteArray &oldName, const QByteArray
     return name;
 }
 
-ListChange renameFile(const QByteArray &fileName, sys::Dialogs &dialogs)
+ListChange askAndRename(const QByteArray &fileName, sys::Dialogs &dialogs)
 {
     const QString caption = RenameCaption + QString::fromUtf8(extractFileName(fileName));
     const auto typed = dialogs.input(caption, RenamePrompt, QString());

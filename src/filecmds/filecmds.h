@@ -32,7 +32,7 @@ inline const QString RenamePrompt = QStringLiteral("Verify (name[.ext]) and conf
 
 // Deletes the file after asking when `confirm` is Yes; a failure to delete is
 // not reported. ReadAgain unless the user cancelled.
-ListChange deleteFile(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs);
+ListChange confirmAndDelete(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs);
 
 // The new name for what the user typed: the old extension is kept when the
 // typed name has no "."; none when nothing but blanks was typed.
@@ -40,6 +40,6 @@ std::optional<QByteArray> newNameFor(const QByteArray &oldName, const QByteArray
 
 // Asks for a new name and renames the file within its directory, never over
 // another file. ReadAgain unless the user cancelled.
-ListChange renameFile(const QByteArray &fileName, sys::Dialogs &dialogs);
+ListChange askAndRename(const QByteArray &fileName, sys::Dialogs &dialogs);
 
 } // namespace filecmds

@@ -9,7 +9,7 @@ namespace sys {
 enum class FileOpResult { Done, Failed };
 
 // Removes exactly the named entry (a link, not its target). Never a directory.
-FileOpResult deleteFile(const QByteArray &drivePath);
+FileOpResult removeFile(const QByteArray &drivePath);
 // Renames an entry; a new name that is taken leaves both entries untouched.
 FileOpResult renameFile(const QByteArray &oldDrivePath, const QByteArray &newDrivePath);
 

@@ -34,7 +34,7 @@ bool renameByLink(const QByteArray &from, const QByteArray &to)
 
 } // namespace
 
-FileOpResult deleteFile(const QByteArray &drivePath)
+FileOpResult removeFile(const QByteArray &drivePath)
 {
     const auto host = hostPath(drivePath);
     if (!host || isDirectoryEntry(*host))

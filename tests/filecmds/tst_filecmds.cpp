@@ -66,7 +66,7 @@ void TestFileCommands::rename()
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(typed);
 
-    QCOMPARE(filecmds::renameFile(drive.path(oldName), dialogs), ListChange::ReadAgain);
+    QCOMPARE(filecmds::askAndRename(drive.path(oldName), dialogs), ListChange::ReadAgain);
     QCOMPARE(dialogs.inputs.size(), 1);
     QCOMPARE(dialogs.inputs[0].caption, QStringLiteral("New name of ") + QString::fromUtf8(oldName));
     QCOMPARE(dialogs.inputs[0].prompt, QStringLiteral("Verify (name[.ext]) and confirm"));
@@ -86,7 +86,7 @@ void TestFileCommands::renameOntoTakenNameKeepsBothFiles()
     drive.makeFile("b.txt", "second");
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(QStringLiteral("b"));
-    QCOMPARE(filecmds::renameFile(drive.path("a.txt"), dialogs), ListChange::ReadAgain);
+    QCOMPARE(filecmds::askAndRename(drive.path("a.txt"), dialogs), ListChange::ReadAgain);
     QCOMPARE(contentOf(drive.host("a.txt")), QByteArray("first"));
     QCOMPARE(contentOf(drive.host("b.txt")), QByteArray("second"));
 }
@@ -96,7 +96,7 @@ void TestFileCommands::renameCancelledChangesNothing()
     TempDrive drive;
     drive.makeFile("a.txt");
     FakeDialogs dialogs; // no answer: cancelled
-    QCOMPARE(filecmds::renameFile(drive.path("a.txt"), dialogs), ListChange::None);
+    QCOMPARE(filecmds::askAndRename(drive.path("a.txt"), dialogs), ListChange::None);
     QVERIFY(exists(drive.host("a.txt")));
 }
 
@@ -104,7 +104,7 @@ void TestFileCommands::renameWithNothingSelected()
 {
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(QStringLiteral("x"));
-    QCOMPARE(filecmds::renameFile(QByteArray(), dialogs), ListChange::ReadAgain);
+    QCOMPARE(filecmds::askAndRename(QByteArray(), dialogs), ListChange::ReadAgain);
     QCOMPARE(dialogs.inputs[0].caption, QStringLiteral("New name of "));
 }
 
@@ -114,7 +114,7 @@ void TestFileCommands::deleteAsksFirstWhenConfirmationIsOn()
     drive.makeFile("a.txt");
     FakeDialogs dialogs;
     dialogs.answers.enqueue(sys::Answer::Ok);
-    QCOMPARE(filecmds::deleteFile(drive.path("a.txt"), filecmds::Confirm::Yes, dialogs), ListChange::ReadAgain);
+    QCOMPARE(filecmds::confirmAndDelete(drive.path("a.txt"), filecmds::Confirm::Yes, dialogs), ListChange::ReadAgain);
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages[0].kind, sys::MessageKind::Confirmation);
     QCOMPARE(dialogs.messages[0].buttons, sys::Buttons::OkCancel);
@@ -128,7 +128,7 @@ void TestFileCommands::deleteCancelledChangesNothing()
     drive.makeFile("a.txt");
     FakeDialogs dialogs;
     dialogs.answers.enqueue(sys::Answer::Cancel);
-    QCOMPARE(filecmds::deleteFile(drive.path("a.txt"), filecmds::Confirm::Yes, dialogs), ListChange::None);
+    QCOMPARE(filecmds::confirmAndDelete(drive.path("a.txt"), filecmds::Confirm::Yes, dialogs), ListChange::None);
     QVERIFY(exists(drive.host("a.txt")));
 }
 
@@ -137,7 +137,7 @@ void TestFileCommands::deleteWithoutConfirmation()
     TempDrive drive;
     drive.makeFile("a.txt");
     FakeDialogs dialogs;
-    QCOMPARE(filecmds::deleteFile(drive.path("a.txt"), filecmds::Confirm::No, dialogs), ListChange::ReadAgain);
+    QCOMPARE(filecmds::confirmAndDelete(drive.path("a.txt"), filecmds::Confirm::No, dialogs), ListChange::ReadAgain);
     QVERIFY(dialogs.messages.isEmpty());
     QVERIFY(!exists(drive.host("a.txt")));
 }
@@ -146,7 +146,7 @@ void TestFileCommands::deleteOfVanishedFileStillReadsListAgain()
 {
     TempDrive drive;
     FakeDialogs dialogs;
-    QCOMPARE(filecmds::deleteFile(drive.path("gone.txt"), filecmds::Confirm::No, dialogs), ListChange::ReadAgain);
+    QCOMPARE(filecmds::confirmAndDelete(drive.path("gone.txt"), filecmds::Confirm::No, dialogs), ListChange::ReadAgain);
     QVERIFY(dialogs.messages.isEmpty());
 }
 

@@ -56,7 +56,7 @@ void TestFileOps::renameAndDeleteNameThatIsNotUtf8()
     drive.makeFile("\xe9t\xe9.txt", "latin-1 name");
     QCOMPARE(sys::renameFile(drive.path("\xe9t\xe9.txt"), drive.path("\xff.txt")), FileOpResult::Done);
     QCOMPARE(contentOf(drive.host("\xff.txt")), QByteArray("latin-1 name"));
-    QCOMPARE(sys::deleteFile(drive.path("\xff.txt")), FileOpResult::Done);
+    QCOMPARE(sys::removeFile(drive.path("\xff.txt")), FileOpResult::Done);
     QVERIFY(!exists(drive.host("\xff.txt")));
 }
 
@@ -65,7 +65,7 @@ void TestFileOps::deletingLinkKeepsTarget()
     TempDrive drive;
     drive.makeFile("target", "kept");
     drive.makeLink("link", "target");
-    QCOMPARE(sys::deleteFile(drive.path("link")), FileOpResult::Done);
+    QCOMPARE(sys::removeFile(drive.path("link")), FileOpResult::Done);
     QVERIFY(!exists(drive.host("link")));
     QCOMPARE(contentOf(drive.host("target")), QByteArray("kept"));
 }
@@ -74,7 +74,7 @@ void TestFileOps::directoriesAreNeverDeletedOrRenamed()
 {
     TempDrive drive;
     drive.makeDir("dir");
-    QCOMPARE(sys::deleteFile(drive.path("dir")), FileOpResult::Failed);
+    QCOMPARE(sys::removeFile(drive.path("dir")), FileOpResult::Failed);
     QCOMPARE(sys::renameFile(drive.path("dir"), drive.path("other")), FileOpResult::Failed);
     QVERIFY(exists(drive.host("dir")));
 }
@@ -82,9 +82,9 @@ void TestFileOps::directoriesAreNeverDeletedOrRenamed()
 void TestFileOps::missingFileFails()
 {
     TempDrive drive;
-    QCOMPARE(sys::deleteFile(drive.path("missing")), FileOpResult::Failed);
+    QCOMPARE(sys::removeFile(drive.path("missing")), FileOpResult::Failed);
     QCOMPARE(sys::renameFile(drive.path("missing"), drive.path("new")), FileOpResult::Failed);
-    QCOMPARE(sys::deleteFile(QByteArray()), FileOpResult::Failed);
+    QCOMPARE(sys::removeFile(QByteArray()), FileOpResult::Failed);
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)
