@@ -1,34 +1,10 @@
 #include "filecmds/filecmds.h"
 
+#include "sys/drivepath.h"
 #include "sys/drives.h"
 #include "sys/fileops.h"
 
 namespace filecmds {
-
-namespace {
-
-qsizetype lastDelimiter(const QByteArray &path)
-{
-    return std::max(path.lastIndexOf('\\'), path.lastIndexOf(':'));
-}
-
-} // namespace
-
-QByteArray extractFileName(const QByteArray &path)
-{
-    return path.mid(lastDelimiter(path) + 1);
-}
-
-QByteArray extractFilePath(const QByteArray &path)
-{
-    return path.left(lastDelimiter(path) + 1);
-}
-
-QByteArray extractFileExt(const QByteArray &path)
-{
-    const qsizetype dot = path.lastIndexOf('.');
-    return dot > lastDelimiter(path) ? path.mid(dot) : QByteArray();
-}
 
 void RunFile(const QByteArray &fileName, sys::Shell &shell)
 {
@@ -57,19 +33,19 @@ std::optional<QByteArray> newNameFor(const QByteArray &oldName, const QByteArray
         return std::nullopt;
     QByteArray name = typed;
     if (!name.contains('.'))
-        name += extractFileExt(oldName);
+        name += sys::extractFileExt(oldName);
     return name;
 }
 
 ListChange askAndRename(const QByteArray &fileName, sys::Dialogs &dialogs)
 {
-    const QString caption = RenameCaption + QString::fromUtf8(extractFileName(fileName));
+    const QString caption = RenameCaption + QString::fromUtf8(sys::extractFileName(fileName));
     const auto typed = dialogs.input(caption, RenamePrompt, QString());
     if (!typed)
         return ListChange::None;
     const auto newName = newNameFor(fileName, typed->toUtf8());
     if (newName && !fileName.isEmpty())
-        sys::renameFile(fileName, extractFilePath(fileName) + *newName);
+        sys::renameFile(fileName, sys::extractFilePath(fileName) + *newName);
     return ListChange::ReadAgain;
 }
 

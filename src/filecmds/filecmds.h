@@ -15,13 +15,6 @@ enum class Confirm { No, Yes };
 // Whether a command changed what the file list must show.
 enum class ListChange { None, ReadAgain };
 
-// The run-time library's path splitting: the name after the last "\" or ":",
-// the directory up to and including it, and the extension from the last "."
-// of the name ("." included; empty when the name has none).
-QByteArray extractFileName(const QByteArray &path);
-QByteArray extractFilePath(const QByteArray &path);
-QByteArray extractFileExt(const QByteArray &path);
-
 // Opens the file at a drive path with the desktop's default program. An empty
 // path (nothing selected) starts nothing. The result is not reported.
 void RunFile(const QByteArray &fileName, sys::Shell &shell);

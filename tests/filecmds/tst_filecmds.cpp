@@ -35,8 +35,6 @@ private slots:
     void executeHandsOverThePathAsOneArgument_data();
     void executeHandsOverThePathAsOneArgument();
     void executeWithNothingSelectedStartsNothing();
-    void pathSplitting_data();
-    void pathSplitting();
 };
 
 void TestFileCommands::rename_data()
@@ -52,6 +50,7 @@ void TestFileCommands::rename_data()
     QTest::newRow("an empty name renames nothing") << QByteArray("old.txt") << "" << QByteArray();
     QTest::newRow("blanks rename nothing") << QByteArray("old.txt") << "   " << QByteArray();
     QTest::newRow("old name that is not UTF-8") << QByteArray("\xe9t\xe9.txt") << "summer" << QByteArray("summer.txt");
+    QTest::newRow("a colon in the old name is part of it") << QByteArray("a:b.txt") << "new" << QByteArray("new.txt");
     QTest::newRow("new name with accents")
         << QByteArray("a.txt") << QString::fromUtf8("été") << QByteArray("\xc3\xa9t\xc3\xa9.txt");
 }
@@ -177,35 +176,6 @@ void TestFileCommands::executeWithNothingSelectedStartsNothing()
     FakeShell shell;
     filecmds::RunFile(QByteArray(), shell);
     QVERIFY(shell.opened.isEmpty());
-}
-
-void TestFileCommands::pathSplitting_data()
-{
-    QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QByteArray>("directory");
-    QTest::addColumn<QByteArray>("extension");
-
-    QTest::newRow("file with extension") << QByteArray("C:\\a\\b.txt") << QByteArray("b.txt") << QByteArray("C:\\a\\")
-                                         << QByteArray(".txt");
-    QTest::newRow("dot in a directory name")
-        << QByteArray("C:\\a.d\\b") << QByteArray("b") << QByteArray("C:\\a.d\\") << QByteArray();
-    QTest::newRow("two dots") << QByteArray("C:\\x.tar.gz") << QByteArray("x.tar.gz") << QByteArray("C:\\")
-                              << QByteArray(".gz");
-    QTest::newRow("after a drive colon") << QByteArray("C:x.txt") << QByteArray("x.txt") << QByteArray("C:")
-                                         << QByteArray(".txt");
-    QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray() << QByteArray();
-}
-
-void TestFileCommands::pathSplitting()
-{
-    QFETCH(QByteArray, path);
-    QFETCH(QByteArray, name);
-    QFETCH(QByteArray, directory);
-    QFETCH(QByteArray, extension);
-    QCOMPARE(filecmds::extractFileName(path), name);
-    QCOMPARE(filecmds::extractFilePath(path), directory);
-    QCOMPARE(filecmds::extractFileExt(path), extension);
 }
 
 QTEST_GUILESS_MAIN(TestFileCommands)

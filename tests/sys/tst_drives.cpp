@@ -104,7 +104,6 @@ private slots:
     void drivePath();
     void roundTrip();
     void lettersStayWhenVolumesComeAndGo();
-    void childPathsJoinWithOneBackslash();
 };
 
 void TestDrives::desktopTable_data()
@@ -263,13 +262,6 @@ void TestDrives::lettersStayWhenVolumesComeAndGo()
     QCOMPARE(table[1].mountPoint, QByteArray("/media/three"));
     QCOMPARE(table[2].letter, 'E');
     QCOMPARE(table[2].mountPoint, QByteArray("/media/two"));
-}
-
-void TestDrives::childPathsJoinWithOneBackslash()
-{
-    QCOMPARE(sys::childPath("C:\\", "x"), QByteArray("C:\\x"));
-    QCOMPARE(sys::childPath("C:\\a", "x"), QByteArray("C:\\a\\x"));
-    QCOMPARE(sys::childPath("C:\\a\\", "*.*"), QByteArray("C:\\a\\*.*"));
 }
 
 QTEST_GUILESS_MAIN(TestDrives)
