@@ -2,6 +2,7 @@
 
 #include "sys/drivepath.h"
 #include "sys/drives.h"
+#include "sys/errors.h"
 #include "sys/fileops.h"
 
 namespace filecmds {
@@ -15,7 +16,22 @@ void RunFile(const QByteArray &fileName, sys::Shell &shell)
         shell.open(*host);
 }
 
-ListChange confirmAndDelete(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs)
+namespace {
+
+// The name of the file inside the folder; the platform's error when the path
+// names a file of another folder.
+QByteArray nameInFolder(const sys::FolderHandle &folder, const QByteArray &fileName)
+{
+    const QByteArray name = sys::extractFileName(fileName);
+    if (sys::childPath(folder.drivePath(), name) != fileName)
+        throw sys::ioError(sys::win32::PathNotFound);
+    return name;
+}
+
+} // namespace
+
+ListChange confirmAndDelete(const sys::FolderHandle &folder, const QByteArray &fileName, Confirm confirm,
+                            sys::Dialogs &dialogs)
 {
     if (confirm == Confirm::Yes) {
         const QString question = DeleteQuestion + QString::fromUtf8(fileName);
@@ -23,7 +39,7 @@ ListChange confirmAndDelete(const QByteArray &fileName, Confirm confirm, sys::Di
             return ListChange::None;
     }
     if (!fileName.isEmpty())
-        sys::removeFile(fileName);
+        sys::removeFile(folder, nameInFolder(folder, fileName));
     return ListChange::ReadAgain;
 }
 
@@ -37,7 +53,7 @@ std::optional<QByteArray> newNameFor(const QByteArray &oldName, const QByteArray
     return name;
 }
 
-ListChange askAndRename(const QByteArray &fileName, sys::Dialogs &dialogs)
+ListChange askAndRename(const sys::FolderHandle &folder, const QByteArray &fileName, sys::Dialogs &dialogs)
 {
     const QString caption = RenameCaption + QString::fromUtf8(sys::extractFileName(fileName));
     const auto typed = dialogs.input(caption, RenamePrompt, QString());
@@ -45,7 +61,7 @@ ListChange askAndRename(const QByteArray &fileName, sys::Dialogs &dialogs)
         return ListChange::None;
     const auto newName = newNameFor(fileName, typed->toUtf8());
     if (newName && !fileName.isEmpty())
-        sys::renameFile(fileName, sys::extractFilePath(fileName) + *newName);
+        sys::renameFile(folder, nameInFolder(folder, fileName), *newName);
     return ListChange::ReadAgain;
 }
 

@@ -3,10 +3,13 @@
 #pragma once
 
 #include "sys/dialogs.h"
+#include "sys/folderhandle.h"
 #include "sys/shell.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace filecmds {
 
@@ -23,16 +26,21 @@ inline const QString DeleteQuestion = QStringLiteral("Do you really want to dele
 inline const QString RenameCaption = QStringLiteral("New name of ");
 inline const QString RenamePrompt = QStringLiteral("Verify (name[.ext]) and confirm");
 
-// Deletes the file after asking when `confirm` is Yes; a failure to delete is
-// not reported. ReadAgain unless the user cancelled.
-ListChange confirmAndDelete(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs);
+// Deletes the file `fileName` (a drive path inside `folder`, the folder the
+// file list holds open) after asking when `confirm` is Yes. ReadAgain unless
+// the user cancelled. Throws the platform's error when the file cannot be
+// deleted (read-only, gone, or the folder is no longer the one listed); the
+// caller reads the list again then too.
+ListChange confirmAndDelete(const sys::FolderHandle &folder, const QByteArray &fileName, Confirm confirm,
+                            sys::Dialogs &dialogs);
 
 // The new name for what the user typed: the old extension is kept when the
 // typed name has no "."; none when nothing but blanks was typed.
 std::optional<QByteArray> newNameFor(const QByteArray &oldName, const QByteArray &typed);
 
-// Asks for a new name and renames the file within its directory, never over
-// another file. ReadAgain unless the user cancelled.
-ListChange askAndRename(const QByteArray &fileName, sys::Dialogs &dialogs);
+// Asks for a new name and renames the file within its folder, never over
+// another file. ReadAgain unless the user cancelled. Throws the platform's
+// error when the rename is refused or fails.
+ListChange askAndRename(const sys::FolderHandle &folder, const QByteArray &fileName, sys::Dialogs &dialogs);
 
 } // namespace filecmds
