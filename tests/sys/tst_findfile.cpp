@@ -43,10 +43,11 @@ QMap<QByteArray, std::uint32_t> listing(const QByteArray &directory, std::uint32
 class SilentFuseMount
 {
 public:
-    SilentFuseMount()
+    // Mounts it on the folder `at` (which must exist).
+    explicit SilentFuseMount(const QByteArray &at) : m_path(at)
     {
         m_fd = open("/dev/fuse", O_RDWR | O_CLOEXEC);
-        if (m_fd < 0 || !m_dir.isValid())
+        if (m_fd < 0)
             return;
         const QByteArray options = "fd=" + QByteArray::number(m_fd) + ",rootmode=40000,user_id=0,group_id=0";
         m_mounted = mount("folvik-silent", path().constData(), "fuse", MS_NOSUID | MS_NODEV, options.constData()) == 0;
@@ -61,7 +62,7 @@ public:
     SilentFuseMount &operator=(const SilentFuseMount &) = delete;
 
     bool isMounted() const { return m_mounted; }
-    QByteArray path() const { return QFile::encodeName(m_dir.path()); }
+    QByteArray path() const { return m_path; }
     void closeConnection()
     {
         if (m_fd >= 0)
@@ -70,7 +71,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
+    QByteArray m_path;
     int m_fd = -1;
     bool m_mounted = false;
 };
@@ -252,16 +253,18 @@ void TestFindFile::exactLookupNeverFollowsLinks()
     QVERIFY(!sys::findEntry(QByteArray(), rec));
 }
 
-// A folder holds links into a volume whose server stopped answering: listing
-// the folder must not wait on it, since a listing runs on the window's thread.
+// A folder holds links into a volume whose server stopped answering, and the
+// mount point of that volume: listing the folder must not wait on the volume,
+// since a listing runs on the window's thread.
 void TestFindFile::linksIntoAVolumeThatNoLongerAnswers()
 {
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         QSKIP("no /dev/fuse here to stand in for a volume that no longer answers");
-    SilentFuseMount silent;
+    TempDrive drive;
+    drive.makeDir("mounted");
+    SilentFuseMount silent(drive.host("mounted"));
     if (!silent.isMounted())
         QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
-    TempDrive drive;
     drive.makeFile("ordinary.txt");
     drive.makeLink("into-volume", silent.path() + "/file.txt");
     drive.makeLink("volume-root", silent.path());
@@ -271,7 +274,9 @@ void TestFindFile::linksIntoAVolumeThatNoLongerAnswers()
         sys::TSearchRec rec;
         const bool foundLink = sys::findEntry(drive.path("volume-root"), rec);
         const bool openedThroughLink = sys::FolderHandle::openIfPossible(drive.path("volume-root")).isOpen();
-        return entries.size() == 3 && entries.value("volume-root") == ReparsePoint && foundLink && !openedThroughLink;
+        // The mount point itself is listed from what the kernel already knows of it.
+        return entries.size() == 4 && entries.value("volume-root") == ReparsePoint
+            && (entries.value("mounted") & ~ReadOnly) == (Directory | SysFile) && foundLink && !openedThroughLink;
     });
     if (browsing.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         silent.closeConnection(); // fails the waiting request, so the thread ends
