@@ -22,7 +22,7 @@ namespace {
 // names a file of another folder.
 QByteArray nameInFolder(const sys::FolderHandle &folder, const QByteArray &fileName)
 {
-    const QByteArray name = sys::extractFileName(fileName);
+    QByteArray name = sys::extractFileName(fileName);
     if (sys::childPath(folder.drivePath(), name) != fileName)
         throw sys::ioError(sys::win32::PathNotFound);
     return name;
