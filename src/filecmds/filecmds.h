@@ -1,5 +1,9 @@
 // The commands on the selected file: open it with its associated program,
-// delete it (asking first when confirmation is on), rename it.
+// delete it (asking first when confirmation is on), rename it. RunFile keeps
+// the name the window's design gives the routine; the other two are named
+// for what they do, since sys/fileops.h holds the bare delete and rename.
+// Delete and Rename act in the folder that the file list holds open, never
+// in whatever folder is found at its path later.
 #pragma once
 
 #include "sys/dialogs.h"
