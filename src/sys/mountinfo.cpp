@@ -81,8 +81,9 @@ QByteArray volumeIdentity(const MountLine &m)
     return m.device + ' ' + m.root; // kernels that do not name the subvolume
 }
 
-// The ids of mounts hidden by another mount on the same mount point: only the
-// top of such a stack can be reached, so only it may become a drive.
+// The ids of mounts hidden by another mount on the same mount point, and of
+// the mounts made inside those: only the top of such a stack can be reached,
+// so only it may become a drive.
 QSet<QByteArray> coveredMounts(const QList<MountLine> &lines)
 {
     QHash<QByteArray, const MountLine *> byId;
@@ -94,7 +95,19 @@ QSet<QByteArray> coveredMounts(const QList<MountLine> &lines)
         if (parent && parent != &line && parent->mountPoint == line.mountPoint)
             covered.insert(parent->id);
     }
-    return covered;
+    QSet<QByteArray> hidden = covered;
+    for (const MountLine &line : lines) {
+        // Walks up the parents; the step limit ends a loop in a damaged table.
+        const MountLine *ancestor = byId.value(line.parentId);
+        for (qsizetype steps = 0; ancestor && steps < lines.size(); ++steps) {
+            if (covered.contains(ancestor->id) && ancestor->mountPoint != line.mountPoint) {
+                hidden.insert(line.id);
+                break;
+            }
+            ancestor = byId.value(ancestor->parentId);
+        }
+    }
+    return hidden;
 }
 
 bool isUnder(const QByteArray &path, const QByteArray &folder)

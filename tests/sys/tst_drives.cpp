@@ -223,6 +223,9 @@ void TestDrives::subvolumesAndStackedMounts_data()
             + "40 1 0:50 / /mnt/x rw - tmpfs tmpfs rw\n41 40 0:52 / /mnt/x rw - tmpfs tmpfs rw\n"
               "42 1 0:53 / /mnt/y rw - tmpfs tmpfs rw\n"
         << QStringList{"C / Fixed", "D /mnt/x RamDisk", "E /mnt/y RamDisk"};
+    QTest::newRow("a mount made inside a covered volume is hidden with it") << root
+            + "40 1 0:50 / /mnt/x rw - tmpfs tmpfs rw\n41 40 0:52 / /mnt/x/in rw - tmpfs tmpfs rw\n"
+              "42 40 0:53 / /mnt/x rw - tmpfs tmpfs rw\n" << QStringList{"C / Fixed", "D /mnt/x RamDisk"};
     QTest::newRow("a mount inside another does not cover it")
         << root + "40 1 0:50 / /mnt/x rw - tmpfs tmpfs rw\n41 40 0:52 / /mnt/x/in rw - tmpfs tmpfs rw\n"
         << QStringList{"C / Fixed", "D /mnt/x RamDisk", "E /mnt/x/in RamDisk"};
