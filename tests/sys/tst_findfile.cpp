@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +152,7 @@ private slots:
     void dotsOnlyWithDirectoryBitAndNeverAtRoot();
     void unreadableOrMissingDirectoryListsNothing();
     void exactLookupNeverFollowsLinks();
+    void searchOfAHeldFolderListsThatFolder();
     void linksIntoAVolumeThatNoLongerAnswers();
     void btrfsSubvolumesBelongToTheirDrive();
     void patternMatching_data();
@@ -251,6 +253,28 @@ void TestFindFile::exactLookupNeverFollowsLinks()
     QCOMPARE(rec.Name, QByteArray("dirlink"));
     QVERIFY(!sys::findEntry(drive.path("missing"), rec));
     QVERIFY(!sys::findEntry(QByteArray(), rec));
+}
+
+// The file list lists the folder it holds open, so that what it shows is
+// what Delete and Rename act on, even if the path now leads elsewhere.
+void TestFindFile::searchOfAHeldFolderListsThatFolder()
+{
+    TempDrive drive;
+    drive.makeDir("w");
+    drive.makeFile("w/shown.txt");
+    const sys::FolderHandle held(drive.path("w"));
+    QVERIFY(!held.isDriveRoot());
+    QCOMPARE(::rename(drive.host("w").constData(), drive.host("moved").constData()), 0);
+    drive.makeDir("w");
+    drive.makeFile("w/other.txt");
+
+    QList<QByteArray> names;
+    sys::FileSearch search;
+    sys::TSearchRec rec;
+    for (bool found = search.findFirstIn(held, "*.*", AnyFile, rec); found; found = search.findNext(rec))
+        names.append(rec.Name);
+    QCOMPARE(names, (QList<QByteArray>{".", "..", "shown.txt"}));
+    QVERIFY(!search.findFirstIn(sys::FolderHandle(), "*.*", AnyFile, rec));
 }
 
 // A folder holds links into a volume whose server stopped answering, and the
