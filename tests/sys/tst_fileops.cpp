@@ -7,9 +7,18 @@
 
 #include <QTest>
 
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <stdio.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 
 #include <functional>
 
@@ -58,6 +67,27 @@ void verifyUntouched(const TempDrive &drive, const QByteArray &changed = {})
     QVERIFY(!exists(drive.host("nowhere")));
 }
 
+// Runs a check in a child process in which openat2 fails with ENOSYS, as on
+// kernels older than 5.6, and returns its result.
+bool runWithoutOpenat2(const std::function<bool()> &check)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        struct sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        struct sock_fprog program = {sizeof filter / sizeof filter[0], filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 class TestFileOps : public QObject
@@ -73,6 +103,8 @@ private slots:
     void folderReplacedAfterListing_data();
     void folderReplacedAfterListing();
     void handleOfNoFolderRefusesEverything();
+    void kernelsWithoutOpenat2OpenNameByName_data();
+    void kernelsWithoutOpenat2OpenNameByName();
 };
 
 void TestFileOps::cleanup()
@@ -232,6 +264,44 @@ void TestFileOps::handleOfNoFolderRefusesEverything()
     QVERIFY(!FolderHandle::openIfPossible(drive.path("linked")).isOpen());
     QVERIFY(FolderHandle::openIfPossible(drive.path("real")).isOpen());
     QVERIFY(exists(drive.host("a.txt")));
+}
+
+void TestFileOps::kernelsWithoutOpenat2OpenNameByName_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QString>("error"); // empty: opened
+
+    QTest::newRow("a folder two levels down") << QByteArray("real\\sub") << QString();
+    QTest::newRow("the drive's root") << QByteArray() << QString();
+    QTest::newRow("a link in the middle of the path") << QByteArray("linked\\sub") << "Erreur E/S 3";
+    QTest::newRow("a link at the end of the path") << QByteArray("linked") << "Erreur E/S 3";
+    QTest::newRow("a missing folder") << QByteArray("real\\missing") << "Erreur E/S 2";
+}
+
+void TestFileOps::kernelsWithoutOpenat2OpenNameByName()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(QString, error);
+    TempDrive drive;
+    drive.makeDir("real");
+    drive.makeDir("real/sub");
+    drive.makeFile("real/sub/a.txt");
+    drive.makeLink("linked", "real");
+    const QByteArray path = drive.path(folder);
+    QVERIFY(runWithoutOpenat2([&] {
+        if (syscall(SYS_openat2, AT_FDCWD, ".", nullptr, 0) == 0 || errno != ENOSYS)
+            return false; // the stand-in for an older kernel did not take
+        QString found;
+        try {
+            const FolderHandle handle(path);
+            if (folder == "real\\sub")
+                sys::removeFile(handle, "a.txt"); // the descriptor found is one to act in
+        } catch (const sys::PlatformError &failure) {
+            found = failure.text();
+        }
+        return found == error;
+    }));
+    QCOMPARE(exists(drive.host("real/sub/a.txt")), folder != "real\\sub");
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)
