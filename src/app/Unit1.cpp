@@ -185,18 +185,33 @@ void TForm1::BBVerifClick()
 void TForm1::BBSuppClick()
 {
     const auto confirm = m_confirm ? filecmds::Confirm::Yes : filecmds::Confirm::No;
-    if (filecmds::deleteFile(ui->FileListBox1->FileName(), confirm, *m_dialogs) == filecmds::ListChange::ReadAgain) {
-        ui->FileListBox1->Update();
-        Efface_Labels();
-    }
+    runFileCommand([&] {
+        return filecmds::confirmAndDelete(ui->FileListBox1->folder(), ui->FileListBox1->FileName(), confirm,
+                                          *m_dialogs);
+    });
 }
 
 void TForm1::BBRenClick()
 {
-    if (filecmds::renameFile(ui->FileListBox1->FileName(), *m_dialogs) == filecmds::ListChange::ReadAgain) {
-        ui->FileListBox1->Update();
-        Efface_Labels();
+    runFileCommand(
+        [&] { return filecmds::askAndRename(ui->FileListBox1->folder(), ui->FileListBox1->FileName(), *m_dialogs); });
+}
+
+void TForm1::runFileCommand(const std::function<filecmds::ListChange()> &command)
+{
+    try {
+        if (command() == filecmds::ListChange::ReadAgain)
+            readFileListAgain();
+    } catch (...) {
+        readFileListAgain(); // the list shows the folder as it now is; the failure box then says why
+        throw;
     }
+}
+
+void TForm1::readFileListAgain()
+{
+    ui->FileListBox1->Update();
+    Efface_Labels();
 }
 
 void TForm1::CheckBox1Click()

@@ -2,6 +2,7 @@
 // few lines each that hand the work to the logic modules.
 #pragma once
 
+#include "filecmds/filecmds.h"
 #include "scan/lastscan.h"
 #include "sys/dialogs.h"
 #include "sys/shell.h"
@@ -58,6 +59,10 @@ private:
     void linkBrowsingControls();
     void centreOnScreen();
     void enableUserInput(bool enabled);
+    // Runs Delete or Rename; the file list is read again after it, whether it
+    // succeeded or threw (the failure is passed on to the failure box).
+    void runFileCommand(const std::function<filecmds::ListChange()> &command);
+    void readFileListAgain();
 
     // The Verify walk's view of the window.
     void walkStarted() override;

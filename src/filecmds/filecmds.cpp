@@ -1,34 +1,11 @@
 #include "filecmds/filecmds.h"
 
+#include "sys/drivepath.h"
 #include "sys/drives.h"
+#include "sys/errors.h"
 #include "sys/fileops.h"
 
 namespace filecmds {
-
-namespace {
-
-qsizetype lastDelimiter(const QByteArray &path)
-{
-    return std::max(path.lastIndexOf('\\'), path.lastIndexOf(':'));
-}
-
-} // namespace
-
-QByteArray extractFileName(const QByteArray &path)
-{
-    return path.mid(lastDelimiter(path) + 1);
-}
-
-QByteArray extractFilePath(const QByteArray &path)
-{
-    return path.left(lastDelimiter(path) + 1);
-}
-
-QByteArray extractFileExt(const QByteArray &path)
-{
-    const qsizetype dot = path.lastIndexOf('.');
-    return dot > lastDelimiter(path) ? path.mid(dot) : QByteArray();
-}
 
 void RunFile(const QByteArray &fileName, sys::Shell &shell)
 {
@@ -39,7 +16,22 @@ void RunFile(const QByteArray &fileName, sys::Shell &shell)
         shell.open(*host);
 }
 
-ListChange deleteFile(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs)
+namespace {
+
+// The name of the file inside the folder; the platform's error when the path
+// names a file of another folder.
+QByteArray nameInFolder(const sys::FolderHandle &folder, const QByteArray &fileName)
+{
+    QByteArray name = sys::extractFileName(fileName);
+    if (sys::childPath(folder.drivePath(), name) != fileName)
+        throw sys::ioError(sys::win32::PathNotFound);
+    return name;
+}
+
+} // namespace
+
+ListChange confirmAndDelete(const sys::FolderHandle &folder, const QByteArray &fileName, Confirm confirm,
+                            sys::Dialogs &dialogs)
 {
     if (confirm == Confirm::Yes) {
         const QString question = DeleteQuestion + QString::fromUtf8(fileName);
@@ -47,7 +39,7 @@ ListChange deleteFile(const QByteArray &fileName, Confirm confirm, sys::Dialogs 
             return ListChange::None;
     }
     if (!fileName.isEmpty())
-        sys::deleteFile(fileName);
+        sys::removeFile(folder, nameInFolder(folder, fileName));
     return ListChange::ReadAgain;
 }
 
@@ -57,19 +49,19 @@ std::optional<QByteArray> newNameFor(const QByteArray &oldName, const QByteArray
         return std::nullopt;
     QByteArray name = typed;
     if (!name.contains('.'))
-        name += extractFileExt(oldName);
+        name += sys::extractFileExt(oldName);
     return name;
 }
 
-ListChange renameFile(const QByteArray &fileName, sys::Dialogs &dialogs)
+ListChange askAndRename(const sys::FolderHandle &folder, const QByteArray &fileName, sys::Dialogs &dialogs)
 {
-    const QString caption = RenameCaption + QString::fromUtf8(extractFileName(fileName));
+    const QString caption = RenameCaption + QString::fromUtf8(sys::extractFileName(fileName));
     const auto typed = dialogs.input(caption, RenamePrompt, QString());
     if (!typed)
         return ListChange::None;
     const auto newName = newNameFor(fileName, typed->toUtf8());
     if (newName && !fileName.isEmpty())
-        sys::renameFile(fileName, extractFilePath(fileName) + *newName);
+        sys::renameFile(folder, nameInFolder(folder, fileName), *newName);
     return ListChange::ReadAgain;
 }
 

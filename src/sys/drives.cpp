@@ -107,14 +107,4 @@ QByteArray drivePath(const QByteArray &host)
     return QByteArray(1, letter) + ':' + rest;
 }
 
-QByteArray childPath(const QByteArray &directory, const QByteArray &name)
-{
-    return (directory.endsWith('\\') ? directory : directory + '\\') + name;
-}
-
-QByteArray driveRoot(const QByteArray &path)
-{
-    return path.left(3);
-}
-
 } // namespace sys

@@ -2,6 +2,7 @@
 // drive paths ("D:\a\b") and host paths ("/media/x/a/b").
 #pragma once
 
+#include "sys/drivepath.h"
 #include "sys/mountinfo.h"
 
 #include <optional>
@@ -27,12 +28,5 @@ QByteArray hostPathOrThrow(const QByteArray &drivePath);
 // A host path -> the path on the drive whose volume holds it (the deepest mount
 // point that contains it). Falls back to C: for a path outside every drive.
 QByteArray drivePath(const QByteArray &hostPath);
-
-// A name inside a directory given as a drive path, with or without its
-// trailing "\": ("C:\", "x") and ("C:\a", "x") give "C:\x" and "C:\a\x".
-QByteArray childPath(const QByteArray &directory, const QByteArray &name);
-
-// The drive root of a drive path: its first three characters, e.g. "C:\".
-QByteArray driveRoot(const QByteArray &drivePath);
 
 } // namespace sys

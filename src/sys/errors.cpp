@@ -64,14 +64,4 @@ PlatformError ioErrorFromErrno(int error)
     return ioError(win32ErrorFromErrno(error));
 }
 
-PlatformError listIndexError()
-{
-    return PlatformError(QStringLiteral("Index liste hors bornes"));
-}
-
-PlatformError dateConversionError(const QString &text)
-{
-    return PlatformError(QStringLiteral("'%1' n'est pas une date correcte").arg(text));
-}
-
 } // namespace sys

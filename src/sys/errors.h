@@ -27,7 +27,6 @@ constexpr int InvalidDrive = 15;
 constexpr int WriteProtect = 19;
 constexpr int NotReady = 21;
 constexpr int SharingViolation = 32;
-constexpr int FileExists = 80;
 constexpr int InvalidName = 123;
 constexpr int DirNotEmpty = 145;
 constexpr int AlreadyExists = 183;
@@ -42,9 +41,5 @@ int win32ErrorFromErrno(int error);
 PlatformError ioError(int win32Code);
 // The input-output failure for a POSIX errno.
 PlatformError ioErrorFromErrno(int error);
-// "Index liste hors bornes": reading past the end of a list.
-PlatformError listIndexError();
-// "'TEXT' n'est pas une date correcte": a text that does not read as a date.
-PlatformError dateConversionError(const QString &text);
 
 } // namespace sys

@@ -1,16 +1,33 @@
-// Deleting and renaming a file by its drive path. Both report their result;
-// neither ever touches a directory or replaces an existing entry.
+// Deleting and renaming an entry of a folder held open (see folderhandle.h),
+// by its name in that folder. Both first check that the folder is still the
+// one at its drive path, never touch a directory, never replace an existing
+// entry, and throw the platform's input-output error when they refuse or fail.
 #pragma once
+
+#include "sys/folderhandle.h"
 
 #include <QByteArray>
 
 namespace sys {
 
-enum class FileOpResult { Done, Failed };
+// Removes exactly the named entry (a link, not its target). A directory or a
+// read-only entry (no write permission for its owner) is refused with
+// "access denied", as the platform refuses them.
+void removeFile(const FolderHandle &folder, const QByteArray &name);
 
-// Removes exactly the named entry (a link, not its target). Never a directory.
-FileOpResult deleteFile(const QByteArray &drivePath);
-// Renames an entry; a new name that is taken leaves both entries untouched.
-FileOpResult renameFile(const QByteArray &oldDrivePath, const QByteArray &newDrivePath);
+// Renames an entry within its folder; a new name that is taken leaves both
+// entries untouched ("already exists").
+void renameFile(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName);
+
+// How a rename keeps from replacing an existing entry, in the order tried:
+// the kernel's RENAME_NOREPLACE; a hard link to the new name, then removing the
+// old one; on volumes with neither (FAT through FUSE), a check that the new
+// name is free, then a plain rename.
+enum class NoReplaceMethod { KernelFlag, HardLink, CheckThenRename };
+
+// Makes renames start at a later method, as on a volume that lacks the earlier
+// ones, so that tests reach the fallbacks on any volume. KernelFlag restores
+// the normal order.
+void startRenamesAtForTesting(NoReplaceMethod method);
 
 } // namespace sys

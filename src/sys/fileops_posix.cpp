@@ -1,6 +1,6 @@
 #include "sys/fileops.h"
 
-#include "sys/drives.h"
+#include "sys/errors.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,46 +13,114 @@ namespace sys {
 
 namespace {
 
-bool isDirectoryEntry(const QByteArray &host)
+NoReplaceMethod firstMethod = NoReplaceMethod::KernelFlag;
+
+// A name of one entry of the folder: no separator, nothing that leads elsewhere.
+void checkEntryName(const QByteArray &name)
 {
-    struct stat st = {};
-    return lstat(host.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains('\\')
+        || name.contains('\0'))
+        throw ioError(win32::InvalidName);
 }
 
-// Where the file system has no RENAME_NOREPLACE: a hard link fails on a taken
-// name, so the new name is made first and the old one removed after.
-bool renameByLink(const QByteArray &from, const QByteArray &to)
+struct stat entryStatus(const FolderHandle &folder, const QByteArray &name)
 {
-    if (linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) != 0)
-        return false;
-    if (unlink(from.constData()) != 0) {
-        unlink(to.constData());
-        return false;
+    struct stat st = {};
+    if (fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        throw ioErrorFromErrno(errno);
+    if (S_ISDIR(st.st_mode))
+        throw ioError(win32::AccessDenied);
+    return st;
+}
+
+bool isReadOnly(const struct stat &st)
+{
+    return !S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
+
+// The errors by which a volume says it lacks a way of renaming, rather than
+// that this rename is wrong.
+bool lacksRenameFlag(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool lacksHardLinks(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+enum class Outcome { Done, Unsupported };
+
+Outcome renameWithKernelFlag(int fd, const QByteArray &from, const QByteArray &to)
+{
+    if (renameat2(fd, from.constData(), fd, to.constData(), RENAME_NOREPLACE) == 0)
+        return Outcome::Done;
+    if (lacksRenameFlag(errno))
+        return Outcome::Unsupported;
+    throw ioErrorFromErrno(errno);
+}
+
+// A hard link cannot be made over a taken name, so the new name is made first
+// and the old one removed after.
+Outcome renameByHardLink(int fd, const QByteArray &from, const QByteArray &to)
+{
+    if (linkat(fd, from.constData(), fd, to.constData(), 0) != 0) {
+        if (lacksHardLinks(errno))
+            return Outcome::Unsupported;
+        throw ioErrorFromErrno(errno);
     }
-    return true;
+    if (unlinkat(fd, from.constData(), 0) != 0) {
+        const int error = errno;
+        unlinkat(fd, to.constData(), 0);
+        throw ioErrorFromErrno(error);
+    }
+    return Outcome::Done;
+}
+
+// The last resort on volumes without either. It leaves a race: another program
+// that creates the new name between the check and the rename has its entry
+// replaced. Such volumes offer no atomic way to close it.
+void renameAfterCheck(int fd, const QByteArray &from, const QByteArray &to)
+{
+    struct stat st = {};
+    if (fstatat(fd, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        throw ioError(win32::AlreadyExists);
+    if (errno != ENOENT)
+        throw ioErrorFromErrno(errno);
+    if (renameat(fd, from.constData(), fd, to.constData()) != 0)
+        throw ioErrorFromErrno(errno);
 }
 
 } // namespace
 
-FileOpResult deleteFile(const QByteArray &drivePath)
+void removeFile(const FolderHandle &folder, const QByteArray &name)
 {
-    const auto host = hostPath(drivePath);
-    if (!host || isDirectoryEntry(*host))
-        return FileOpResult::Failed;
-    return unlink(host->constData()) == 0 ? FileOpResult::Done : FileOpResult::Failed;
+    checkEntryName(name);
+    folder.checkStillAtPath();
+    if (isReadOnly(entryStatus(folder, name)))
+        throw ioError(win32::AccessDenied);
+    if (unlinkat(folder.fd(), name.constData(), 0) != 0)
+        throw ioErrorFromErrno(errno);
 }
 
-FileOpResult renameFile(const QByteArray &oldDrivePath, const QByteArray &newDrivePath)
+void renameFile(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName)
 {
-    const auto from = hostPath(oldDrivePath);
-    const auto to = hostPath(newDrivePath);
-    if (!from || !to || isDirectoryEntry(*from))
-        return FileOpResult::Failed;
-    if (renameat2(AT_FDCWD, from->constData(), AT_FDCWD, to->constData(), RENAME_NOREPLACE) == 0)
-        return FileOpResult::Done;
-    if (errno != EINVAL && errno != ENOSYS)
-        return FileOpResult::Failed; // taken (EEXIST), refused, or missing
-    return renameByLink(*from, *to) ? FileOpResult::Done : FileOpResult::Failed;
+    checkEntryName(oldName);
+    checkEntryName(newName);
+    folder.checkStillAtPath();
+    entryStatus(folder, oldName);
+    const int fd = folder.fd();
+    if (firstMethod == NoReplaceMethod::KernelFlag && renameWithKernelFlag(fd, oldName, newName) == Outcome::Done)
+        return;
+    if (firstMethod != NoReplaceMethod::CheckThenRename && renameByHardLink(fd, oldName, newName) == Outcome::Done)
+        return;
+    renameAfterCheck(fd, oldName, newName);
+}
+
+void startRenamesAtForTesting(NoReplaceMethod method)
+{
+    firstMethod = method;
 }
 
 } // namespace sys

@@ -4,8 +4,9 @@
 // Attributes: directory for directories; hidden for names beginning with ".";
 // system for devices, FIFOs, sockets and directories that are the mount point
 // of another volume; read-only when the owner may not write; archive for
-// regular files; reparse point for symbolic links (with the directory bit
-// when they lead to a directory). Links are never followed. Names are bytes.
+// regular files; reparse point for symbolic links, whose target stays unknown
+// (so they never carry the directory bit). Links are never followed: a link
+// into a volume that no longer answers must not hang a listing. Names are bytes.
 #pragma once
 
 #include "sys/filetime.h"
@@ -16,6 +17,8 @@
 #include <memory>
 
 namespace sys {
+
+class FolderHandle;
 
 namespace attr {
 constexpr std::uint32_t ReadOnly = 0x01;
@@ -50,8 +53,9 @@ struct TSearchRec {
     Win32FindData FindData;
 };
 
-// Whether a name matches a DOS pattern: "*" and "*.*" match every name, "*"
-// any run of characters, "?" one character, letters without regard to case.
+// Whether a name matches a DOS pattern: "*", "*.*" and an empty pattern match
+// every name, "*" any run of characters, "?" one character, letters without
+// regard to case. Searches use it for every entry they hand out.
 bool matchesPattern(const QByteArray &name, const QByteArray &pattern);
 
 // Whether a search fills in the time stamps (FindData) of the entries it
@@ -76,12 +80,17 @@ public:
     // `parent` lists, relative to it, so that it works at any depth.
     bool findFirstIn(const FileSearch &parent, const QByteArray &name, const QByteArray &pattern, std::uint32_t mask,
                      TSearchRec &rec);
+    // Starts a search of a folder held open, so that what is listed is the
+    // folder that later commands act on.
+    bool findFirstIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec);
     bool findNext(TSearchRec &rec);
     void close();
     bool isOpen() const;
 
 private:
     struct State;
+    // Starts listing an open directory descriptor (taken over, closed on failure).
+    bool beginListing(int fd, bool atDriveRoot, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec);
     // Hands out the first entry of a directory just opened.
     bool begin(std::unique_ptr<State> state, const QByteArray &pattern, std::uint32_t mask, bool withDots,
                TSearchRec &rec);

@@ -1,6 +1,7 @@
 #include "sys/findfile.h"
 
 #include "sys/drives.h"
+#include "sys/folderhandle.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +10,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace sys {
@@ -53,11 +56,33 @@ Win32FindData findDataOf(const struct statx &sx)
     return data;
 }
 
-bool isMountRoot(const struct statx &sx, dev_t parentDevice)
+// The mount id of an entry (or of the folder itself for an empty name), from
+// name_to_handle_at, which reports it on kernels older than statx's mount flag.
+std::optional<int> mountIdOf(int dirFd, const char *name)
+{
+    struct {
+        struct file_handle header;
+        unsigned char bytes[MAX_HANDLE_SZ];
+    } handle = {};
+    handle.header.handle_bytes = MAX_HANDLE_SZ;
+    int mountId = -1;
+    const int flags = name[0] ? 0 : AT_EMPTY_PATH;
+    if (name_to_handle_at(dirFd, name, &handle.header, &mountId, flags) != 0 && errno != EOVERFLOW)
+        return std::nullopt;
+    return mountId;
+}
+
+// Whether a directory is the root of another mount. A device number does not
+// tell: each btrfs subvolume has its own, yet belongs to the volume around it.
+bool isMountRoot(int dirFd, const char *name, const struct statx &sx, dev_t parentDevice)
 {
     if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
         return sx.stx_attributes & STATX_ATTR_MOUNT_ROOT;
-    return makedev(sx.stx_dev_major, sx.stx_dev_minor) != parentDevice;
+    const auto own = mountIdOf(dirFd, name);
+    const auto parent = mountIdOf(dirFd, "");
+    if (own && parent)
+        return *own != *parent;
+    return makedev(sx.stx_dev_major, sx.stx_dev_minor) != parentDevice; // no better clue on this file system
 }
 
 std::uint32_t attributesOf(int dirFd, const char *name, const struct statx &sx, dev_t parentDevice)
@@ -66,15 +91,14 @@ std::uint32_t attributesOf(int dirFd, const char *name, const struct statx &sx, 
     const mode_t type = sx.stx_mode & S_IFMT;
     if (type == S_IFDIR) {
         attributes |= attr::Directory;
-        if (isMountRoot(sx, parentDevice))
+        if (isMountRoot(dirFd, name, sx, parentDevice))
             attributes |= attr::SysFile;
     } else if (type == S_IFREG) {
         attributes |= attr::Archive;
     } else if (type == S_IFLNK) {
+        // What a link leads to stays unknown: following it could hang on a
+        // network volume that no longer answers.
         attributes |= attr::ReparsePoint;
-        struct stat target = {};
-        if (fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
-            attributes |= attr::Directory;
     } else {
         attributes |= attr::SysFile; // device, FIFO, socket
     }
@@ -139,7 +163,7 @@ char *sharedReadBuffer()
 
 bool matchesPattern(const QByteArray &name, const QByteArray &pattern)
 {
-    if (pattern == "*" || pattern == "*.*")
+    if (pattern.isEmpty() || pattern == "*" || pattern == "*.*")
         return true;
     return globMatch(name.constData(), pattern.constData());
 }
@@ -203,7 +227,7 @@ struct FileSearch::State {
             return false;
         if (!matchesMask(attributesBeforeStat(name, type), mask))
             return false;
-        if (!pattern.isEmpty() && pattern != "*" && pattern != "*.*" && !globMatch(name, pattern.constData()))
+        if (!matchesPattern(QByteArray::fromRawData(name, qsizetype(std::strlen(name))), pattern))
             return false;
         if (!readStamps && type == DT_REG) {
             rec.Attr = attr::Archive | (name[0] == '.' ? attr::Hidden : 0);
@@ -262,12 +286,27 @@ bool FileSearch::findFirst(const QByteArray &pathAndPattern, std::uint32_t mask,
     if (!host)
         return false;
     raiseOpenFileLimitOnce();
-    auto state = std::make_unique<State>();
-    state->fd = open(host->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (state->fd < 0)
-        return false;
     const auto drive = driveOf(directory[0]);
-    state->atDriveRoot = drive && *host == drive->mountPoint;
+    const bool atDriveRoot = drive && *host == drive->mountPoint;
+    return beginListing(open(host->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), atDriveRoot, pattern, mask, rec);
+}
+
+bool FileSearch::findFirstIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec)
+{
+    close();
+    if (!folder.isOpen())
+        return false;
+    return beginListing(openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder.isDriveRoot(), pattern,
+                        mask, rec);
+}
+
+bool FileSearch::beginListing(int fd, bool atDriveRoot, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec)
+{
+    if (fd < 0)
+        return false;
+    auto state = std::make_unique<State>();
+    state->fd = fd;
+    state->atDriveRoot = atDriveRoot;
     struct statx own = {};
     struct statx parent = {};
     if (!statDirectory(state->fd, "", own) || !statDirectory(state->fd, "..", parent))
@@ -292,9 +331,9 @@ bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, c
     struct statx own = {};
     if (!statDirectory(state->fd, "", own))
         return false;
-    state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
-    if (state->device != parent.m_state->device)
+    if ((own.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (own.stx_attributes & STATX_ATTR_MOUNT_ROOT))
         return false; // another volume was mounted here since the parent was listed
+    state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
     state->ownData = findDataOf(own);
     state->parentData = parent.m_state->ownData;
     return begin(std::move(state), pattern, mask, (mask & attr::Directory) != 0, rec);

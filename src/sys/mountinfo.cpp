@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <fcntl.h>
@@ -19,11 +20,14 @@ namespace sys {
 namespace {
 
 struct MountLine {
+    QByteArray id;
+    QByteArray parentId;
     QByteArray device; // "MAJ:MIN"
     QByteArray root;
     QByteArray mountPoint;
     QByteArray fsType;
     QByteArray source;
+    QByteArray superOptions;
 };
 
 // mountinfo writes space, tab, newline and backslash as \040, \011, \012, \134.
@@ -53,8 +57,57 @@ std::optional<MountLine> parseLine(const QByteArray &line)
     const qsizetype dash = fields.indexOf("-");
     if (fields.size() < 5 || dash < 6 || dash + 2 >= fields.size())
         return std::nullopt;
-    return MountLine{fields[2], unescapeOctal(fields[3]), unescapeOctal(fields[4]), fields[dash + 1],
-                     unescapeOctal(fields[dash + 2])};
+    return MountLine{fields[0],
+                     fields[1],
+                     fields[2],
+                     unescapeOctal(fields[3]),
+                     unescapeOctal(fields[4]),
+                     fields[dash + 1],
+                     unescapeOctal(fields[dash + 2]),
+                     dash + 3 < fields.size() ? fields[dash + 3] : QByteArray()};
+}
+
+// What tells one volume from another: the device, and for btrfs the
+// subvolume, since every subvolume of one btrfs shows the same device here.
+// Two mounts with the same identity show the same files (bind mounts).
+QByteArray volumeIdentity(const MountLine &m)
+{
+    if (m.fsType != "btrfs")
+        return m.device;
+    for (const QByteArray &option : m.superOptions.split(',')) {
+        if (option.startsWith("subvol="))
+            return m.device + ' ' + option.mid(7);
+    }
+    return m.device + ' ' + m.root; // kernels that do not name the subvolume
+}
+
+// The ids of mounts hidden by another mount on the same mount point, and of
+// the mounts made inside those: only the top of such a stack can be reached,
+// so only it may become a drive.
+QSet<QByteArray> coveredMounts(const QList<MountLine> &lines)
+{
+    QHash<QByteArray, const MountLine *> byId;
+    for (const MountLine &line : lines)
+        byId.insert(line.id, &line);
+    QSet<QByteArray> covered;
+    for (const MountLine &line : lines) {
+        const MountLine *parent = byId.value(line.parentId);
+        if (parent && parent != &line && parent->mountPoint == line.mountPoint)
+            covered.insert(parent->id);
+    }
+    QSet<QByteArray> hidden = covered;
+    for (const MountLine &line : lines) {
+        // Walks up the parents; the step limit ends a loop in a damaged table.
+        const MountLine *ancestor = byId.value(line.parentId);
+        for (qsizetype steps = 0; ancestor && steps < lines.size(); ++steps) {
+            if (covered.contains(ancestor->id) && ancestor->mountPoint != line.mountPoint) {
+                hidden.insert(line.id);
+                break;
+            }
+            ancestor = byId.value(ancestor->parentId);
+        }
+    }
+    return hidden;
 }
 
 bool isUnder(const QByteArray &path, const QByteArray &folder)
@@ -211,37 +264,45 @@ DriveProbes systemDriveProbes()
 
 QList<Drive> parseMountInfo(const QByteArray &mountInfo, const DriveProbes &probes)
 {
+    QList<MountLine> all;
+    for (const QByteArray &text : mountInfo.split('\n')) {
+        if (const auto line = parseLine(text))
+            all.append(*line);
+    }
+    const QSet<QByteArray> covered = coveredMounts(all);
     QList<MountLine> lines;
     std::optional<MountLine> rootLine;
-    for (const QByteArray &text : mountInfo.split('\n')) {
-        const auto line = parseLine(text);
-        if (!line)
+    for (const MountLine &line : all) {
+        if (covered.contains(line.id))
             continue;
-        if (line->mountPoint == "/")
+        if (line.mountPoint == "/")
             rootLine = line; // a later mount on "/" hides the earlier one
         else
-            lines.append(*line);
+            lines.append(line);
     }
 
     QList<Drive> table;
-    QSet<QByteArray> seenDevices;
+    QSet<QByteArray> seenVolumes;
     if (rootLine) {
         const DriveKind kind = kindOf(*rootLine, probes).value_or(DriveKind::Fixed);
         table.append(makeDrive('C', kind, *rootLine, probes));
-        seenDevices.insert(rootLine->device);
+        seenVolumes.insert(volumeIdentity(*rootLine));
+    } else {
+        // No mount table (a minimal container): the whole machine is one drive.
+        table.append(Drive{'C', DriveKind::Fixed, "/", {}, {}});
     }
     char next = 'D';
     for (const MountLine &line : lines) {
         if (next > 'Z')
             break;
-        if (seenDevices.contains(line.device))
+        if (seenVolumes.contains(volumeIdentity(line)))
             continue;
         const auto kind = kindOf(line, probes);
         if (!kind)
             continue;
         if (*kind != DriveKind::Network && probes.isDirectory && !probes.isDirectory(line.mountPoint))
             continue;
-        seenDevices.insert(line.device);
+        seenVolumes.insert(volumeIdentity(line));
         table.append(makeDrive(next++, *kind, line, probes));
     }
     return table;
@@ -279,9 +340,9 @@ QList<Drive> keepLetters(const QList<Drive> &previous, QList<Drive> fresh)
     return placed;
 }
 
-QList<Drive> readSystemDrives()
+QList<Drive> readSystemDrives(const QByteArray &mountInfoPath)
 {
-    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    QFile file(QFile::decodeName(mountInfoPath));
     QByteArray text;
     if (file.open(QIODevice::ReadOnly))
         text = file.readAll();

@@ -3,8 +3,9 @@
 //
 // The volume holding "/" is C:; every other volume gets the next free letter in
 // the order of mountinfo, up to Z:. A and B are never assigned. Pseudo file
-// systems, tmpfs under /run, /dev, /sys and /proc, second mounts of a volume
-// and mounts of single files are not drives.
+// systems, tmpfs under /run, /dev, /sys and /proc, second mounts of a volume,
+// mounts covered by another mount on the same mount point and mounts of single
+// files are not drives. Each btrfs subvolume mounted on its own is a drive.
 #pragma once
 
 #include <QByteArray>
@@ -40,8 +41,9 @@ DriveProbes systemDriveProbes();
 // The drive table for the text of a mountinfo file. Pure but for the probes.
 QList<Drive> parseMountInfo(const QByteArray &mountInfo, const DriveProbes &probes);
 
-// The table as it is now on the machine.
-QList<Drive> readSystemDrives();
+// The table as it is now on the machine. Without a mount table the machine
+// shows as one drive, C: for "/".
+QList<Drive> readSystemDrives(const QByteArray &mountInfoPath = "/proc/self/mountinfo");
 
 // The fresh table with the letters of `previous` kept for the mount points
 // that are still there; the others get the lowest free letters, C: excepted.

@@ -63,11 +63,6 @@ QList<QByteArray> pathLinesOf(const QByteArray &directory)
     return lines;
 }
 
-QByteArray withoutTrailingSeparator(const QByteArray &path)
-{
-    return path.size() > 3 && path.endsWith('\\') ? path.chopped(1) : path;
-}
-
 } // namespace
 
 DirectoryListBox::DirectoryListBox(QWidget *parent) : QListWidget(parent)
@@ -94,7 +89,7 @@ void DirectoryListBox::setDirLabel(QLabel *label)
 
 void DirectoryListBox::setDirectory(const QByteArray &requested)
 {
-    const QByteArray directory = withoutTrailingSeparator(requested);
+    const QByteArray directory = sys::withoutTrailingSeparator(requested);
     if (directory.compare(m_directory) == 0)
         return;
     sys::checkDirectoryListable(directory);
@@ -130,8 +125,7 @@ void DirectoryListBox::showDirectory()
     m_pathLines = pathLinesOf(m_directory);
     for (qsizetype i = 0; i < m_pathLines.size(); ++i) {
         const bool isCurrent = i == m_pathLines.size() - 1;
-        const QByteArray name =
-            i == 0 ? m_pathLines[0].toLower() : m_pathLines[i].mid(m_pathLines[i].lastIndexOf('\\') + 1);
+        const QByteArray name = i == 0 ? m_pathLines[0].toLower() : sys::extractFileName(m_pathLines[i]);
         auto *line =
             new QListWidgetItem(isCurrent ? glyphs::currentFolder() : glyphs::openFolder(), QString::fromUtf8(name));
         line->setData(IndentRole, int(i));

@@ -19,14 +19,13 @@ bool isExecutable(const QByteArray &name)
     return lower == ".exe" || lower == ".com" || lower == ".bat" || lower == ".pif";
 }
 
-QList<QByteArray> listFiles(const QByteArray &directory)
+QList<QByteArray> listFiles(const sys::FolderHandle &folder)
 {
     QList<QByteArray> names;
     sys::FileSearch search(sys::Stamps::Skip);
     sys::TSearchRec entry;
     // No special attribute in the mask: directories, hidden and system entries stay out.
-    for (bool found = search.findFirst(sys::childPath(directory, "*.*"), 0, entry); found;
-         found = search.findNext(entry))
+    for (bool found = search.findFirstIn(folder, "*.*", 0, entry); found; found = search.findNext(entry))
         names.append(entry.Name);
     return names;
 }
@@ -122,7 +121,8 @@ void FileListBox::setCurrentRow(int row)
 
 void FileListBox::readDirectory()
 {
-    QList<QByteArray> names = listFiles(m_directory);
+    m_folder = sys::FolderHandle::openIfPossible(m_directory);
+    QList<QByteArray> names = listFiles(m_folder);
     sortNamesWithoutCase(names);
     m_model->setNames(std::move(names));
     showSelectionInEdit();

@@ -4,6 +4,8 @@
 // many thousands of files show quickly.
 #pragma once
 
+#include "sys/folderhandle.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QListView>
@@ -42,6 +44,8 @@ public:
     void setDirectory(const QByteArray &directory);
     QByteArray directory() const { return m_directory; }
     QString mask() const { return QStringLiteral("*.*"); }
+    // The listed folder, held open since it was read: Delete and Rename act in it.
+    const sys::FolderHandle &folder() const { return m_folder; }
 
     // The full drive path of the selected file, or empty when none is selected.
     QByteArray FileName() const;
@@ -73,6 +77,7 @@ private:
 
     FileNamesModel *m_model;
     QByteArray m_directory;
+    sys::FolderHandle m_folder;
     QLineEdit *m_fileEdit = nullptr;
 };
 

@@ -3,10 +3,12 @@
 #include "support/fakedialogs.h"
 #include "support/fakeshell.h"
 #include "support/tempdrive.h"
+#include "sys/errors.h"
 
 #include <QTest>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,12 +33,13 @@ private slots:
     void deleteAsksFirstWhenConfirmationIsOn();
     void deleteCancelledChangesNothing();
     void deleteWithoutConfirmation();
-    void deleteOfVanishedFileStillReadsListAgain();
+    void refusalsReportThePlatformError_data();
+    void refusalsReportThePlatformError();
+    void folderSwappedWhileDialogIsOpen_data();
+    void folderSwappedWhileDialogIsOpen();
     void executeHandsOverThePathAsOneArgument_data();
     void executeHandsOverThePathAsOneArgument();
     void executeWithNothingSelectedStartsNothing();
-    void pathSplitting_data();
-    void pathSplitting();
 };
 
 void TestFileCommands::rename_data()
@@ -52,6 +55,7 @@ void TestFileCommands::rename_data()
     QTest::newRow("an empty name renames nothing") << QByteArray("old.txt") << "" << QByteArray();
     QTest::newRow("blanks rename nothing") << QByteArray("old.txt") << "   " << QByteArray();
     QTest::newRow("old name that is not UTF-8") << QByteArray("\xe9t\xe9.txt") << "summer" << QByteArray("summer.txt");
+    QTest::newRow("a colon in the old name is part of it") << QByteArray("a:b.txt") << "new" << QByteArray("new.txt");
     QTest::newRow("new name with accents")
         << QByteArray("a.txt") << QString::fromUtf8("été") << QByteArray("\xc3\xa9t\xc3\xa9.txt");
 }
@@ -66,7 +70,8 @@ void TestFileCommands::rename()
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(typed);
 
-    QCOMPARE(filecmds::renameFile(drive.path(oldName), dialogs), ListChange::ReadAgain);
+    QCOMPARE(filecmds::askAndRename(sys::FolderHandle(drive.path()), drive.path(oldName), dialogs),
+             ListChange::ReadAgain);
     QCOMPARE(dialogs.inputs.size(), 1);
     QCOMPARE(dialogs.inputs[0].caption, QStringLiteral("New name of ") + QString::fromUtf8(oldName));
     QCOMPARE(dialogs.inputs[0].prompt, QStringLiteral("Verify (name[.ext]) and confirm"));
@@ -86,7 +91,8 @@ void TestFileCommands::renameOntoTakenNameKeepsBothFiles()
     drive.makeFile("b.txt", "second");
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(QStringLiteral("b"));
-    QCOMPARE(filecmds::renameFile(drive.path("a.txt"), dialogs), ListChange::ReadAgain);
+    QVERIFY_THROWS_EXCEPTION(sys::PlatformError,
+                             filecmds::askAndRename(sys::FolderHandle(drive.path()), drive.path("a.txt"), dialogs));
     QCOMPARE(contentOf(drive.host("a.txt")), QByteArray("first"));
     QCOMPARE(contentOf(drive.host("b.txt")), QByteArray("second"));
 }
@@ -96,7 +102,7 @@ void TestFileCommands::renameCancelledChangesNothing()
     TempDrive drive;
     drive.makeFile("a.txt");
     FakeDialogs dialogs; // no answer: cancelled
-    QCOMPARE(filecmds::renameFile(drive.path("a.txt"), dialogs), ListChange::None);
+    QCOMPARE(filecmds::askAndRename(sys::FolderHandle(drive.path()), drive.path("a.txt"), dialogs), ListChange::None);
     QVERIFY(exists(drive.host("a.txt")));
 }
 
@@ -104,7 +110,7 @@ void TestFileCommands::renameWithNothingSelected()
 {
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(QStringLiteral("x"));
-    QCOMPARE(filecmds::renameFile(QByteArray(), dialogs), ListChange::ReadAgain);
+    QCOMPARE(filecmds::askAndRename(sys::FolderHandle(), QByteArray(), dialogs), ListChange::ReadAgain);
     QCOMPARE(dialogs.inputs[0].caption, QStringLiteral("New name of "));
 }
 
@@ -114,7 +120,9 @@ void TestFileCommands::deleteAsksFirstWhenConfirmationIsOn()
     drive.makeFile("a.txt");
     FakeDialogs dialogs;
     dialogs.answers.enqueue(sys::Answer::Ok);
-    QCOMPARE(filecmds::deleteFile(drive.path("a.txt"), filecmds::Confirm::Yes, dialogs), ListChange::ReadAgain);
+    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.path()), drive.path("a.txt"), filecmds::Confirm::Yes,
+                                        dialogs),
+             ListChange::ReadAgain);
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages[0].kind, sys::MessageKind::Confirmation);
     QCOMPARE(dialogs.messages[0].buttons, sys::Buttons::OkCancel);
@@ -128,7 +136,9 @@ void TestFileCommands::deleteCancelledChangesNothing()
     drive.makeFile("a.txt");
     FakeDialogs dialogs;
     dialogs.answers.enqueue(sys::Answer::Cancel);
-    QCOMPARE(filecmds::deleteFile(drive.path("a.txt"), filecmds::Confirm::Yes, dialogs), ListChange::None);
+    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.path()), drive.path("a.txt"), filecmds::Confirm::Yes,
+                                        dialogs),
+             ListChange::None);
     QVERIFY(exists(drive.host("a.txt")));
 }
 
@@ -137,17 +147,96 @@ void TestFileCommands::deleteWithoutConfirmation()
     TempDrive drive;
     drive.makeFile("a.txt");
     FakeDialogs dialogs;
-    QCOMPARE(filecmds::deleteFile(drive.path("a.txt"), filecmds::Confirm::No, dialogs), ListChange::ReadAgain);
+    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.path()), drive.path("a.txt"), filecmds::Confirm::No,
+                                        dialogs),
+             ListChange::ReadAgain);
     QVERIFY(dialogs.messages.isEmpty());
     QVERIFY(!exists(drive.host("a.txt")));
 }
 
-void TestFileCommands::deleteOfVanishedFileStillReadsListAgain()
+void TestFileCommands::refusalsReportThePlatformError_data()
 {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("typed"); // empty: Delete, else Rename to it
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("delete of a vanished file") << QByteArray("gone.txt") << QString() << "Erreur E/S 2";
+    QTest::newRow("delete of a read-only file") << QByteArray("read-only.txt") << QString() << "Erreur E/S 5";
+    QTest::newRow("rename of a vanished file") << QByteArray("gone.txt") << "new"
+                                               << "Erreur E/S 2";
+    QTest::newRow("rename onto a taken name") << QByteArray("a.txt") << "read-only.txt"
+                                              << "Erreur E/S 183";
+    QTest::newRow("rename to a name with a separator") << QByteArray("a.txt") << "x/y"
+                                                       << "Erreur E/S 123";
+    QTest::newRow("rename to a name with a backslash") << QByteArray("a.txt") << "x\\y"
+                                                       << "Erreur E/S 123";
+}
+
+// A refused command says why instead of passing in silence, and changes nothing.
+void TestFileCommands::refusalsReportThePlatformError()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, error);
     TempDrive drive;
+    drive.makeFile("a.txt", "a");
+    drive.makeFile("read-only.txt", "r");
+    chmod(drive.host("read-only.txt").constData(), 0444);
     FakeDialogs dialogs;
-    QCOMPARE(filecmds::deleteFile(drive.path("gone.txt"), filecmds::Confirm::No, dialogs), ListChange::ReadAgain);
-    QVERIFY(dialogs.messages.isEmpty());
+    dialogs.inputAnswers.enqueue(typed);
+    const sys::FolderHandle folder(drive.path());
+    try {
+        if (typed.isEmpty())
+            filecmds::confirmAndDelete(folder, drive.path(name), filecmds::Confirm::Yes, dialogs);
+        else
+            filecmds::askAndRename(folder, drive.path(name), dialogs);
+        QFAIL("the command did not report its failure");
+    } catch (const sys::PlatformError &failure) {
+        QCOMPARE(failure.text(), error);
+    }
+    QCOMPARE(contentOf(drive.host("a.txt")), QByteArray("a"));
+    QCOMPARE(contentOf(drive.host("read-only.txt")), QByteArray("r"));
+}
+
+void TestFileCommands::folderSwappedWhileDialogIsOpen_data()
+{
+    QTest::addColumn<QString>("typed"); // empty: Delete, else Rename to it
+    QTest::newRow("delete") << QString();
+    QTest::newRow("rename") << QStringLiteral("renamed");
+}
+
+// The user listed E:\w\sub and picked report.txt; while the question is open
+// another program renames sub away and puts "sub -> ../private" in its place.
+// Answering OK must neither touch private\report.txt nor the file shown.
+void TestFileCommands::folderSwappedWhileDialogIsOpen()
+{
+    QFETCH(QString, typed);
+    TempDrive drive;
+    drive.makeDir("w");
+    drive.makeDir("w/sub");
+    drive.makeDir("private");
+    drive.makeFile("w/sub/report.txt", "shown");
+    drive.makeFile("private/report.txt", "private");
+    const sys::FolderHandle listed(drive.path("w\\sub"));
+    FakeDialogs dialogs;
+    dialogs.inputAnswers.enqueue(typed);
+    dialogs.whileOpen = [&] {
+        QCOMPARE(::rename(drive.host("w/sub").constData(), drive.host("w/moved").constData()), 0);
+        drive.makeLink("w/sub", "../private");
+    };
+    const QByteArray shown = drive.path("w\\sub\\report.txt");
+    try {
+        if (typed.isEmpty())
+            filecmds::confirmAndDelete(listed, shown, filecmds::Confirm::Yes, dialogs);
+        else
+            filecmds::askAndRename(listed, shown, dialogs);
+        QFAIL("the command acted in a folder that replaced the one listed");
+    } catch (const sys::PlatformError &failure) {
+        QCOMPARE(failure.text(), QStringLiteral("Erreur E/S 3"));
+    }
+    QCOMPARE(contentOf(drive.host("private/report.txt")), QByteArray("private"));
+    QVERIFY(!exists(drive.host("private/renamed.txt")));
+    QCOMPARE(contentOf(drive.host("w/moved/report.txt")), QByteArray("shown"));
 }
 
 void TestFileCommands::executeHandsOverThePathAsOneArgument_data()
@@ -177,35 +266,6 @@ void TestFileCommands::executeWithNothingSelectedStartsNothing()
     FakeShell shell;
     filecmds::RunFile(QByteArray(), shell);
     QVERIFY(shell.opened.isEmpty());
-}
-
-void TestFileCommands::pathSplitting_data()
-{
-    QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QByteArray>("directory");
-    QTest::addColumn<QByteArray>("extension");
-
-    QTest::newRow("file with extension") << QByteArray("C:\\a\\b.txt") << QByteArray("b.txt") << QByteArray("C:\\a\\")
-                                         << QByteArray(".txt");
-    QTest::newRow("dot in a directory name")
-        << QByteArray("C:\\a.d\\b") << QByteArray("b") << QByteArray("C:\\a.d\\") << QByteArray();
-    QTest::newRow("two dots") << QByteArray("C:\\x.tar.gz") << QByteArray("x.tar.gz") << QByteArray("C:\\")
-                              << QByteArray(".gz");
-    QTest::newRow("after a drive colon") << QByteArray("C:x.txt") << QByteArray("x.txt") << QByteArray("C:")
-                                         << QByteArray(".txt");
-    QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray() << QByteArray();
-}
-
-void TestFileCommands::pathSplitting()
-{
-    QFETCH(QByteArray, path);
-    QFETCH(QByteArray, name);
-    QFETCH(QByteArray, directory);
-    QFETCH(QByteArray, extension);
-    QCOMPARE(filecmds::extractFileName(path), name);
-    QCOMPARE(filecmds::extractFilePath(path), directory);
-    QCOMPARE(filecmds::extractFileExt(path), extension);
 }
 
 QTEST_GUILESS_MAIN(TestFileCommands)

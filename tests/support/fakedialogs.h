@@ -7,6 +7,8 @@
 #include <QList>
 #include <QQueue>
 
+#include <functional>
+
 namespace testsupport {
 
 class FakeDialogs : public sys::Dialogs
@@ -27,16 +29,23 @@ public:
     QList<Input> inputs;
     QQueue<sys::Answer> answers; // default: Ok
     QQueue<std::optional<QString>> inputAnswers; // default: cancelled
+    // Runs while a dialog is open, before it is answered: what another program
+    // does on the disk while the user reads the question.
+    std::function<void()> whileOpen;
 
     sys::Answer message(sys::MessageKind kind, const QString &text, sys::Buttons buttons) override
     {
         messages.append({kind, text, buttons});
+        if (whileOpen)
+            whileOpen();
         return answers.isEmpty() ? sys::Answer::Ok : answers.dequeue();
     }
 
     std::optional<QString> input(const QString &caption, const QString &prompt, const QString &text) override
     {
         inputs.append({caption, prompt, text});
+        if (whileOpen)
+            whileOpen();
         return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
     }
 };

@@ -98,13 +98,15 @@ private slots:
     void desktopTableLeavesOutPseudoAndDuplicateMounts();
     void labelsWithoutUdevComeFromTheVolume();
     void lettersStopAtZ();
+    void subvolumesAndStackedMounts_data();
+    void subvolumesAndStackedMounts();
+    void noMountTableIsOneDrive();
     void hostPath_data();
     void hostPath();
     void drivePath_data();
     void drivePath();
     void roundTrip();
     void lettersStayWhenVolumesComeAndGo();
-    void childPathsJoinWithOneBackslash();
 };
 
 void TestDrives::desktopTable_data()
@@ -190,6 +192,73 @@ void TestDrives::lettersStopAtZ()
     QCOMPARE(table.last().mountPoint, QByteArray("/mnt/r22"));
 }
 
+void TestDrives::subvolumesAndStackedMounts_data()
+{
+    QTest::addColumn<QByteArray>("mountInfo");
+    QTest::addColumn<QStringList>("drives"); // "letter mount point kind"
+
+    const QByteArray btrfs = "1 0 0:30 /@ / rw - btrfs /dev/sda2 rw,subvolid=256,subvol=/@\n"
+                             "2 1 0:30 /@home /home rw - btrfs /dev/sda2 rw,subvolid=257,subvol=/@home\n";
+    QTest::newRow("a mount of another btrfs subvolume is a drive")
+        << btrfs << QStringList{"C / Fixed", "D /home Fixed"};
+    QTest::newRow("a folder inside a subvolume bound elsewhere is not")
+        << btrfs + "3 1 0:30 /@home/user/data /srv/data rw - btrfs /dev/sda2 rw,subvolid=257,subvol=/@home\n"
+        << QStringList{"C / Fixed", "D /home Fixed"};
+    QTest::newRow("a second mount of the same subvolume is not")
+        << btrfs + "4 1 0:30 /@home /mnt/h rw - btrfs /dev/sda2 rw,subvolid=257,subvol=/@home\n"
+        << QStringList{"C / Fixed", "D /home Fixed"};
+    QTest::newRow("subvolumes told apart by their root without subvol=")
+        << QByteArray("1 0 0:30 /@ / rw - btrfs /dev/sda2 rw\n2 1 0:30 /@home /home rw - btrfs /dev/sda2 rw\n")
+        << QStringList{"C / Fixed", "D /home Fixed"};
+
+    const QByteArray root = "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n";
+    QTest::newRow("only the top of a stacked mount point")
+        << root + "40 1 0:50 / /mnt/x rw - tmpfs tmpfs rw\n41 40 8:33 / /mnt/x rw - ext4 /dev/sdc1 rw\n"
+        << QStringList{"C / Fixed", "D /mnt/x Fixed"};
+    QTest::newRow("a volume covered by a pseudo file system is gone")
+        << root + "40 1 8:33 / /mnt/x rw - ext4 /dev/sdc1 rw\n41 40 0:51 / /mnt/x rw - proc proc rw\n"
+        << QStringList{"C / Fixed"};
+    QTest::newRow("the covered one keeps no letter for later volumes")
+        << root
+            + "40 1 0:50 / /mnt/x rw - tmpfs tmpfs rw\n41 40 0:52 / /mnt/x rw - tmpfs tmpfs rw\n"
+              "42 1 0:53 / /mnt/y rw - tmpfs tmpfs rw\n"
+        << QStringList{"C / Fixed", "D /mnt/x RamDisk", "E /mnt/y RamDisk"};
+    QTest::newRow("a mount made inside a covered volume is hidden with it") << root
+            + "40 1 0:50 / /mnt/x rw - tmpfs tmpfs rw\n41 40 0:52 / /mnt/x/in rw - tmpfs tmpfs rw\n"
+              "42 40 0:53 / /mnt/x rw - tmpfs tmpfs rw\n" << QStringList{"C / Fixed", "D /mnt/x RamDisk"};
+    QTest::newRow("a mount inside another does not cover it")
+        << root + "40 1 0:50 / /mnt/x rw - tmpfs tmpfs rw\n41 40 0:52 / /mnt/x/in rw - tmpfs tmpfs rw\n"
+        << QStringList{"C / Fixed", "D /mnt/x RamDisk", "E /mnt/x/in RamDisk"};
+}
+
+void TestDrives::subvolumesAndStackedMounts()
+{
+    QFETCH(QByteArray, mountInfo);
+    QFETCH(QStringList, drives);
+    sys::DriveProbes probes;
+    probes.sysDevBlock = "/nonexistent";
+    probes.byLabel = "/nonexistent/by-label";
+    static const QMap<DriveKind, QString> kindNames = {
+        {DriveKind::Fixed, "Fixed"}, {DriveKind::RamDisk, "RamDisk"}, {DriveKind::Removable, "Removable"}};
+    QStringList found;
+    for (const Drive &drive : sys::parseMountInfo(mountInfo, probes))
+        found << QStringLiteral("%1 %2 %3")
+                     .arg(QChar::fromLatin1(drive.letter), QString::fromUtf8(drive.mountPoint),
+                          kindNames.value(drive.kind, QStringLiteral("other")));
+    QCOMPARE(found, drives);
+}
+
+// A minimal container without /proc: the machine still has its C: drive.
+void TestDrives::noMountTableIsOneDrive()
+{
+    for (const QList<Drive> &table : {sys::readSystemDrives("/nonexistent/mountinfo"), sys::parseMountInfo({}, {})}) {
+        QCOMPARE(table.size(), 1);
+        QCOMPARE(table[0].letter, 'C');
+        QCOMPARE(table[0].mountPoint, QByteArray("/"));
+        QCOMPARE(table[0].kind, DriveKind::Fixed);
+    }
+}
+
 void TestDrives::hostPath_data()
 {
     QTest::addColumn<QByteArray>("drivePath");
@@ -263,13 +332,6 @@ void TestDrives::lettersStayWhenVolumesComeAndGo()
     QCOMPARE(table[1].mountPoint, QByteArray("/media/three"));
     QCOMPARE(table[2].letter, 'E');
     QCOMPARE(table[2].mountPoint, QByteArray("/media/two"));
-}
-
-void TestDrives::childPathsJoinWithOneBackslash()
-{
-    QCOMPARE(sys::childPath("C:\\", "x"), QByteArray("C:\\x"));
-    QCOMPARE(sys::childPath("C:\\a", "x"), QByteArray("C:\\a\\x"));
-    QCOMPARE(sys::childPath("C:\\a\\", "*.*"), QByteArray("C:\\a\\*.*"));
 }
 
 QTEST_GUILESS_MAIN(TestDrives)

@@ -1,90 +1,307 @@
-// Deleting and renaming: exactly the named entry, never over another file.
+// Deleting and renaming: exactly the named entry of the folder held open, never
+// over another file, never in a folder that replaced the one listed, and every
+// refusal reported with the platform's error.
 #include "support/tempdrive.h"
+#include "sys/errors.h"
 #include "sys/fileops.h"
 
 #include <QTest>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stdio.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-using sys::FileOpResult;
+#include <cerrno>
+#include <cstddef>
+
+#include <functional>
+
+using sys::FolderHandle;
+using sys::NoReplaceMethod;
 using testsupport::TempDrive;
 
 using testsupport::contentOf;
 using testsupport::exists;
+
+Q_DECLARE_METATYPE(NoReplaceMethod)
+
+namespace {
+
+// The text of the platform error an action throws, or empty when it succeeds.
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const sys::PlatformError &error) {
+        return error.text();
+    }
+    return {};
+}
+
+// Entries every row starts with, each holding its own name as content.
+const QList<QByteArray> FixtureFiles = {"a.txt", "b.txt", "target", "read-only.txt", "\xe9t\xe9.txt", "dir/x"};
+
+void makeFixture(const TempDrive &drive)
+{
+    drive.makeDir("dir");
+    for (const QByteArray &file : FixtureFiles)
+        drive.makeFile(file, file);
+    drive.makeLink("link", "target");
+    drive.makeLink("dangling", "nowhere");
+    chmod(drive.host("read-only.txt").constData(), 0444);
+}
+
+// Every fixture file but `changed` still holds its content.
+void verifyUntouched(const TempDrive &drive, const QByteArray &changed = {})
+{
+    for (const QByteArray &file : FixtureFiles) {
+        if (file != changed)
+            QCOMPARE(contentOf(drive.host(file)), file);
+    }
+    QVERIFY(!exists(drive.host("nowhere")));
+}
+
+// Runs a check in a child process in which openat2 fails with ENOSYS, as on
+// kernels older than 5.6, and returns its result.
+bool runWithoutOpenat2(const std::function<bool()> &check)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        struct sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        struct sock_fprog program = {sizeof filter / sizeof filter[0], filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
 
 class TestFileOps : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void renameOntoTakenNameKeepsBothFiles();
-    void renameOntoDanglingLinkKeepsIt();
-    void renameAndDeleteNameThatIsNotUtf8();
-    void deletingLinkKeepsTarget();
-    void directoriesAreNeverDeletedOrRenamed();
-    void missingFileFails();
+    void cleanup();
+    void remove_data();
+    void remove();
+    void rename_data();
+    void rename();
+    void folderReplacedAfterListing_data();
+    void folderReplacedAfterListing();
+    void handleOfNoFolderRefusesEverything();
+    void kernelsWithoutOpenat2OpenNameByName_data();
+    void kernelsWithoutOpenat2OpenNameByName();
 };
 
-void TestFileOps::renameOntoTakenNameKeepsBothFiles()
+void TestFileOps::cleanup()
 {
-    TempDrive drive;
-    drive.makeFile("a.txt", "first");
-    drive.makeFile("b.txt", "second");
-    QCOMPARE(sys::renameFile(drive.path("a.txt"), drive.path("b.txt")), FileOpResult::Failed);
-    QCOMPARE(contentOf(drive.host("a.txt")), QByteArray("first"));
-    QCOMPARE(contentOf(drive.host("b.txt")), QByteArray("second"));
-    QCOMPARE(sys::renameFile(drive.path("a.txt"), drive.path("c.txt")), FileOpResult::Done);
-    QCOMPARE(contentOf(drive.host("c.txt")), QByteArray("first"));
-    QVERIFY(!exists(drive.host("a.txt")));
+    sys::startRenamesAtForTesting(NoReplaceMethod::KernelFlag);
 }
 
-void TestFileOps::renameOntoDanglingLinkKeepsIt()
+void TestFileOps::remove_data()
 {
-    TempDrive drive;
-    drive.makeFile("a.txt", "first");
-    drive.makeLink("link", "nowhere");
-    QCOMPARE(sys::renameFile(drive.path("a.txt"), drive.path("link")), FileOpResult::Failed);
-    QVERIFY(!exists(drive.host("nowhere")));
-    QCOMPARE(contentOf(drive.host("a.txt")), QByteArray("first"));
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("error"); // empty: removed
+
+    QTest::newRow("a file") << QByteArray("a.txt") << QString();
+    QTest::newRow("a link, not its target") << QByteArray("link") << QString();
+    QTest::newRow("a dangling link") << QByteArray("dangling") << QString();
+    QTest::newRow("a name that is not UTF-8") << QByteArray("\xe9t\xe9.txt") << QString();
+    QTest::newRow("a read-only file is refused") << QByteArray("read-only.txt") << "Erreur E/S 5";
+    QTest::newRow("a directory is refused") << QByteArray("dir") << "Erreur E/S 5";
+    QTest::newRow("a missing file") << QByteArray("missing") << "Erreur E/S 2";
+    QTest::newRow("an empty name") << QByteArray() << "Erreur E/S 123";
+    QTest::newRow("a name that leads into a folder") << QByteArray("dir/x") << "Erreur E/S 123";
+    QTest::newRow("a name that leads out of the folder") << QByteArray("..") << "Erreur E/S 123";
 }
 
-void TestFileOps::renameAndDeleteNameThatIsNotUtf8()
+void TestFileOps::remove()
 {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, error);
     TempDrive drive;
-    drive.makeFile("\xe9t\xe9.txt", "latin-1 name");
-    QCOMPARE(sys::renameFile(drive.path("\xe9t\xe9.txt"), drive.path("\xff.txt")), FileOpResult::Done);
-    QCOMPARE(contentOf(drive.host("\xff.txt")), QByteArray("latin-1 name"));
-    QCOMPARE(sys::deleteFile(drive.path("\xff.txt")), FileOpResult::Done);
-    QVERIFY(!exists(drive.host("\xff.txt")));
+    makeFixture(drive);
+    const FolderHandle folder(drive.path());
+
+    QCOMPARE(errorOf([&] { sys::removeFile(folder, name); }), error);
+    QCOMPARE(exists(drive.host(name)), !error.isEmpty() && name != "missing");
+    verifyUntouched(drive, error.isEmpty() ? name : QByteArray());
+    QCOMPARE(contentOf(drive.host("target")), QByteArray("target"));
 }
 
-void TestFileOps::deletingLinkKeepsTarget()
+void TestFileOps::rename_data()
 {
-    TempDrive drive;
-    drive.makeFile("target", "kept");
-    drive.makeLink("link", "target");
-    QCOMPARE(sys::deleteFile(drive.path("link")), FileOpResult::Done);
-    QVERIFY(!exists(drive.host("link")));
-    QCOMPARE(contentOf(drive.host("target")), QByteArray("kept"));
+    QTest::addColumn<NoReplaceMethod>("method");
+    QTest::addColumn<QByteArray>("oldName");
+    QTest::addColumn<QByteArray>("newName");
+    QTest::addColumn<QString>("error"); // empty: renamed
+
+    const QList<std::pair<const char *, NoReplaceMethod>> methods = {
+        {"kernel flag", NoReplaceMethod::KernelFlag},
+        {"hard link", NoReplaceMethod::HardLink},
+        {"check then rename", NoReplaceMethod::CheckThenRename}};
+    struct Case {
+        const char *meaning;
+        QByteArray oldName;
+        QByteArray newName;
+        QString error;
+    };
+    const QList<Case> cases = {
+        {"a free name", "a.txt", "c.txt", {}},
+        {"a taken name keeps both files", "a.txt", "b.txt", "Erreur E/S 183"},
+        {"a dangling link is not written through", "a.txt", "dangling", "Erreur E/S 183"},
+        {"the same name", "a.txt", "a.txt", "Erreur E/S 183"},
+        {"names that are not UTF-8", "\xe9t\xe9.txt", "\xff.txt", {}},
+        {"a read-only file may be renamed", "read-only.txt", "r.txt", {}},
+        {"a directory is refused", "dir", "d2", "Erreur E/S 5"},
+        {"a missing file", "missing", "new", "Erreur E/S 2"},
+        {"a new name that leads into a folder", "a.txt", "dir/a.txt", "Erreur E/S 123"},
+        {"a new name with a backslash", "a.txt", "x\\y", "Erreur E/S 123"},
+        {"a new name that leads out of the folder", "a.txt", "..", "Erreur E/S 123"},
+        {"a new name too long for the volume", "a.txt", QByteArray(300, 'n'), "Erreur E/S 206"},
+    };
+    for (const auto &[methodName, method] : methods) {
+        for (const Case &c : cases)
+            QTest::addRow("%s, %s", c.meaning, methodName) << method << c.oldName << c.newName << c.error;
+    }
 }
 
-void TestFileOps::directoriesAreNeverDeletedOrRenamed()
+void TestFileOps::rename()
 {
+    QFETCH(NoReplaceMethod, method);
+    QFETCH(QByteArray, oldName);
+    QFETCH(QByteArray, newName);
+    QFETCH(QString, error);
     TempDrive drive;
-    drive.makeDir("dir");
-    QCOMPARE(sys::deleteFile(drive.path("dir")), FileOpResult::Failed);
-    QCOMPARE(sys::renameFile(drive.path("dir"), drive.path("other")), FileOpResult::Failed);
-    QVERIFY(exists(drive.host("dir")));
+    makeFixture(drive);
+    const FolderHandle folder(drive.path());
+    sys::startRenamesAtForTesting(method);
+
+    QCOMPARE(errorOf([&] { sys::renameFile(folder, oldName, newName); }), error);
+    if (error.isEmpty()) {
+        QVERIFY(!exists(drive.host(oldName)));
+        QCOMPARE(contentOf(drive.host(newName)), oldName);
+        verifyUntouched(drive, oldName);
+    } else {
+        verifyUntouched(drive);
+        QVERIFY(exists(drive.host("dangling")));
+    }
 }
 
-void TestFileOps::missingFileFails()
+void TestFileOps::folderReplacedAfterListing_data()
+{
+    QTest::addColumn<QByteArray>("move");
+    QTest::addColumn<QByteArray>("putInItsPlace"); // a link target, or empty for a new real folder
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("the folder replaced by a link to another")
+        << QByteArray("w/sub") << QByteArray("../private") << "Erreur E/S 3";
+    QTest::newRow("a parent replaced by a link to a look-alike")
+        << QByteArray("w") << QByteArray("look-alike") << "Erreur E/S 3";
+    QTest::newRow("the folder replaced by a new folder") << QByteArray("w/sub") << QByteArray() << "Erreur E/S 3";
+}
+
+// Another program renames the listed folder away and puts something else at
+// its path: neither the file shown nor any file elsewhere may change.
+void TestFileOps::folderReplacedAfterListing()
+{
+    QFETCH(QByteArray, move);
+    QFETCH(QByteArray, putInItsPlace);
+    QFETCH(QString, error);
+    TempDrive drive;
+    for (const QByteArray folder : {"w", "w/sub", "private", "look-alike", "look-alike/sub"})
+        drive.makeDir(folder);
+    for (const QByteArray file : {"w/sub/report.txt", "private/report.txt", "look-alike/sub/report.txt"})
+        drive.makeFile(file, file);
+    const FolderHandle folder(drive.path("w\\sub"));
+
+    QCOMPARE(::rename(drive.host(move).constData(), drive.host(move + ".moved").constData()), 0);
+    if (putInItsPlace.isEmpty()) {
+        drive.makeDir(move);
+        drive.makeFile(move + "/report.txt", "new");
+    } else {
+        drive.makeLink(move, putInItsPlace);
+    }
+
+    QCOMPARE(errorOf([&] { sys::removeFile(folder, "report.txt"); }), error);
+    QCOMPARE(errorOf([&] { sys::renameFile(folder, "report.txt", "renamed.txt"); }), error);
+    const QByteArray shown = move == "w" ? "w.moved/sub/report.txt" : "w/sub.moved/report.txt";
+    QCOMPARE(contentOf(drive.host(shown)), QByteArray("w/sub/report.txt"));
+    QCOMPARE(contentOf(drive.host("private/report.txt")), QByteArray("private/report.txt"));
+    QCOMPARE(contentOf(drive.host("look-alike/sub/report.txt")), QByteArray("look-alike/sub/report.txt"));
+    QVERIFY(!exists(drive.host("private/renamed.txt")));
+    QVERIFY(!exists(drive.host("look-alike/sub/renamed.txt")));
+    if (putInItsPlace.isEmpty())
+        QCOMPARE(contentOf(drive.host(move + "/report.txt")), QByteArray("new"));
+}
+
+void TestFileOps::handleOfNoFolderRefusesEverything()
 {
     TempDrive drive;
-    QCOMPARE(sys::deleteFile(drive.path("missing")), FileOpResult::Failed);
-    QCOMPARE(sys::renameFile(drive.path("missing"), drive.path("new")), FileOpResult::Failed);
-    QCOMPARE(sys::deleteFile(QByteArray()), FileOpResult::Failed);
+    drive.makeFile("a.txt");
+    drive.makeDir("real");
+    drive.makeLink("linked", "real");
+    const FolderHandle none;
+    QCOMPARE(errorOf([&] { sys::removeFile(none, "a.txt"); }), QStringLiteral("Erreur E/S 3"));
+    QCOMPARE(errorOf([&] { FolderHandle(drive.path("linked")); }), QStringLiteral("Erreur E/S 3"));
+    QCOMPARE(errorOf([&] { FolderHandle(drive.path("missing")); }), QStringLiteral("Erreur E/S 2"));
+    QCOMPARE(errorOf([&] { FolderHandle(drive.path("a.txt")); }), QStringLiteral("Erreur E/S 3"));
+    QCOMPARE(errorOf([&] { FolderHandle("Q:\\nowhere"); }), QStringLiteral("Erreur E/S 15"));
+    QVERIFY(!FolderHandle::openIfPossible(drive.path("linked")).isOpen());
+    QVERIFY(FolderHandle::openIfPossible(drive.path("real")).isOpen());
+    QVERIFY(exists(drive.host("a.txt")));
+}
+
+void TestFileOps::kernelsWithoutOpenat2OpenNameByName_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QString>("error"); // empty: opened
+
+    QTest::newRow("a folder two levels down") << QByteArray("real\\sub") << QString();
+    QTest::newRow("the drive's root") << QByteArray() << QString();
+    QTest::newRow("a link in the middle of the path") << QByteArray("linked\\sub") << "Erreur E/S 3";
+    QTest::newRow("a link at the end of the path") << QByteArray("linked") << "Erreur E/S 3";
+    QTest::newRow("a missing folder") << QByteArray("real\\missing") << "Erreur E/S 2";
+}
+
+void TestFileOps::kernelsWithoutOpenat2OpenNameByName()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(QString, error);
+    TempDrive drive;
+    drive.makeDir("real");
+    drive.makeDir("real/sub");
+    drive.makeFile("real/sub/a.txt");
+    drive.makeLink("linked", "real");
+    const QByteArray path = drive.path(folder);
+    QVERIFY(runWithoutOpenat2([&] {
+        if (syscall(SYS_openat2, AT_FDCWD, ".", nullptr, 0) == 0 || errno != ENOSYS)
+            return false; // the stand-in for an older kernel did not take
+        QString found;
+        try {
+            const FolderHandle handle(path);
+            if (folder == "real\\sub")
+                sys::removeFile(handle, "a.txt"); // the descriptor found is one to act in
+        } catch (const sys::PlatformError &failure) {
+            found = failure.text();
+        }
+        return found == error;
+    }));
+    QCOMPARE(exists(drive.host("real/sub/a.txt")), folder != "real\\sub");
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)

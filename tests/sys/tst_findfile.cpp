@@ -2,10 +2,24 @@
 // what a search returns for "." and "..", odd names and unreadable folders.
 #include "support/tempdrive.h"
 #include "sys/findfile.h"
+#include "sys/folderhandle.h"
 
 #include <QTest>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 using namespace sys::attr;
 using testsupport::TempDrive;
@@ -23,6 +37,108 @@ QMap<QByteArray, std::uint32_t> listing(const QByteArray &directory, std::uint32
     return entries;
 }
 
+// A FUSE volume whose server never answers, as a network volume whose server
+// is gone: the kernel mounts it, and every request into it waits until the
+// connection is closed. Closing it fails the waiting requests, so that a test
+// that times out can still end.
+class SilentFuseMount
+{
+public:
+    // Mounts it on the folder `at` (which must exist).
+    explicit SilentFuseMount(const QByteArray &at) : m_path(at)
+    {
+        m_fd = open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        const QByteArray options = "fd=" + QByteArray::number(m_fd) + ",rootmode=40000,user_id=0,group_id=0";
+        m_mounted = mount("folvik-silent", path().constData(), "fuse", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+    }
+    ~SilentFuseMount()
+    {
+        closeConnection();
+        if (m_mounted)
+            umount2(path().constData(), MNT_DETACH);
+    }
+    SilentFuseMount(const SilentFuseMount &) = delete;
+    SilentFuseMount &operator=(const SilentFuseMount &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QByteArray path() const { return m_path; }
+    void closeConnection()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+    bool m_mounted = false;
+};
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A small btrfs image mounted through a loop device, unmounted at the end.
+class BtrfsImage
+{
+public:
+    BtrfsImage()
+    {
+        const QString image = m_dir.filePath(QStringLiteral("image"));
+        QDir(m_dir.path()).mkdir(QStringLiteral("top"));
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(128) << 20))
+            return;
+        file.close();
+        if (run(QStringLiteral("mkfs.btrfs"), {QStringLiteral("-q"), image}))
+            m_mounted = run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, top()});
+    }
+    ~BtrfsImage()
+    {
+        for (auto it = m_mounts.crbegin(); it != m_mounts.crend(); ++it)
+            umount2(QFile::encodeName(*it).constData(), MNT_DETACH);
+        if (m_mounted)
+            umount2(QFile::encodeName(top()).constData(), MNT_DETACH);
+    }
+    BtrfsImage(const BtrfsImage &) = delete;
+    BtrfsImage &operator=(const BtrfsImage &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString top() const { return m_dir.filePath(QStringLiteral("top")); }
+    bool createSubvolume(const QString &name) const
+    {
+        return run(QStringLiteral("btrfs"),
+                   {QStringLiteral("-q"), QStringLiteral("subvolume"), QStringLiteral("create"), top() + u'/' + name});
+    }
+    // Mounts a subvolume of the image on its own at a new folder `at` of the test's folder.
+    bool mountSubvolume(const QString &name, const QString &at)
+    {
+        const QString where = m_dir.filePath(at);
+        QDir(m_dir.path()).mkdir(at);
+        QProcess findmnt; // the loop device of the image: a second loop device would show btrfs the volume twice
+        findmnt.start(QStringLiteral("findmnt"), {QStringLiteral("-nvo"), QStringLiteral("SOURCE"), top()});
+        if (!findmnt.waitForFinished(60000))
+            return false;
+        const QString device = QString::fromLocal8Bit(findmnt.readAllStandardOutput()).trimmed();
+        if (!run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("subvol=") + name, device, where}))
+            return false;
+        m_mounts.append(where);
+        return true;
+    }
+    QString path(const QString &at) const { return m_dir.filePath(at); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QStringList m_mounts;
+};
+
 } // namespace
 
 class TestFindFile : public QObject
@@ -36,6 +152,9 @@ private slots:
     void dotsOnlyWithDirectoryBitAndNeverAtRoot();
     void unreadableOrMissingDirectoryListsNothing();
     void exactLookupNeverFollowsLinks();
+    void searchOfAHeldFolderListsThatFolder();
+    void linksIntoAVolumeThatNoLongerAnswers();
+    void btrfsSubvolumesBelongToTheirDrive();
     void patternMatching_data();
     void patternMatching();
 };
@@ -89,7 +208,8 @@ void TestFindFile::attributesOfRealEntries()
     QCOMPARE(all.value("fifo"), SysFile);
     QCOMPARE(all.value("link") & ~ReadOnly, ReparsePoint);
     QCOMPARE(all.value("dangling") & ~ReadOnly, ReparsePoint);
-    QCOMPARE(all.value("dirlink") & ~ReadOnly, ReparsePoint | Directory);
+    // What a link leads to is never looked up, so a link to a folder is no folder.
+    QCOMPARE(all.value("dirlink") & ~ReadOnly, ReparsePoint);
     QCOMPARE(all.value("\xff\xfe odd"), Archive);
     QVERIFY2(!all.contains("back\\slash"), "a name with a backslash cannot be named in a drive path");
 
@@ -135,6 +255,96 @@ void TestFindFile::exactLookupNeverFollowsLinks()
     QVERIFY(!sys::findEntry(QByteArray(), rec));
 }
 
+// The file list lists the folder it holds open, so that what it shows is
+// what Delete and Rename act on, even if the path now leads elsewhere.
+void TestFindFile::searchOfAHeldFolderListsThatFolder()
+{
+    TempDrive drive;
+    drive.makeDir("w");
+    drive.makeFile("w/shown.txt");
+    const sys::FolderHandle held(drive.path("w"));
+    QVERIFY(!held.isDriveRoot());
+    QCOMPARE(::rename(drive.host("w").constData(), drive.host("moved").constData()), 0);
+    drive.makeDir("w");
+    drive.makeFile("w/other.txt");
+
+    QList<QByteArray> names;
+    sys::FileSearch search;
+    sys::TSearchRec rec;
+    for (bool found = search.findFirstIn(held, "*.*", AnyFile, rec); found; found = search.findNext(rec))
+        names.append(rec.Name);
+    QCOMPARE(names, (QList<QByteArray>{".", "..", "shown.txt"}));
+    QVERIFY(!search.findFirstIn(sys::FolderHandle(), "*.*", AnyFile, rec));
+}
+
+// A folder holds links into a volume whose server stopped answering, and the
+// mount point of that volume: listing the folder must not wait on the volume,
+// since a listing runs on the window's thread.
+void TestFindFile::linksIntoAVolumeThatNoLongerAnswers()
+{
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        QSKIP("no /dev/fuse here to stand in for a volume that no longer answers");
+    TempDrive drive;
+    drive.makeDir("mounted");
+    SilentFuseMount silent(drive.host("mounted"));
+    if (!silent.isMounted())
+        QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
+    drive.makeFile("ordinary.txt");
+    drive.makeLink("into-volume", silent.path() + "/file.txt");
+    drive.makeLink("volume-root", silent.path());
+
+    auto browsing = std::async(std::launch::async, [&] {
+        const auto entries = listing(drive.path().chopped(1), AnyFile);
+        sys::TSearchRec rec;
+        const bool foundLink = sys::findEntry(drive.path("volume-root"), rec);
+        const bool openedThroughLink = sys::FolderHandle::openIfPossible(drive.path("volume-root")).isOpen();
+        // The mount point itself is listed from what the kernel already knows of it.
+        return entries.size() == 4 && entries.value("volume-root") == ReparsePoint
+            && (entries.value("mounted") & ~ReadOnly) == (Directory | SysFile) && foundLink && !openedThroughLink;
+    });
+    if (browsing.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        silent.closeConnection(); // fails the waiting request, so the thread ends
+        browsing.wait();
+        QFAIL("listing a folder waited on the volume a link leads into");
+    }
+    QVERIFY(browsing.get());
+}
+
+// Each btrfs subvolume has its own device number, yet a subvolume met inside a
+// drive is part of it; a subvolume mounted on its own is a drive of its own.
+void TestFindFile::btrfsSubvolumesBelongToTheirDrive()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("mkfs.btrfs")).isEmpty())
+        QSKIP("mkfs.btrfs is not installed");
+    if (!testsupport::runningAsRoot())
+        QSKIP("mounting a btrfs image needs root");
+    BtrfsImage image;
+    if (!image.isMounted())
+        QSKIP("this machine does not allow loop mounts (a container without loop devices?)");
+    QVERIFY(image.createSubvolume(QStringLiteral("sub")));
+    QVERIFY(QDir(image.top()).mkdir(QStringLiteral("folder")));
+
+    const QList<sys::Drive> previous = sys::drives();
+    QList<sys::Drive> table = previous;
+    table.append({'T', sys::DriveKind::Fixed, QFile::encodeName(image.top()), {}, {}});
+    sys::setDrives(table);
+    const auto entries = listing("T:", AnyFile);
+    sys::setDrives(previous);
+    QCOMPARE(entries.value("sub"), Directory);
+    QCOMPARE(entries.value("folder"), Directory);
+
+    QVERIFY(image.mountSubvolume(QStringLiteral("sub"), QStringLiteral("elsewhere")));
+    const QByteArray top = QFile::encodeName(QFileInfo(image.top()).canonicalFilePath());
+    const QByteArray elsewhere = QFile::encodeName(QFileInfo(image.path("elsewhere")).canonicalFilePath());
+    const QList<sys::Drive> system = sys::readSystemDrives();
+    const auto isMountedAt = [&](const QByteArray &mountPoint) {
+        return std::any_of(system.cbegin(), system.cend(),
+                           [&](const sys::Drive &drive) { return drive.mountPoint == mountPoint; });
+    };
+    QVERIFY2(isMountedAt(top), top.constData());
+    QVERIFY2(isMountedAt(elsewhere), "a mount of another subvolume is a drive of its own");
+}
+
 void TestFindFile::patternMatching_data()
 {
     QTest::addColumn<QByteArray>("name");
@@ -146,6 +356,7 @@ void TestFindFile::patternMatching_data()
     QTest::newRow("other extension") << QByteArray("a.doc") << QByteArray("*.txt") << false;
     QTest::newRow("question mark is one character") << QByteArray("ab") << QByteArray("a?") << true;
     QTest::newRow("question mark needs a character") << QByteArray("a") << QByteArray("a?") << false;
+    QTest::newRow("empty pattern matches every name") << QByteArray("a.b") << QByteArray() << true;
 }
 
 void TestFindFile::patternMatching()

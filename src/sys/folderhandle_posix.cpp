@@ -1,0 +1,152 @@
+#include "sys/folderhandle.h"
+
+#include "sys/drives.h"
+#include "sys/errors.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace sys {
+
+namespace {
+
+constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Closes a descriptor on every way out of a scope unless released.
+class FdGuard
+{
+public:
+    explicit FdGuard(int fd) : m_fd(fd) { }
+    ~FdGuard()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FdGuard(const FdGuard &) = delete;
+    FdGuard &operator=(const FdGuard &) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// The kernel resolves the whole relative path and refuses any link in it (Linux 5.6 and later).
+int openWithoutLinks(int rootFd, const QByteArray &relative)
+{
+    struct open_how how = {};
+    how.flags = FolderFlags;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return int(syscall(SYS_openat2, rootFd, relative.constData(), &how, sizeof how));
+}
+
+// Older kernels: one name at a time, each opened with O_NOFOLLOW.
+int openNameByName(int rootFd, const QByteArray &relative)
+{
+    int current = fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
+    for (const QByteArray &name : relative.split('/')) {
+        if (current < 0)
+            return -1;
+        if (name.isEmpty())
+            continue;
+        const int next = openat(current, name.constData(), FolderFlags);
+        const int error = errno;
+        ::close(current);
+        errno = error;
+        current = next;
+    }
+    return current;
+}
+
+struct HostParts {
+    QByteArray mountPoint;
+    QByteArray relative; // below the mount point, without a leading "/"; empty at the root
+};
+
+HostParts hostPartsOf(const QByteArray &drivePath)
+{
+    const QByteArray host = hostPathOrThrow(drivePath);
+    const auto drive = driveOf(drivePath[0]);
+    if (!drive)
+        throw ioError(win32::InvalidDrive);
+    QByteArray relative = host.mid(drive->mountPoint.size());
+    while (relative.startsWith('/'))
+        relative.remove(0, 1);
+    return {drive->mountPoint, relative};
+}
+
+// The descriptor of the folder at a drive path, or -1 with errno set.
+int openFolder(const HostParts &parts)
+{
+    FdGuard root(open(parts.mountPoint.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (root.get() < 0 || parts.relative.isEmpty())
+        return root.release();
+    const int fd = openWithoutLinks(root.get(), parts.relative);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
+        return fd; // EPERM: a sandbox that filters the new call
+    return openNameByName(root.get(), parts.relative);
+}
+
+} // namespace
+
+FolderHandle::FolderHandle(const QByteArray &drivePath) : m_drivePath(drivePath)
+{
+    const HostParts parts = hostPartsOf(drivePath);
+    m_fd = openFolder(parts);
+    if (m_fd < 0)
+        throw ioErrorFromErrno(errno);
+    m_isDriveRoot = parts.relative.isEmpty();
+}
+
+FolderHandle::~FolderHandle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FolderHandle::FolderHandle(FolderHandle &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_drivePath(std::move(other.m_drivePath)), m_isDriveRoot(other.m_isDriveRoot)
+{
+}
+
+FolderHandle &FolderHandle::operator=(FolderHandle &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_drivePath = std::move(other.m_drivePath);
+        m_isDriveRoot = other.m_isDriveRoot;
+    }
+    return *this;
+}
+
+FolderHandle FolderHandle::openIfPossible(const QByteArray &drivePath)
+{
+    try {
+        return FolderHandle(drivePath);
+    } catch (const PlatformError &) {
+        return {};
+    }
+}
+
+void FolderHandle::checkStillAtPath() const
+{
+    if (m_fd < 0)
+        throw ioError(win32::PathNotFound);
+    const FolderHandle now(m_drivePath);
+    struct stat held = {};
+    struct stat found = {};
+    if (fstat(m_fd, &held) != 0 || fstat(now.m_fd, &found) != 0)
+        throw ioErrorFromErrno(errno);
+    if (held.st_dev != found.st_dev || held.st_ino != found.st_ino)
+        throw ioError(win32::PathNotFound); // the folder shown was moved away or replaced
+}
+
+} // namespace sys
