@@ -186,7 +186,7 @@ void TForm1::BBSuppClick()
 {
     const auto confirm = m_confirm ? filecmds::Confirm::Yes : filecmds::Confirm::No;
     if (filecmds::deleteFile(ui->FileListBox1->FileName(), confirm, *m_dialogs) == filecmds::ListChange::ReadAgain) {
-        ui->FileListBox1->Update();
+        ui->FileListBox1->readAgain();
         Efface_Labels();
     }
 }
@@ -194,7 +194,7 @@ void TForm1::BBSuppClick()
 void TForm1::BBRenClick()
 {
     if (filecmds::renameFile(ui->FileListBox1->FileName(), *m_dialogs) == filecmds::ListChange::ReadAgain) {
-        ui->FileListBox1->Update();
+        ui->FileListBox1->readAgain();
         Efface_Labels();
     }
 }

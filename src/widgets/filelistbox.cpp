@@ -89,7 +89,7 @@ QByteArray FileListBox::FileName() const
     return sys::childPath(m_directory, m_model->nameAt(row));
 }
 
-void FileListBox::Update()
+void FileListBox::readAgain()
 {
     readDirectory();
 }

@@ -2,6 +2,10 @@
 // to case, each with a glyph for its kind. It keeps each name as bytes and
 // makes the shown text only for the rows on screen, so that directories of
 // many thousands of files show quickly.
+//
+// FileName() keeps the name the window's design gives it, since the window's
+// handlers read the selected file by that name; every other member is named
+// for what it does.
 #pragma once
 
 #include <QAbstractListModel>
@@ -45,8 +49,8 @@ public:
 
     // The full drive path of the selected file, or empty when none is selected.
     QByteArray FileName() const;
-    // Reads the directory again; the selection is lost.
-    void Update();
+    // Reads the directory again; the selection is lost. (Not QWidget::update(), which repaints.)
+    void readAgain();
 
     // The number of listed files, the text shown in a row, the row showing a text (-1: none).
     int count() const;

@@ -333,7 +333,7 @@ void TestMainWindow::nameThatIsNotUtf8IsShownAndDated()
     Fixture f;
     f.drive.makeFile("sub/caf\xe9.txt");
     f.drive.setTimes("sub/caf\xe9.txt", paris(2020, 2, 29, 10, 0), paris(2020, 2, 29, 10, 0));
-    f.files()->Update();
+    f.files()->readAgain();
     const QString shown = QString::fromUtf8("caf\xe9.txt");
     QVERIFY(shown.contains(QChar::ReplacementCharacter));
     f.clickFile(shown);
