@@ -32,8 +32,8 @@ private slots:
     void deleteCancelledChangesNothing();
     void deleteWithoutConfirmation();
     void deleteOfVanishedFileStillReadsListAgain();
-    void executeHandsOverThePathAsOneArgument_data();
-    void executeHandsOverThePathAsOneArgument();
+    void executeHandsTheOpenerTheHostPathUnchanged_data();
+    void executeHandsTheOpenerTheHostPathUnchanged();
     void executeWithNothingSelectedStartsNothing();
     void pathSplitting_data();
     void pathSplitting();
@@ -150,18 +150,22 @@ void TestFileCommands::deleteOfVanishedFileStillReadsListAgain()
     QVERIFY(dialogs.messages.isEmpty());
 }
 
-void TestFileCommands::executeHandsOverThePathAsOneArgument_data()
+// Execute turns the drive path into the host path and hands it to the opener
+// byte for byte, shell syntax and all: the name is never edited or quoted on
+// the way. That the opener then starts no command interpreter is shown by the
+// desktop opener's own test, with a stand-in xdg-open.
+void TestFileCommands::executeHandsTheOpenerTheHostPathUnchanged_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::newRow("spaces") << QByteArray("my file.txt");
     QTest::newRow("quotes") << QByteArray("it's \"quoted\".txt");
-    QTest::newRow("semicolon") << QByteArray("a;rm -rf x.txt");
-    QTest::newRow("command substitution") << QByteArray("$(touch pwned).txt");
+    QTest::newRow("semicolon kept") << QByteArray("a;rm -rf x.txt");
+    QTest::newRow("command substitution kept") << QByteArray("$(touch pwned).txt");
     QTest::newRow("hash") << QByteArray("#notes.txt");
     QTest::newRow("not UTF-8") << QByteArray("\xff\xfe.txt");
 }
 
-void TestFileCommands::executeHandsOverThePathAsOneArgument()
+void TestFileCommands::executeHandsTheOpenerTheHostPathUnchanged()
 {
     QFETCH(QByteArray, name);
     TempDrive drive;
@@ -169,7 +173,6 @@ void TestFileCommands::executeHandsOverThePathAsOneArgument()
     FakeShell shell;
     filecmds::RunFile(drive.path(name), shell);
     QCOMPARE(shell.opened, QList<QByteArray>{drive.host(name)});
-    QVERIFY(!exists(drive.host("pwned")));
 }
 
 void TestFileCommands::executeWithNothingSelectedStartsNothing()
