@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QProxyStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -161,11 +162,18 @@ void TestMainWindow::layoutAndStartState()
 
 void TestMainWindow::hintsShowAfterHalfASecondForTwoAndAHalf()
 {
+    app::installHintTiming(); // as the program does before it makes its window
     Fixture f;
-    TooltipStyle style;
-    QCOMPARE(style.styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
-    for (const char *name : {"BBVerif", "BBSupp", "FileListBox1", "CheckBox1"})
-        QCOMPARE(f.control<QWidget>(name)->toolTipDuration(), 2500);
+    for (const char *name : {"BBVerif", "BBSupp", "FileListBox1", "CheckBox1"}) {
+        QWidget *control = f.control<QWidget>(name);
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, control), 500);
+        QCOMPARE(control->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, control), 500);
+        QCOMPARE(control->toolTipDuration(), 2500);
+    }
+    // The style in use stays underneath.
+    const auto *installed = qobject_cast<QProxyStyle *>(QApplication::style());
+    QVERIFY(installed);
+    QCOMPARE(installed->baseStyle()->name(), QStringLiteral("fusion"));
 }
 
 void TestMainWindow::activationMovesToTheRootOnlyFromBelowIt()
