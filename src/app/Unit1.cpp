@@ -62,17 +62,17 @@ void TForm1::applyDesignLook()
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/folvik/folvik.png")));
     setFont(app::look::windowFont());
-    app::look::setBackground(ui->centralwidget, app::look::DesignWindowColour);
+    app::look::setBackground(ui->centralwidget, app::look::LowColourWindow);
     for (QLabel *line : {ui->Label1, ui->Label2, ui->Label3}) {
         line->setFont(app::look::fixedPitchFont());
-        app::look::setBackground(line, app::look::LightYellow);
+        app::look::setBackground(line, app::look::InformationBackground);
     }
-    app::look::setBackground(ui->L_ListBox, app::look::LightYellow);
-    app::look::setBackground(ui->Label4, app::look::Fuchsia);
-    app::look::setBackground(ui->CheckBox1, app::look::Aqua);
+    app::look::setBackground(ui->L_ListBox, app::look::InformationBackground);
+    app::look::setBackground(ui->Label4, app::look::TodayBackground);
+    app::look::setBackground(ui->CheckBox1, app::look::ConfirmationOnBackground);
     for (QWidget *control :
          std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1})
-        app::look::setBackground(control, Qt::white);
+        app::look::setBackground(control, app::look::LowColourControls);
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     ui->BBExec->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     ui->BBVerif->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
@@ -202,7 +202,8 @@ void TForm1::BBRenClick()
 void TForm1::CheckBox1Click()
 {
     m_confirm = ui->CheckBox1->isChecked();
-    app::look::setBackground(ui->CheckBox1, m_confirm ? app::look::Aqua : app::look::Red);
+    app::look::setBackground(ui->CheckBox1,
+                             m_confirm ? app::look::ConfirmationOnBackground : app::look::ConfirmationOffBackground);
     ui->BBSupp->setToolTip(m_confirm ? ConfirmedHint : UnconfirmedHint);
 }
 

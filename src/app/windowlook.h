@@ -9,13 +9,17 @@ class QWidget;
 
 namespace app::look {
 
-inline const QColor DesignWindowColour(0, 0, 255); // clBlue
-inline const QColor LightYellow(255, 255, 128); // 8454143
-inline const QColor Fuchsia(255, 0, 255); // clFuchsia
-inline const QColor Aqua(0, 255, 255); // clAqua
-inline const QColor Red(255, 0, 0); // clRed
+// The design's colours, on displays of 256 colours or fewer.
+inline const QColor LowColourWindow(0, 0, 255); // clBlue
+inline const QColor LowColourControls(255, 255, 255); // clWhite: drive selector, lists and name box
+// On displays of more colours.
 inline const QColor HighColourWindow(197, 197, 226); // pale lavender
 inline const QColor HighColourControls(210, 255, 210); // pale green
+// Whatever the display.
+inline const QColor InformationBackground(255, 255, 128); // light yellow: date lines and the folder label
+inline const QColor TodayBackground(255, 0, 255); // clFuchsia: today's date
+inline const QColor ConfirmationOnBackground(0, 255, 255); // clAqua: Delete asks first
+inline const QColor ConfirmationOffBackground(255, 0, 0); // clRed: Delete does not ask
 constexpr int HintDurationMs = 2500;
 
 // Fills a control's background (window, base and button roles) with a colour.
