@@ -60,7 +60,7 @@ void TForm1::applyDesignLook()
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/folvik/folvik.png")));
+    setWindowIcon(app::look::programIcon());
     setFont(app::look::windowFont());
     app::look::setBackground(ui->centralwidget, app::look::LowColourWindow);
     for (QLabel *line : {ui->Label1, ui->Label2, ui->Label3}) {

@@ -44,4 +44,12 @@ void fitCaption(QWidget *control)
     }
 }
 
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/folvik/icons/org.folvik.Folvik-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace app::look

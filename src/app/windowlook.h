@@ -1,9 +1,11 @@
 // The window's look: its colours (the design scheme and the one for displays
-// of more than 256 colours), its fonts, and captions fitted to their controls.
+// of more than 256 colours), its fonts, captions fitted to their controls, and
+// the program's icon.
 #pragma once
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 
 class QWidget;
 
@@ -30,5 +32,7 @@ QFont fixedPitchFont();
 QFont windowFont();
 // Sets a caption that does not fit its control a pixel or two smaller.
 void fitCaption(QWidget *control);
+// The program's icon, in every size it is drawn in.
+QIcon programIcon();
 
 } // namespace app::look

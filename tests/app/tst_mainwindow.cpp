@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QProxyStyle>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +151,8 @@ void TestMainWindow::layoutAndStartState()
         shown << f.files()->itemText(row);
     QCOMPARE(shown, (QStringList{"A.exe", "b.txt", "c.txt"}));
     QCOMPARE(f.text("L_ListBox"), QStringLiteral("T:\\sub"));
+    QVERIFY2(QFile::exists(QStringLiteral(":/folvik/icons/org.folvik.Folvik-32.png")), "the icon is linked in");
+    QVERIFY(!f.form->windowIcon().availableSizes().isEmpty());
 
     // Tab order follows the layout.
     QWidget *expected[] = {f.control<QWidget>("DriveComboBox1"), f.dirs(), f.files(), f.control<QWidget>("BitBtn1"),
