@@ -1,5 +1,6 @@
 #include "filecmds/filecmds.h"
 
+#include "sys/displayname.h"
 #include "sys/drives.h"
 #include "sys/fileops.h"
 
@@ -42,7 +43,7 @@ void RunFile(const QByteArray &fileName, sys::Shell &shell)
 ListChange deleteFile(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs)
 {
     if (confirm == Confirm::Yes) {
-        const QString question = DeleteQuestion + QString::fromUtf8(fileName);
+        const QString question = DeleteQuestion + sys::displayName(fileName);
         if (dialogs.message(sys::MessageKind::Confirmation, question, sys::Buttons::OkCancel) != sys::Answer::Ok)
             return ListChange::None;
     }
@@ -63,7 +64,7 @@ std::optional<QByteArray> newNameFor(const QByteArray &oldName, const QByteArray
 
 ListChange renameFile(const QByteArray &fileName, sys::Dialogs &dialogs)
 {
-    const QString caption = RenameCaption + QString::fromUtf8(extractFileName(fileName));
+    const QString caption = RenameCaption + sys::displayName(extractFileName(fileName));
     const auto typed = dialogs.input(caption, RenamePrompt, QString());
     if (!typed)
         return ListChange::None;

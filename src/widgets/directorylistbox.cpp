@@ -1,6 +1,7 @@
 #include "widgets/directorylistbox.h"
 
 #include "sys/currentdir.h"
+#include "sys/displayname.h"
 #include "sys/drives.h"
 #include "sys/findfile.h"
 #include "sys/gui/failureguard.h"
@@ -133,13 +134,13 @@ void DirectoryListBox::showDirectory()
         const QByteArray name =
             i == 0 ? m_pathLines[0].toLower() : m_pathLines[i].mid(m_pathLines[i].lastIndexOf('\\') + 1);
         auto *line =
-            new QListWidgetItem(isCurrent ? glyphs::currentFolder() : glyphs::openFolder(), QString::fromUtf8(name));
+            new QListWidgetItem(isCurrent ? glyphs::currentFolder() : glyphs::openFolder(), sys::displayName(name));
         line->setData(IndentRole, int(i));
         addItem(line);
     }
     const int depth = int(m_pathLines.size());
     for (const QByteArray &name : subDirectories(m_directory)) {
-        auto *line = new QListWidgetItem(glyphs::closedFolder(), QString::fromUtf8(name));
+        auto *line = new QListWidgetItem(glyphs::closedFolder(), sys::displayName(name));
         line->setData(NameRole, name);
         line->setData(IndentRole, depth);
         addItem(line);
@@ -151,7 +152,7 @@ void DirectoryListBox::showDirectory()
 void DirectoryListBox::updateLabel()
 {
     if (m_dirLabel)
-        m_dirLabel->setText(minimizedPath(QString::fromUtf8(m_directory), *m_dirLabel, m_dirLabel->width()));
+        m_dirLabel->setText(minimizedPath(sys::displayName(m_directory), *m_dirLabel, m_dirLabel->width()));
 }
 
 QString minimizedPath(const QString &path, const QLabel &label, int width)

@@ -1,5 +1,6 @@
 #include "widgets/filelistbox.h"
 
+#include "sys/displayname.h"
 #include "sys/drives.h"
 #include "sys/findfile.h"
 #include "widgets/glyphs.h"
@@ -52,7 +53,7 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
     const QByteArray &name = m_names[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromUtf8(name);
+        return sys::displayName(name);
     case Qt::DecorationRole:
         return isExecutable(name) ? glyphs::executableFile() : glyphs::file();
     case NameRole:

@@ -344,12 +344,21 @@ void TestMainWindow::nameThatIsNotUtf8IsShownAndDated()
     Fixture f;
     f.drive.makeFile("sub/caf\xe9.txt");
     f.drive.setTimes("sub/caf\xe9.txt", paris(2020, 2, 29, 10, 0), paris(2020, 2, 29, 10, 0));
+    f.drive.makeFile("sub/caf\xe8.txt");
     f.files()->readAgain();
-    const QString shown = QString::fromUtf8("caf\xe9.txt");
-    QVERIFY(shown.contains(QChar::ReplacementCharacter));
+    const QString shown = QStringLiteral("caf\\xE9.txt");
+    QVERIFY2(f.files()->rowOf(QStringLiteral("caf\\xE8.txt")) >= 0, "the two names look different");
     f.clickFile(shown);
     QCOMPARE(f.text("Label2"), QStringLiteral(" Modified      : Saturday  29/02/2020 10:00:00"));
     QCOMPARE(f.files()->FileName(), QByteArray("T:\\sub\\caf\xe9.txt"));
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), shown);
+    QTest::mouseClick(f.control<QPushButton>("BBRen"), Qt::LeftButton); // cancelled
+    QCOMPARE(f.dialogs.inputs.last().caption, QStringLiteral("New name of caf\\xE9.txt"));
+    f.dialogs.answers.enqueue(sys::Answer::Ok);
+    QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Do you really want to delete : T:\\sub\\caf\\xE9.txt"));
+    QVERIFY(!testsupport::exists(f.drive.host("sub/caf\xe9.txt")));
+    QVERIFY(testsupport::exists(f.drive.host("sub/caf\xe8.txt")));
 }
 
 void TestMainWindow::deleteWithAndWithoutConfirmation()

@@ -1,5 +1,6 @@
 // Execute, Delete and Rename with scripted dialogs and a recording opener.
 #include "filecmds/filecmds.h"
+#include "sys/displayname.h"
 #include "support/fakedialogs.h"
 #include "support/fakeshell.h"
 #include "support/tempdrive.h"
@@ -68,7 +69,7 @@ void TestFileCommands::rename()
 
     QCOMPARE(filecmds::renameFile(drive.path(oldName), dialogs), ListChange::ReadAgain);
     QCOMPARE(dialogs.inputs.size(), 1);
-    QCOMPARE(dialogs.inputs[0].caption, QStringLiteral("New name of ") + QString::fromUtf8(oldName));
+    QCOMPARE(dialogs.inputs[0].caption, QStringLiteral("New name of ") + sys::displayName(oldName));
     QCOMPARE(dialogs.inputs[0].prompt, QStringLiteral("Verify (name[.ext]) and confirm"));
     QCOMPARE(dialogs.inputs[0].text, QString());
     if (newName.isEmpty()) {
