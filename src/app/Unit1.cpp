@@ -2,13 +2,13 @@
 
 #include "ui_Unit1.h"
 
+#include "app/failureguard.h"
 #include "app/windowlook.h"
 
 #include "filecmds/filecmds.h"
 #include "filedates/filedates.h"
 #include "sys/currentdir.h"
 #include "sys/gui/desktopshell.h"
-#include "sys/gui/failureguard.h"
 #include "sys/gui/qtdialogs.h"
 #include "sys/localeformats.h"
 
@@ -42,7 +42,7 @@ TForm1::TForm1(const FormServices &services, QWidget *parent) : QMainWindow(pare
     m_dialogs = services.dialogs ? services.dialogs : m_ownDialogs.get();
     m_shell = services.shell ? services.shell : m_ownShell.get();
     m_colorDepth = services.colorDepth ? services.colorDepth : [this] { return screenDepth(this); };
-    sys::gui::setFailureReporter(
+    app::setFailureReporter(
         [this](const QString &text) { m_dialogs->message(sys::MessageKind::Failure, text, sys::Buttons::Ok); });
 
     applyDesignLook();
@@ -53,7 +53,7 @@ TForm1::TForm1(const FormServices &services, QWidget *parent) : QMainWindow(pare
 
 TForm1::~TForm1()
 {
-    sys::gui::setFailureReporter(nullptr);
+    app::setFailureReporter(nullptr);
 }
 
 void TForm1::applyDesignLook()
@@ -89,7 +89,7 @@ void TForm1::applyDesignLook()
 void TForm1::connectHandlers()
 {
     const auto guarded = [](TForm1 *form, void (TForm1::*handler)()) {
-        return [form, handler] { sys::gui::runGuarded([&] { (form->*handler)(); }); };
+        return [form, handler] { app::runGuarded([&] { (form->*handler)(); }); };
     };
     connect(ui->DriveComboBox1, &widgets::DriveComboBox::driveChanged, this,
             guarded(this, &TForm1::DriveComboBox1Change));
@@ -104,6 +104,8 @@ void TForm1::connectHandlers()
     connect(ui->BBRen, &QPushButton::clicked, this, guarded(this, &TForm1::BBRenClick));
     connect(ui->CheckBox1, &QCheckBox::clicked, this, guarded(this, &TForm1::CheckBox1Click));
     connect(ui->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->DriveComboBox1, &widgets::DriveComboBox::failed, this, &app::reportFailure);
+    connect(ui->DirectoryListBox1, &widgets::DirectoryListBox::failed, this, &app::reportFailure);
 }
 
 // The links between the browsing controls, set up the way the layout loads
@@ -114,7 +116,7 @@ void TForm1::linkBrowsingControls()
     ui->FileListBox1->setFileEdit(ui->Edit1);
     ui->DirectoryListBox1->setFileList(ui->FileListBox1);
     ui->DirectoryListBox1->setDirLabel(ui->L_ListBox);
-    sys::gui::runGuarded([this] { ui->DirectoryListBox1->setDirectory(sys::currentDirectory()); });
+    app::runGuarded([this] { ui->DirectoryListBox1->setDirectory(sys::currentDirectory()); });
     ui->DriveComboBox1->setDirList(ui->DirectoryListBox1);
 }
 
@@ -223,7 +225,7 @@ void TForm1::showEvent(QShowEvent *event)
     // the window is on screen first, with or without a window manager.
     QTimer::singleShot(0, this, [this] {
         activateWindow();
-        sys::gui::runGuarded([this] { FormActivate(); });
+        app::runGuarded([this] { FormActivate(); });
     });
 }
 

@@ -4,7 +4,6 @@
 #include "sys/displayname.h"
 #include "sys/drives.h"
 #include "sys/findfile.h"
-#include "sys/gui/failureguard.h"
 #include "widgets/filelistbox.h"
 #include "widgets/glyphs.h"
 #include "widgets/namesort.h"
@@ -77,8 +76,12 @@ DirectoryListBox::DirectoryListBox(QWidget *parent) : QListWidget(parent)
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         // A directory that cannot be entered leaves the list as it was, its highlight included.
-        if (!sys::gui::runGuarded([&] { openRow(row(item)); }))
+        try {
+            openRow(row(item));
+        } catch (...) {
             setCurrentRow(int(m_pathLines.size()) - 1);
+            emit failed(std::current_exception());
+        }
     });
 }
 

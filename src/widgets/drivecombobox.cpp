@@ -1,6 +1,5 @@
 #include "widgets/drivecombobox.h"
 
-#include "sys/gui/failureguard.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/glyphs.h"
 
@@ -10,10 +9,14 @@ DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
 {
     fillDrives();
     connect(this, &QComboBox::activated, this, [this](int index) {
-        // A drive that cannot be entered: the selector shows again the drive the lists are on.
-        if (!sys::gui::runGuarded([&] { setDrive(char(itemData(index).toInt())); }) && m_dirList
-            && !m_dirList->directory().isEmpty())
-            selectEntryOf(m_dirList->directory()[0]);
+        try {
+            setDrive(char(itemData(index).toInt()));
+        } catch (...) {
+            // A drive that cannot be entered: the selector shows again the drive the lists are on.
+            if (m_dirList && !m_dirList->directory().isEmpty())
+                selectEntryOf(m_dirList->directory()[0]);
+            emit failed(std::current_exception());
+        }
     });
 }
 

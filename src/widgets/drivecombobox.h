@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QHash>
 
+#include <exception>
+
 namespace widgets {
 
 class DirectoryListBox;
@@ -31,6 +33,8 @@ public:
 
 signals:
     void driveChanged();
+    // Picking a drive failed (no medium, gone); the selector shows the lists' drive again.
+    void failed(const std::exception_ptr &failure);
 
 protected:
     // The list of drives is read again each time it opens: a stick plugged

@@ -1,7 +1,7 @@
 // The browsing controls on their own: drive texts, directory lines, the
 // shortened path label, and the order of names.
 #include "support/tempdrive.h"
-#include "sys/gui/failureguard.h"
+#include "sys/errors.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecombobox.h"
 #include "widgets/filelistbox.h"
@@ -136,14 +136,19 @@ void TestWidgets::driveSelectorAnnouncesItsDriveAndFollowsPicks()
     drives.setDrive('T');
     QCOMPARE(list.directory(), QByteArray("T:\\work"));
 
-    // A drive that cannot be entered: the error is shown and the selector goes back.
+    // A drive that cannot be entered: the failure goes to the window and the selector goes back.
     QVERIFY(rmdir(u.host().constData()) == 0);
     const int unreachable = drives.findData(int('U'));
-    QString shownError;
-    const auto previous = sys::gui::setFailureReporter([&](const QString &text) { shownError = text; });
+    QString reported;
+    connect(&drives, &widgets::DriveComboBox::failed, this, [&](const std::exception_ptr &failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const sys::PlatformError &error) {
+            reported = error.text();
+        }
+    });
     emit drives.activated(unreachable);
-    sys::gui::setFailureReporter(previous);
-    QCOMPARE(shownError, QStringLiteral("Erreur E/S 2."));
+    QCOMPARE(reported, QStringLiteral("Erreur E/S 2"));
     QCOMPARE(drives.drive(), 'T');
     QCOMPARE(list.directory(), QByteArray("T:\\work"));
     QVERIFY(mkdir(u.host().constData(), 0755) == 0);
