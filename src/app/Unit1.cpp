@@ -175,7 +175,7 @@ void TForm1::FileListBox1Click()
 
 void TForm1::BBExecClick()
 {
-    filecmds::RunFile(ui->FileListBox1->FileName(), *m_shell);
+    filecmds::RunFile(ui->FileListBox1->fileInNameBox(), *m_shell);
 }
 
 void TForm1::BBVerifClick()
@@ -187,7 +187,7 @@ void TForm1::BBVerifClick()
 void TForm1::BBSuppClick()
 {
     const auto confirm = m_confirm ? filecmds::Confirm::Yes : filecmds::Confirm::No;
-    if (filecmds::deleteFile(ui->FileListBox1->FileName(), confirm, *m_dialogs) == filecmds::ListChange::ReadAgain) {
+    if (filecmds::deleteFile(ui->FileListBox1->fileInNameBox(), confirm, *m_dialogs) == filecmds::ListChange::ReadAgain) {
         ui->FileListBox1->readAgain();
         Efface_Labels();
     }
@@ -195,7 +195,7 @@ void TForm1::BBSuppClick()
 
 void TForm1::BBRenClick()
 {
-    if (filecmds::renameFile(ui->FileListBox1->FileName(), *m_dialogs) == filecmds::ListChange::ReadAgain) {
+    if (filecmds::renameFile(ui->FileListBox1->fileInNameBox(), *m_dialogs) == filecmds::ListChange::ReadAgain) {
         ui->FileListBox1->readAgain();
         Efface_Labels();
     }

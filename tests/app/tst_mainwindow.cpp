@@ -107,6 +107,9 @@ class TestMainWindow : public QObject
 private slots:
     void layoutAndStartState();
     void hintsShowAfterHalfASecondForTwoAndAHalf();
+    void selectionGestures_data();
+    void selectionGestures();
+    void tabThenDownSelectsTheFirstFile();
     void activationMovesToTheRootOnlyFromBelowIt();
     void clickFillsDateLinesNameBoxAndEnablesCommands();
     void keyboardNavigationRefreshesTheLines();
@@ -177,6 +180,170 @@ void TestMainWindow::hintsShowAfterHalfASecondForTwoAndAHalf()
     const auto *installed = qobject_cast<QProxyStyle *>(QApplication::style());
     QVERIFY(installed);
     QCOMPARE(installed->baseStyle()->name(), QStringLiteral("fusion"));
+}
+
+namespace {
+
+enum class Gesture {
+    Click,
+    Drag,
+    ControlClickOnSelected,
+    ControlSpaceOnSelected,
+    EndKey,
+    HomeKey,
+    PageDown,
+    TypeAhead,
+    ReadAgain,
+    TypedNameOfAnotherFile,
+};
+
+// Records the file list's click and change events and the name box's changes, in order.
+QStringList *recordEvents(Fixture &f)
+{
+    auto *events = new QStringList;
+    QObject::connect(f.files(), &widgets::FileListBox::fileClicked, f.form.get(), [events] { *events << "click"; });
+    QObject::connect(f.control<QLineEdit>("Edit1"), &QLineEdit::textChanged, f.form.get(),
+                     [events] { *events << "name"; });
+    QObject::connect(f.files(), &widgets::FileListBox::fileChanged, f.form.get(), [events] { *events << "change"; });
+    QObject::connect(f.form.get(), &QObject::destroyed, [events] { delete events; });
+    return events;
+}
+
+QPoint centreOfRow(const Fixture &f, const QString &name)
+{
+    return f.files()->visualRect(f.files()->model()->index(f.files()->rowOf(name), 0)).center();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Gesture)
+
+// Every way of changing the highlighted file, starting with A.exe selected
+// and Confirmation off: the name box, the date lines and the enabled state
+// follow at once, and Delete removes the file the name box names, or nothing.
+void TestMainWindow::selectionGestures_data()
+{
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<QString>("nameBox");
+    QTest::addColumn<QString>("modifiedLine");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("deleted");
+
+    const QString lineOfA = QStringLiteral(" Modified      : Saturday  10/10/1998 14:22:00");
+    const QString lineOfB = QStringLiteral(" Modified      : Tuesday   01/12/2026");
+    const QString lineOfC = QStringLiteral(" Modified      : Monday    01/01/2001 09:30:00");
+    const QString unknown = QStringLiteral(" Modified      : Unknown");
+    const QStringList followed{"click", "name", "change"};
+    QTest::newRow("click") << Gesture::Click << "c.txt" << lineOfC << followed << "c.txt";
+    QTest::newRow("press on one row, release on another") << Gesture::Drag << "c.txt" << lineOfC << followed
+                                                          << "c.txt";
+    QTest::newRow("control-click deselects") << Gesture::ControlClickOnSelected << "*.*" << unknown << followed
+                                             << QString();
+    QTest::newRow("control-space deselects") << Gesture::ControlSpaceOnSelected << "*.*" << unknown << followed
+                                             << QString();
+    QTest::newRow("End") << Gesture::EndKey << "c.txt" << lineOfC << followed << "c.txt";
+    QTest::newRow("Home from the last row") << Gesture::HomeKey << "A.exe" << lineOfA << followed << "A.exe";
+    QTest::newRow("Page Down") << Gesture::PageDown << "c.txt" << lineOfC << followed << "c.txt";
+    QTest::newRow("type-ahead") << Gesture::TypeAhead << "b.txt" << lineOfB << followed << "b.txt";
+    QTest::newRow("list read again") << Gesture::ReadAgain << "*.*" << QString() << QStringList{"name", "change"}
+                                     << QString();
+    QTest::newRow("name box typed: commands act on nothing")
+        << Gesture::TypedNameOfAnotherFile << "b.txt" << lineOfA << QStringList{"name"} << QString();
+}
+
+void TestMainWindow::selectionGestures()
+{
+    QFETCH(Gesture, gesture);
+    QFETCH(QString, nameBox);
+    QFETCH(QString, modifiedLine);
+    QFETCH(QStringList, events);
+    QFETCH(QString, deleted);
+
+    Fixture f;
+    f.drive.setTimes("sub/c.txt", paris(2001, 1, 1, 9, 30), paris(2001, 1, 1, 9, 30));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.dirs()->setDirectory("T:\\sub");
+    f.clickFile(QStringLiteral("A.exe"));
+    QTest::mouseClick(f.control<QCheckBox>("CheckBox1"), Qt::LeftButton);
+    QVERIFY(!f.form->confirm());
+    if (gesture == Gesture::HomeKey)
+        f.clickFile(QStringLiteral("c.txt"));
+    f.files()->setFocus();
+    QStringList *recorded = recordEvents(f);
+    QWidget *viewport = f.files()->viewport();
+
+    switch (gesture) {
+    case Gesture::Click:
+        f.clickFile(QStringLiteral("c.txt"));
+        break;
+    case Gesture::Drag:
+        QTest::mousePress(viewport, Qt::LeftButton, {}, centreOfRow(f, QStringLiteral("A.exe")));
+        QTest::mouseMove(viewport, centreOfRow(f, QStringLiteral("b.txt")));
+        QTest::mouseMove(viewport, centreOfRow(f, QStringLiteral("c.txt")));
+        QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("c.txt")); // before the release
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centreOfRow(f, QStringLiteral("c.txt")));
+        break;
+    case Gesture::ControlClickOnSelected:
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centreOfRow(f, QStringLiteral("A.exe")));
+        break;
+    case Gesture::ControlSpaceOnSelected:
+        QTest::keyClick(f.files(), Qt::Key_Space, Qt::ControlModifier);
+        break;
+    case Gesture::EndKey:
+        QTest::keyClick(f.files(), Qt::Key_End);
+        break;
+    case Gesture::HomeKey:
+        QTest::keyClick(f.files(), Qt::Key_Home);
+        break;
+    case Gesture::PageDown:
+        QTest::keyClick(f.files(), Qt::Key_PageDown);
+        break;
+    case Gesture::TypeAhead:
+        QTest::keyClick(f.files(), Qt::Key_B);
+        break;
+    case Gesture::ReadAgain:
+        f.files()->readAgain();
+        break;
+    case Gesture::TypedNameOfAnotherFile:
+        f.control<QLineEdit>("Edit1")->setText(QStringLiteral("b.txt"));
+        break;
+    }
+
+    if (gesture == Gesture::Drag) // a press, moves and a release: each row passed is followed
+        QCOMPARE(recorded->mid(recorded->size() - 3), events);
+    else
+        QCOMPARE(*recorded, events);
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), nameBox);
+    if (gesture != Gesture::ReadAgain)
+        QCOMPARE(f.text("Label2"), modifiedLine);
+    QCOMPARE(f.fileCommandsEnabled(), nameBox != QLatin1String("*.*"));
+    QCOMPARE(f.fileCommandsDisabled(), nameBox == QLatin1String("*.*"));
+
+    QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    for (const char *name : {"A.exe", "b.txt", "c.txt"}) {
+        const bool gone = !testsupport::exists(f.drive.host(QByteArray("sub/") + name));
+        QCOMPARE(gone, deleted == QLatin1String(name));
+    }
+    QVERIFY2(f.dialogs.messages.isEmpty(), "Confirmation is off");
+}
+
+void TestMainWindow::tabThenDownSelectsTheFirstFile()
+{
+    Fixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); })); // activated
+    f.dirs()->setDirectory("T:\\sub");
+    f.dirs()->setFocus();
+    QTest::keyClick(f.dirs(), Qt::Key_Tab);
+    QVERIFY(f.files()->hasFocus());
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("*.*"));
+    QTest::keyClick(f.files(), Qt::Key_Down);
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("A.exe"));
+    QCOMPARE(f.files()->FileName(), QByteArray("T:\\sub\\A.exe"));
+    QTest::keyClick(f.files(), Qt::Key_Down);
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("b.txt"));
 }
 
 void TestMainWindow::activationMovesToTheRootOnlyFromBelowIt()
