@@ -24,8 +24,9 @@ public:
     void setDirList(DirectoryListBox *dirList);
 
     char drive() const;
-    // Selects a drive and moves the directory list there; throws the
-    // platform's input-output error when the drive cannot be entered.
+    // Selects a drive and moves the directory list to the folder the drive
+    // was left in, or to the nearest one above it that is still there; throws
+    // the platform's input-output error when the drive cannot be entered.
     void setDrive(char letter);
 
     // The entry text of a drive: "c: [label]", "e:", "n: //server/share".
@@ -45,6 +46,7 @@ private:
     void fillDrives();
     void selectEntryOf(char letter);
     void followDirectoryList();
+    void enterNearest(const QByteArray &remembered);
 
     DirectoryListBox *m_dirList = nullptr;
     QHash<char, QByteArray> m_lastDirectory; // each drive's directory when it was left
