@@ -7,10 +7,9 @@
 #include "widgets/filelistbox.h"
 #include "widgets/glyphs.h"
 #include "widgets/namesort.h"
+#include "widgets/rowdelegate.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QStyledItemDelegate>
 
 namespace widgets {
 
@@ -19,17 +18,20 @@ namespace {
 constexpr int NameRole = Qt::UserRole;
 constexpr int IndentRole = Qt::UserRole + 1;
 constexpr int IndentStep = 8;
+// Deeper lines are indented no further, so that in a deep folder the
+// current folder's name still shows beside its glyph.
+constexpr int DeepestIndentedLevel = 6;
 
 // Draws each line indented by its depth, the way a tree of folders reads.
-class IndentDelegate : public QStyledItemDelegate
+class IndentDelegate : public RowDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using RowDelegate::RowDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyleOptionViewItem shifted = option;
-        shifted.rect.adjust(index.data(IndentRole).toInt() * IndentStep, 0, 0, 0);
-        QStyledItemDelegate::paint(painter, shifted, index);
+        shifted.rect.adjust(std::min(index.data(IndentRole).toInt(), DeepestIndentedLevel) * IndentStep, 0, 0, 0);
+        RowDelegate::paint(painter, shifted, index);
     }
 };
 
@@ -74,6 +76,7 @@ DirectoryListBox::DirectoryListBox(QWidget *parent) : QListWidget(parent)
 {
     setItemDelegate(new IndentDelegate(this));
     setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         // A directory that cannot be entered leaves the list as it was, its highlight included.
         try {

@@ -5,6 +5,7 @@
 #include "sys/findfile.h"
 #include "widgets/glyphs.h"
 #include "widgets/namesort.h"
+#include "widgets/rowdelegate.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -65,7 +66,10 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
 FileListBox::FileListBox(QWidget *parent) : QListView(parent), m_model(new FileNamesModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new RowDelegate(this));
     setUniformItemSizes(true);
+    // Long names are cut short rather than growing a scroll bar that would hide a row.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListBox::followSelection);

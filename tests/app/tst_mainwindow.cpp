@@ -10,12 +10,13 @@
 #include "widgets/drivecombobox.h"
 #include "widgets/filelistbox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QProxyStyle>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -23,7 +24,10 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cmath>
 
 using testsupport::FakeDialogs;
 using testsupport::FakeShell;
@@ -110,6 +114,10 @@ private slots:
     void selectionGestures_data();
     void selectionGestures();
     void tabThenDownSelectsTheFirstFile();
+    void readsTheSameUnderADarkTheme();
+    void controlsAnnounceThemselves();
+    void lookOfRowsCaptionsAndDateLines();
+    void startFolderThatCannotBeListedStartsAtTheRoot();
     void activationMovesToTheRootOnlyFromBelowIt();
     void clickFillsDateLinesNameBoxAndEnablesCommands();
     void keyboardNavigationRefreshesTheLines();
@@ -235,12 +243,11 @@ void TestMainWindow::selectionGestures_data()
     const QString unknown = QStringLiteral(" Modified      : Unknown");
     const QStringList followed{"click", "name", "change"};
     QTest::newRow("click") << Gesture::Click << "c.txt" << lineOfC << followed << "c.txt";
-    QTest::newRow("press on one row, release on another") << Gesture::Drag << "c.txt" << lineOfC << followed
-                                                          << "c.txt";
-    QTest::newRow("control-click deselects") << Gesture::ControlClickOnSelected << "*.*" << unknown << followed
-                                             << QString();
-    QTest::newRow("control-space deselects") << Gesture::ControlSpaceOnSelected << "*.*" << unknown << followed
-                                             << QString();
+    QTest::newRow("press on one row, release on another") << Gesture::Drag << "c.txt" << lineOfC << followed << "c.txt";
+    QTest::newRow("control-click deselects")
+        << Gesture::ControlClickOnSelected << "*.*" << unknown << followed << QString();
+    QTest::newRow("control-space deselects")
+        << Gesture::ControlSpaceOnSelected << "*.*" << unknown << followed << QString();
     QTest::newRow("End") << Gesture::EndKey << "c.txt" << lineOfC << followed << "c.txt";
     QTest::newRow("Home from the last row") << Gesture::HomeKey << "A.exe" << lineOfA << followed << "A.exe";
     QTest::newRow("Page Down") << Gesture::PageDown << "c.txt" << lineOfC << followed << "c.txt";
@@ -344,6 +351,138 @@ void TestMainWindow::tabThenDownSelectsTheFirstFile()
     QCOMPARE(f.files()->FileName(), QByteArray("T:\\sub\\A.exe"));
     QTest::keyClick(f.files(), Qt::Key_Down);
     QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("b.txt"));
+}
+
+namespace {
+
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+} // namespace
+
+// A dark desktop theme gives white text; every control the window paints
+// light must bring its own dark text, in both colour schemes.
+void TestMainWindow::readsTheSameUnderADarkTheme()
+{
+    const QPalette previous = QApplication::palette();
+    QPalette dark;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+        dark.setColor(role, QColor(30, 30, 30));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(240, 240, 240));
+    QApplication::setPalette(dark);
+
+    for (const int depth : {8, 32}) {
+        Fixture f("sub", depth);
+        f.clickFile(QStringLiteral("b.txt"));
+        const auto check = [&](const char *name, QPalette::ColorRole text, QPalette::ColorRole background) {
+            const QPalette palette = f.control<QWidget>(name)->palette();
+            const double ratio = contrast(palette.color(text), palette.color(background));
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(QStringLiteral("%1 at depth %2: contrast %3").arg(name).arg(depth).arg(ratio)));
+        };
+        for (const char *label : {"Label1", "Label2", "Label3", "Label4", "L_ListBox"})
+            check(label, QPalette::WindowText, QPalette::Window);
+        for (const char *control : {"DriveComboBox1", "DirectoryListBox1", "FileListBox1", "Edit1"}) {
+            check(control, QPalette::Text, QPalette::Base);
+            check(control, QPalette::ButtonText, QPalette::Button);
+        }
+        check("CheckBox1", QPalette::WindowText, QPalette::Window);
+        check("CheckBox1", QPalette::Text, QPalette::Base); // the tick in its square
+        QTest::mouseClick(f.control<QCheckBox>("CheckBox1"), Qt::LeftButton);
+        check("CheckBox1", QPalette::WindowText, QPalette::Window);
+        check("CheckBox1", QPalette::Text, QPalette::Base);
+    }
+    QApplication::setPalette(previous);
+}
+
+// Each control has a name and a description a screen reader can announce;
+// a hint, where there is one, is the description, and follows its changes.
+void TestMainWindow::controlsAnnounceThemselves()
+{
+    Fixture f;
+    f.clickFile(QStringLiteral("b.txt"));
+    const auto text = [&](const char *name, QAccessible::Text kind) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(f.control<QWidget>(name));
+        return accessible ? accessible->text(kind) : QString();
+    };
+    for (const char *name :
+         {"DriveComboBox1", "DirectoryListBox1", "FileListBox1", "Edit1", "BBExec", "BBVerif", "BBSupp", "BBRen",
+          "CheckBox1", "BitBtn1", "StatusBar1", "L_ListBox", "Label1", "Label2", "Label3", "Label4"}) {
+        QVERIFY2(!text(name, QAccessible::Name).isEmpty(), name);
+        QVERIFY2(!text(name, QAccessible::Description).isEmpty(), name);
+    }
+    QCOMPARE(text("BitBtn1", QAccessible::Name), QStringLiteral("Fermer"));
+    QCOMPARE(text("Label2", QAccessible::Name), QStringLiteral(" Modified      : Tuesday   01/12/2026"));
+    QCOMPARE(text("BBVerif", QAccessible::Description), QStringLiteral("the date of last virus detection"));
+    QCOMPARE(text("BBSupp", QAccessible::Description), QStringLiteral("after confirmation"));
+    QTest::mouseClick(f.control<QCheckBox>("CheckBox1"), Qt::LeftButton);
+    QCOMPARE(text("BBSupp", QAccessible::Description), QStringLiteral("WITHOUT CONFIRMATION !!!"));
+    QCOMPARE(text("FileListBox1", QAccessible::Description), QStringLiteral("Click on a file"));
+}
+
+void TestMainWindow::lookOfRowsCaptionsAndDateLines()
+{
+    Fixture f;
+    QCOMPARE(f.files()->sizeHintForRow(0), 16);
+    QCOMPARE(f.dirs()->sizeHintForRow(0), 16);
+    const int verifySize = f.control<QWidget>("BBVerif")->font().pixelSize();
+    QCOMPARE(f.control<QWidget>("BitBtn1")->font().pixelSize(), verifySize);
+    for (const char *name : {"BBExec", "BBSupp", "BBRen", "CheckBox1"})
+        QVERIFY2(f.control<QWidget>(name)->font().pixelSize() == verifySize, name);
+
+    // The Confirmation square stands out from the box's colour, ticked or not.
+    auto *confirmation = f.control<QCheckBox>("CheckBox1");
+    f.clickFile(QStringLiteral("A.exe"));
+    for (int state = 0; state < 2; ++state) {
+        const QPalette palette = confirmation->palette();
+        QVERIFY(palette.color(QPalette::Base) != palette.color(QPalette::Window));
+        QVERIFY(contrast(palette.color(QPalette::Text), palette.color(QPalette::Base)) >= 4.5); // the tick
+        QTest::mouseClick(confirmation, Qt::LeftButton);
+    }
+
+    // The longest date lines fit their labels whole.
+    for (const char *name : {"Label1", "Label2", "Label3"}) {
+        const QLabel *line = f.control<QLabel>(name);
+        QVERIFY(line->text().size() >= 46);
+        QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width(), name);
+        QVERIFY(line->font().fixedPitch() || QFontInfo(line->font()).fixedPitch());
+    }
+}
+
+// A folder that can be entered but not listed: the window starts at its
+// drive's root and shows no failure box.
+void TestMainWindow::startFolderThatCannotBeListedStartsAtTheRoot()
+{
+    testsupport::PinnedDates dates;
+    TempDrive drive;
+    drive.makeDir("locked");
+    QVERIFY(chmod(drive.host().constData(), 0755) == 0);
+    QVERIFY(chmod(drive.host("locked").constData(), 0111) == 0);
+    const bool startedAtRoot = testsupport::runUnprivileged([&] {
+        if (chdir(drive.host("locked").constData()) != 0)
+            return false;
+        FakeDialogs dialogs;
+        FakeShell shell;
+        TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }});
+        return dialogs.messages.isEmpty()
+            && form.findChild<widgets::DirectoryListBox *>(QStringLiteral("DirectoryListBox1"))->directory() == "T:\\";
+    });
+    chdir("/");
+    QVERIFY(chmod(drive.host("locked").constData(), 0755) == 0);
+    QVERIFY(startedAtRoot);
 }
 
 void TestMainWindow::activationMovesToTheRootOnlyFromBelowIt()

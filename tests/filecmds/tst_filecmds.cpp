@@ -1,9 +1,9 @@
 // Execute, Delete and Rename with scripted dialogs and a recording opener.
 #include "filecmds/filecmds.h"
-#include "sys/displayname.h"
 #include "support/fakedialogs.h"
 #include "support/fakeshell.h"
 #include "support/tempdrive.h"
+#include "sys/displayname.h"
 
 #include <QTest>
 
