@@ -183,14 +183,19 @@ void TForm1::linkBrowsingControls()
 }
 
 // A start-up folder that can be entered but not listed opens at its drive's
-// root instead, so that no failure box comes before the window.
+// root instead. No failure box comes before the window: when not even the
+// root can be entered, the lists stay empty, and the activation step, which
+// moves to the root once the window is on screen, reports the failure then.
 void TForm1::openStartFolder()
 {
     const QByteArray start = sys::currentDirectory();
-    try {
-        ui->DirectoryListBox1->setDirectory(start);
-    } catch (const sys::PlatformError &) {
-        app::runGuarded([&] { ui->DirectoryListBox1->setDirectory(sys::driveRoot(start)); });
+    for (const QByteArray &folder : {start, sys::driveRoot(start)}) {
+        try {
+            ui->DirectoryListBox1->setDirectory(folder);
+            return;
+        } catch (const sys::PlatformError &) {
+            continue; // the next, or the activation step, takes over
+        }
     }
 }
 

@@ -118,6 +118,7 @@ private slots:
     void controlsAnnounceThemselves();
     void lookOfRowsCaptionsAndDateLines();
     void startFolderThatCannotBeListedStartsAtTheRoot();
+    void noFailureBoxBeforeTheWindowIsShown();
     void activationMovesToTheRootOnlyFromBelowIt();
     void clickFillsDateLinesNameBoxAndEnablesCommands();
     void keyboardNavigationRefreshesTheLines();
@@ -483,6 +484,27 @@ void TestMainWindow::startFolderThatCannotBeListedStartsAtTheRoot()
     chdir("/");
     QVERIFY(chmod(drive.host("locked").constData(), 0755) == 0);
     QVERIFY(startedAtRoot);
+}
+
+// Not even the start-up drive can be entered (here: the drive table is
+// empty): the window is made without a word, and the failure is shown once
+// the window is on screen and activation tries the drive's root.
+void TestMainWindow::noFailureBoxBeforeTheWindowIsShown()
+{
+    testsupport::PinnedDates dates;
+    const QList<sys::Drive> previous = sys::drives();
+    sys::setDrives({});
+    FakeDialogs dialogs;
+    FakeShell shell;
+    {
+        TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }});
+        QVERIFY2(dialogs.messages.isEmpty(), "no box before the window");
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("*.*"));
+        form.show();
+        QVERIFY(QTest::qWaitFor([&] { return !dialogs.messages.isEmpty(); }));
+        QCOMPARE(dialogs.messages[0].kind, sys::MessageKind::Failure);
+    }
+    sys::setDrives(previous);
 }
 
 void TestMainWindow::activationMovesToTheRootOnlyFromBelowIt()
