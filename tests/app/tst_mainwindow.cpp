@@ -114,6 +114,7 @@ private slots:
     void selectionGestures_data();
     void selectionGestures();
     void tabThenDownSelectsTheFirstFile();
+    void keyboardAloneOpensAFolderAndDeletesAFile();
     void readsTheSameUnderADarkTheme();
     void controlsAnnounceThemselves();
     void lookOfRowsCaptionsAndDateLines();
@@ -352,6 +353,35 @@ void TestMainWindow::tabThenDownSelectsTheFirstFile()
     QCOMPARE(f.files()->FileName(), QByteArray("T:\\sub\\A.exe"));
     QTest::keyClick(f.files(), Qt::Key_Down);
     QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("b.txt"));
+}
+
+// Without a mouse: Enter opens a folder, Tab reaches the file list and then
+// Delete, Space presses it.
+void TestMainWindow::keyboardAloneOpensAFolderAndDeletesAFile()
+{
+    Fixture f("");
+    f.drive.makeFile("sub/inner/only.txt");
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); })); // activated
+    f.dirs()->setFocus();
+    QTest::keyClick(f.dirs(), Qt::Key_End); // the last sub-folder: "sub"
+    QTest::keyClick(f.dirs(), Qt::Key_Return);
+    QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub"));
+    QTest::keyClick(f.dirs(), Qt::Key_End); // "inner"
+    QTest::keyClick(f.dirs(), Qt::Key_Return);
+    QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub\\inner"));
+    QTest::keyClick(f.dirs(), Qt::Key_Tab);
+    QVERIFY(f.files()->hasFocus());
+    QTest::keyClick(f.files(), Qt::Key_Down);
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("only.txt"));
+    auto *deleteButton = f.control<QPushButton>("BBSupp");
+    for (int tabs = 0; tabs < 10 && QApplication::focusWidget() != deleteButton; ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), deleteButton);
+    QTest::keyClick(deleteButton, Qt::Key_Space);
+    QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Do you really want to delete : T:\\sub\\inner\\only.txt"));
+    QVERIFY(!testsupport::exists(f.drive.host("sub/inner/only.txt")));
 }
 
 namespace {
