@@ -2,13 +2,14 @@
 
 #include "ui_Unit1.h"
 
+#include "app/failureguard.h"
 #include "app/windowlook.h"
 
 #include "filecmds/filecmds.h"
 #include "filedates/filedates.h"
 #include "sys/currentdir.h"
+#include "sys/errors.h"
 #include "sys/gui/desktopshell.h"
-#include "sys/gui/failureguard.h"
 #include "sys/gui/qtdialogs.h"
 #include "sys/localeformats.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 const QString ConfirmedHint = QStringLiteral("after confirmation");
 const QString UnconfirmedHint = QStringLiteral("WITHOUT CONFIRMATION !!!");
+constexpr int CaptionGap = 6; // pixels kept free between a widened control and its neighbour
 
 int screenDepth(const QWidget *window)
 {
@@ -42,10 +44,11 @@ TForm1::TForm1(const FormServices &services, QWidget *parent) : QMainWindow(pare
     m_dialogs = services.dialogs ? services.dialogs : m_ownDialogs.get();
     m_shell = services.shell ? services.shell : m_ownShell.get();
     m_colorDepth = services.colorDepth ? services.colorDepth : [this] { return screenDepth(this); };
-    sys::gui::setFailureReporter(
+    app::setFailureReporter(
         [this](const QString &text) { m_dialogs->message(sys::MessageKind::Failure, text, sys::Buttons::Ok); });
 
     applyDesignLook();
+    describeControls();
     connectHandlers();
     linkBrowsingControls();
     FormCreate();
@@ -53,26 +56,24 @@ TForm1::TForm1(const FormServices &services, QWidget *parent) : QMainWindow(pare
 
 TForm1::~TForm1()
 {
-    sys::gui::setFailureReporter(nullptr);
+    app::setFailureReporter(nullptr);
 }
 
 void TForm1::applyDesignLook()
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/folvik/folvik.png")));
+    setWindowIcon(app::look::programIcon());
     setFont(app::look::windowFont());
-    app::look::setBackground(ui->centralwidget, app::look::DesignWindowColour);
-    for (QLabel *line : {ui->Label1, ui->Label2, ui->Label3}) {
-        line->setFont(app::look::fixedPitchFont());
-        app::look::setBackground(line, app::look::LightYellow);
-    }
-    app::look::setBackground(ui->L_ListBox, app::look::LightYellow);
-    app::look::setBackground(ui->Label4, app::look::Fuchsia);
-    app::look::setBackground(ui->CheckBox1, app::look::Aqua);
-    for (QWidget *control :
-         std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1})
-        app::look::setBackground(control, Qt::white);
+    app::look::setBackground(ui->centralwidget, app::look::LowColourWindow);
+    for (QLabel *line : dateLines())
+        app::look::setBackground(line, app::look::InformationBackground);
+    app::look::fitFixedPitchLines(dateLines());
+    app::look::setBackground(ui->L_ListBox, app::look::InformationBackground);
+    app::look::setBackground(ui->Label4, app::look::TodayBackground);
+    app::look::setCheckBoxBackground(ui->CheckBox1, app::look::ConfirmationOnBackground);
+    for (QWidget *control : browsingControls())
+        app::look::setBackground(control, app::look::LowColourControls);
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     ui->BBExec->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     ui->BBVerif->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
@@ -80,16 +81,77 @@ void TForm1::applyDesignLook()
     ui->BBRen->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     for (QWidget *child : findChildren<QWidget *>())
         child->setToolTipDuration(app::look::HintDurationMs);
+    // "Confirmation" needs a pixel or two more in this platform's fonts than
+    // the layout gives it: the box may grow into the free space before Delete.
+    app::look::growToFitCaption(ui->CheckBox1, ui->BBSupp->x() - CaptionGap);
     for (QWidget *control :
          std::initializer_list<QWidget *>{ui->CheckBox1, ui->BBExec, ui->BBVerif, ui->BBSupp, ui->BBRen, ui->BitBtn1})
         app::look::fitCaption(control);
     statusBar()->setSizeGripEnabled(true);
 }
 
+// What a screen reader announces for each control. Controls with a hint are
+// described by it, and their description follows the hint as it changes; the
+// labels are named by their own text, which starts with what they show.
+void TForm1::describeControls()
+{
+    struct Description {
+        QWidget *control;
+        QString name; // empty: the control's caption or text
+        QString description; // empty: the control's hint
+    };
+    const Description descriptions[] = {
+        {ui->DriveComboBox1, QStringLiteral("Drive"), QStringLiteral("The drive to browse")},
+        {ui->DirectoryListBox1, QStringLiteral("Folders"),
+         QStringLiteral("The current folder's path, then its sub-folders; Enter opens the highlighted folder")},
+        {ui->FileListBox1, QStringLiteral("Files"), {}},
+        {ui->Edit1, QStringLiteral("File name"), QStringLiteral("The selected file's name, or *.* when none is")},
+        {ui->BBExec, {}, {}},
+        {ui->BBVerif, {}, {}},
+        {ui->BBSupp, {}, {}},
+        {ui->BBRen, {}, QStringLiteral("Gives the selected file a new name")},
+        {ui->CheckBox1, {}, QStringLiteral("When ticked, Delete asks before it deletes")},
+        {ui->BitBtn1, {}, QStringLiteral("Closes the window")},
+        {ui->StatusBar1, QStringLiteral("Status"), QStringLiteral("What Verify is reading")},
+        {ui->L_ListBox, {}, QStringLiteral("The current folder")},
+        {ui->Label1, {}, QStringLiteral("When the selected file was created")},
+        {ui->Label2, {}, QStringLiteral("When the selected file was last written")},
+        {ui->Label3, {}, QStringLiteral("When the selected file was last read")},
+        {ui->Label4, {}, QStringLiteral("Today's date on this computer")},
+    };
+    for (const Description &each : descriptions) {
+        if (!each.name.isEmpty())
+            each.control->setAccessibleName(each.name);
+        setDescription(each.control, each.description.isEmpty() ? each.control->toolTip() : each.description);
+    }
+}
+
+// A hint is also what a screen reader announces as the control's description.
+void TForm1::setHint(QWidget *control, const QString &hint)
+{
+    control->setToolTip(hint);
+    setDescription(control, hint);
+}
+
+void TForm1::setDescription(QWidget *control, const QString &description)
+{
+    control->setAccessibleDescription(description);
+}
+
+QList<QLabel *> TForm1::dateLines() const
+{
+    return {ui->Label1, ui->Label2, ui->Label3};
+}
+
+QList<QWidget *> TForm1::browsingControls() const
+{
+    return {ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1};
+}
+
 void TForm1::connectHandlers()
 {
     const auto guarded = [](TForm1 *form, void (TForm1::*handler)()) {
-        return [form, handler] { sys::gui::runGuarded([&] { (form->*handler)(); }); };
+        return [form, handler] { app::runGuarded([&] { (form->*handler)(); }); };
     };
     connect(ui->DriveComboBox1, &widgets::DriveComboBox::driveChanged, this,
             guarded(this, &TForm1::DriveComboBox1Change));
@@ -104,6 +166,8 @@ void TForm1::connectHandlers()
     connect(ui->BBRen, &QPushButton::clicked, this, guarded(this, &TForm1::BBRenClick));
     connect(ui->CheckBox1, &QCheckBox::clicked, this, guarded(this, &TForm1::CheckBox1Click));
     connect(ui->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->DriveComboBox1, &widgets::DriveComboBox::failed, this, &app::reportFailure);
+    connect(ui->DirectoryListBox1, &widgets::DirectoryListBox::failed, this, &app::reportFailure);
 }
 
 // The links between the browsing controls, set up the way the layout loads
@@ -114,19 +178,35 @@ void TForm1::linkBrowsingControls()
     ui->FileListBox1->setFileEdit(ui->Edit1);
     ui->DirectoryListBox1->setFileList(ui->FileListBox1);
     ui->DirectoryListBox1->setDirLabel(ui->L_ListBox);
-    sys::gui::runGuarded([this] { ui->DirectoryListBox1->setDirectory(sys::currentDirectory()); });
+    openStartFolder();
     ui->DriveComboBox1->setDirList(ui->DirectoryListBox1);
+}
+
+// A start-up folder that can be entered but not listed opens at its drive's
+// root instead. No failure box comes before the window: when not even the
+// root can be entered, the lists stay empty, and the activation step, which
+// moves to the root once the window is on screen, reports the failure then.
+void TForm1::openStartFolder()
+{
+    const QByteArray start = sys::currentDirectory();
+    for (const QByteArray &folder : {start, sys::driveRoot(start)}) {
+        try {
+            ui->DirectoryListBox1->setDirectory(folder);
+            return;
+        } catch (const sys::PlatformError &) {
+            continue; // the next, or the activation step, takes over
+        }
+    }
 }
 
 void TForm1::FormCreate()
 {
-    ui->BBSupp->setToolTip(ConfirmedHint);
+    setHint(ui->BBSupp, ConfirmedHint);
     if (ColorDepth() <= 8)
         return;
     app::look::setBackground(ui->centralwidget, app::look::HighColourWindow);
     ui->L_ListBox->setAutoFillBackground(false); // transparent: the window shows through
-    for (QWidget *control :
-         std::initializer_list<QWidget *>{ui->DriveComboBox1, ui->DirectoryListBox1, ui->FileListBox1, ui->Edit1})
+    for (QWidget *control : browsingControls())
         app::look::setBackground(control, app::look::HighColourControls);
 }
 
@@ -158,8 +238,8 @@ void TForm1::Edit1Change()
 
 void TForm1::FileListBox1Change()
 {
-    ui->FileListBox1->setToolTip(ui->FileListBox1->count() == 0 ? QStringLiteral("Click on a folder")
-                                                                : QStringLiteral("Click on a file"));
+    setHint(ui->FileListBox1,
+            ui->FileListBox1->count() == 0 ? QStringLiteral("Click on a folder") : QStringLiteral("Click on a file"));
 }
 
 void TForm1::FileListBox1Click()
@@ -169,11 +249,12 @@ void TForm1::FileListBox1Click()
     ui->Label1->setText(filedates::DateLine(filedates::CreatedPrefix, fileName, filedates::dkCreated));
     ui->Label2->setText(filedates::DateLine(filedates::ModifiedPrefix, fileName, filedates::dkModified));
     ui->Label3->setText(filedates::DateLine(filedates::AccessedPrefix, fileName, filedates::dkAccessed));
+    app::look::fitFixedPitchLines(dateLines());
 }
 
 void TForm1::BBExecClick()
 {
-    filecmds::RunFile(ui->FileListBox1->FileName(), *m_shell);
+    filecmds::RunFile(ui->FileListBox1->fileInNameBox(), *m_shell);
 }
 
 void TForm1::BBVerifClick()
@@ -186,15 +267,16 @@ void TForm1::BBSuppClick()
 {
     const auto confirm = m_confirm ? filecmds::Confirm::Yes : filecmds::Confirm::No;
     runFileCommand([&] {
-        return filecmds::confirmAndDelete(ui->FileListBox1->folder(), ui->FileListBox1->FileName(), confirm,
+        return filecmds::confirmAndDelete(ui->FileListBox1->folder(), ui->FileListBox1->fileInNameBox(), confirm,
                                           *m_dialogs);
     });
 }
 
 void TForm1::BBRenClick()
 {
-    runFileCommand(
-        [&] { return filecmds::askAndRename(ui->FileListBox1->folder(), ui->FileListBox1->FileName(), *m_dialogs); });
+    runFileCommand([&] {
+        return filecmds::askAndRename(ui->FileListBox1->folder(), ui->FileListBox1->fileInNameBox(), *m_dialogs);
+    });
 }
 
 void TForm1::runFileCommand(const std::function<filecmds::ListChange()> &command)
@@ -210,15 +292,16 @@ void TForm1::runFileCommand(const std::function<filecmds::ListChange()> &command
 
 void TForm1::readFileListAgain()
 {
-    ui->FileListBox1->Update();
+    ui->FileListBox1->readAgain();
     Efface_Labels();
 }
 
 void TForm1::CheckBox1Click()
 {
     m_confirm = ui->CheckBox1->isChecked();
-    app::look::setBackground(ui->CheckBox1, m_confirm ? app::look::Aqua : app::look::Red);
-    ui->BBSupp->setToolTip(m_confirm ? ConfirmedHint : UnconfirmedHint);
+    app::look::setCheckBoxBackground(
+        ui->CheckBox1, m_confirm ? app::look::ConfirmationOnBackground : app::look::ConfirmationOffBackground);
+    setHint(ui->BBSupp, m_confirm ? ConfirmedHint : UnconfirmedHint);
 }
 
 int TForm1::ColorDepth() const
@@ -237,7 +320,7 @@ void TForm1::showEvent(QShowEvent *event)
     // the window is on screen first, with or without a window manager.
     QTimer::singleShot(0, this, [this] {
         activateWindow();
-        sys::gui::runGuarded([this] { FormActivate(); });
+        app::runGuarded([this] { FormActivate(); });
     });
 }
 

@@ -7,10 +7,13 @@
 #include "sys/dialogs.h"
 #include "sys/shell.h"
 
+#include <QList>
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
+
+class QLabel;
 
 namespace Ui {
 class Form1;
@@ -55,8 +58,14 @@ protected:
 
 private:
     void applyDesignLook();
+    void describeControls();
+    static void setHint(QWidget *control, const QString &hint);
+    static void setDescription(QWidget *control, const QString &description);
+    QList<QLabel *> dateLines() const;
+    QList<QWidget *> browsingControls() const;
     void connectHandlers();
     void linkBrowsingControls();
+    void openStartFolder();
     void centreOnScreen();
     void enableUserInput(bool enabled);
     // Runs Delete or Rename; the file list is read again after it, whether it

@@ -7,7 +7,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("org.folvik.Folvik"));
-    QApplication::setStyle(new TooltipStyle);
+    app::installHintTiming();
     TForm1 Form1;
     Form1.show();
     return application.exec();

@@ -1,9 +1,46 @@
 #include "app/windowlook.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QFontDatabase>
+#include <QLabel>
+#include <QStyle>
 #include <QWidget>
 
 namespace app::look {
+
+namespace {
+
+constexpr int SmallestPixelSize = 8;
+
+void setTextColours(QPalette &palette)
+{
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Active, role, WindowText);
+        palette.setColor(QPalette::Inactive, role, WindowText);
+        palette.setColor(QPalette::Disabled, role, DisabledText);
+    }
+}
+
+// The width a button or check box needs for its caption, glyph and square.
+// The caption counts by its ink, not its advance: the space after the last
+// letter may fall outside the control.
+int captionWidth(const QAbstractButton &button, const QFont &font)
+{
+    const QStyle *style = button.style();
+    int width = QFontMetrics(font).boundingRect(QString(button.text()).remove(u'&')).width();
+    if (qobject_cast<const QCheckBox *>(&button)) {
+        width += style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &button)
+            + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &button);
+    } else {
+        if (!button.icon().isNull())
+            width += button.iconSize().width() + 4;
+        width += 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button) + 2;
+    }
+    return width;
+}
+
+} // namespace
 
 void setBackground(QWidget *widget, const QColor &colour)
 {
@@ -11,8 +48,20 @@ void setBackground(QWidget *widget, const QColor &colour)
     palette.setColor(QPalette::Window, colour);
     palette.setColor(QPalette::Base, colour);
     palette.setColor(QPalette::Button, colour);
+    setTextColours(palette);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+void setCheckBoxBackground(QWidget *checkBox, const QColor &colour)
+{
+    QPalette palette = checkBox->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Button, colour);
+    palette.setColor(QPalette::Base, CheckSquare);
+    setTextColours(palette);
+    checkBox->setPalette(palette);
+    checkBox->setAutoFillBackground(true);
 }
 
 QFont fixedPitchFont()
@@ -27,21 +76,67 @@ QFont fixedPitchFont()
 
 QFont windowFont()
 {
+    // Where "MS Sans Serif" is missing, a sans serif about as narrow takes
+    // its place, so that captions fit the controls the layout made for it.
     QFont font(QStringLiteral("MS Sans Serif"));
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("DejaVu Sans Condensed"),
+                      QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
 }
 
 // The layout's sizes were made for a narrower font than most desktops have.
+// The caption itself is measured, not the style's preferred button size,
+// which has a minimum width of its own that the small buttons never reach.
 void fitCaption(QWidget *control)
 {
+    const auto *button = qobject_cast<const QAbstractButton *>(control);
+    if (!button)
+        return;
     QFont font = control->font();
-    while (control->sizeHint().width() > control->width() && font.pixelSize() > 8) {
+    while (captionWidth(*button, font) > control->width() && font.pixelSize() > SmallestPixelSize)
         font.setPixelSize(font.pixelSize() - 1);
+    if (font != control->font())
         control->setFont(font);
+}
+
+void growToFitCaption(QWidget *control, int rightLimit)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(control);
+    if (!button)
+        return;
+    const int needed = captionWidth(*button, control->font());
+    if (needed > control->width())
+        control->resize(std::min(needed, rightLimit - control->x()), control->height());
+}
+
+void fitFixedPitchLines(const QList<QLabel *> &lines)
+{
+    QFont font = fixedPitchFont();
+    const auto fits = [&] {
+        const QFontMetrics metrics(font);
+        for (const QLabel *line : lines) {
+            if (metrics.horizontalAdvance(line->text()) > line->contentsRect().width())
+                return false;
+        }
+        return true;
+    };
+    while (!fits() && font.pixelSize() > SmallestPixelSize)
+        font.setPixelSize(font.pixelSize() - 1);
+    for (QLabel *line : lines) {
+        if (line->font() != font)
+            line->setFont(font);
     }
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/folvik/icons/org.folvik.Folvik-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 } // namespace app::look

@@ -1,5 +1,6 @@
 #include "filecmds/filecmds.h"
 
+#include "sys/displayname.h"
 #include "sys/drivepath.h"
 #include "sys/drives.h"
 #include "sys/errors.h"
@@ -34,7 +35,7 @@ ListChange confirmAndDelete(const sys::FolderHandle &folder, const QByteArray &f
                             sys::Dialogs &dialogs)
 {
     if (confirm == Confirm::Yes) {
-        const QString question = DeleteQuestion + QString::fromUtf8(fileName);
+        const QString question = DeleteQuestion + sys::displayName(fileName);
         if (dialogs.message(sys::MessageKind::Confirmation, question, sys::Buttons::OkCancel) != sys::Answer::Ok)
             return ListChange::None;
     }
@@ -55,7 +56,7 @@ std::optional<QByteArray> newNameFor(const QByteArray &oldName, const QByteArray
 
 ListChange askAndRename(const sys::FolderHandle &folder, const QByteArray &fileName, sys::Dialogs &dialogs)
 {
-    const QString caption = RenameCaption + QString::fromUtf8(sys::extractFileName(fileName));
+    const QString caption = RenameCaption + sys::displayName(sys::extractFileName(fileName));
     const auto typed = dialogs.input(caption, RenamePrompt, QString());
     if (!typed)
         return ListChange::None;

@@ -1,16 +1,15 @@
 #include "widgets/directorylistbox.h"
 
 #include "sys/currentdir.h"
+#include "sys/displayname.h"
 #include "sys/drives.h"
 #include "sys/findfile.h"
-#include "sys/gui/failureguard.h"
 #include "widgets/filelistbox.h"
 #include "widgets/glyphs.h"
 #include "widgets/namesort.h"
+#include "widgets/rowdelegate.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QStyledItemDelegate>
 
 namespace widgets {
 
@@ -19,17 +18,20 @@ namespace {
 constexpr int NameRole = Qt::UserRole;
 constexpr int IndentRole = Qt::UserRole + 1;
 constexpr int IndentStep = 8;
+// Deeper lines are indented no further, so that in a deep folder the
+// current folder's name still shows beside its glyph.
+constexpr int DeepestIndentedLevel = 6;
 
 // Draws each line indented by its depth, the way a tree of folders reads.
-class IndentDelegate : public QStyledItemDelegate
+class IndentDelegate : public RowDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using RowDelegate::RowDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyleOptionViewItem shifted = option;
-        shifted.rect.adjust(index.data(IndentRole).toInt() * IndentStep, 0, 0, 0);
-        QStyledItemDelegate::paint(painter, shifted, index);
+        shifted.rect.adjust(std::min(index.data(IndentRole).toInt(), DeepestIndentedLevel) * IndentStep, 0, 0, 0);
+        RowDelegate::paint(painter, shifted, index);
     }
 };
 
@@ -69,10 +71,15 @@ DirectoryListBox::DirectoryListBox(QWidget *parent) : QListWidget(parent)
 {
     setItemDelegate(new IndentDelegate(this));
     setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         // A directory that cannot be entered leaves the list as it was, its highlight included.
-        if (!sys::gui::runGuarded([&] { openRow(row(item)); }))
+        try {
+            openRow(row(item));
+        } catch (...) {
             setCurrentRow(int(m_pathLines.size()) - 1);
+            emit failed(std::current_exception());
+        }
     });
 }
 
@@ -127,13 +134,13 @@ void DirectoryListBox::showDirectory()
         const bool isCurrent = i == m_pathLines.size() - 1;
         const QByteArray name = i == 0 ? m_pathLines[0].toLower() : sys::extractFileName(m_pathLines[i]);
         auto *line =
-            new QListWidgetItem(isCurrent ? glyphs::currentFolder() : glyphs::openFolder(), QString::fromUtf8(name));
+            new QListWidgetItem(isCurrent ? glyphs::currentFolder() : glyphs::openFolder(), sys::displayName(name));
         line->setData(IndentRole, int(i));
         addItem(line);
     }
     const int depth = int(m_pathLines.size());
     for (const QByteArray &name : subDirectories(m_directory)) {
-        auto *line = new QListWidgetItem(glyphs::closedFolder(), QString::fromUtf8(name));
+        auto *line = new QListWidgetItem(glyphs::closedFolder(), sys::displayName(name));
         line->setData(NameRole, name);
         line->setData(IndentRole, depth);
         addItem(line);
@@ -145,7 +152,7 @@ void DirectoryListBox::showDirectory()
 void DirectoryListBox::updateLabel()
 {
     if (m_dirLabel)
-        m_dirLabel->setText(minimizedPath(QString::fromUtf8(m_directory), *m_dirLabel, m_dirLabel->width()));
+        m_dirLabel->setText(minimizedPath(sys::displayName(m_directory), *m_dirLabel, m_dirLabel->width()));
 }
 
 QString minimizedPath(const QString &path, const QLabel &label, int width)

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QListWidget>
 
+#include <exception>
+
 class QLabel;
 
 namespace widgets {
@@ -34,6 +36,8 @@ public:
 
 signals:
     void directoryChanged();
+    // Opening a line failed (the folder vanished or cannot be listed); the list stays where it was.
+    void failed(const std::exception_ptr &failure);
 
 private:
     void openRow(int row);

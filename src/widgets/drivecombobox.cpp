@@ -1,6 +1,6 @@
 #include "widgets/drivecombobox.h"
 
-#include "sys/gui/failureguard.h"
+#include "sys/errors.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/glyphs.h"
 
@@ -10,10 +10,14 @@ DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
 {
     fillDrives();
     connect(this, &QComboBox::activated, this, [this](int index) {
-        // A drive that cannot be entered: the selector shows again the drive the lists are on.
-        if (!sys::gui::runGuarded([&] { setDrive(char(itemData(index).toInt())); }) && m_dirList
-            && !m_dirList->directory().isEmpty())
-            selectEntryOf(m_dirList->directory()[0]);
+        try {
+            setDrive(char(itemData(index).toInt()));
+        } catch (...) {
+            // A drive that cannot be entered: the selector shows again the drive the lists are on.
+            if (m_dirList && !m_dirList->directory().isEmpty())
+                selectEntryOf(m_dirList->directory()[0]);
+            emit failed(std::current_exception());
+        }
     });
 }
 
@@ -68,11 +72,26 @@ char DriveComboBox::drive() const
 void DriveComboBox::setDrive(char letter)
 {
     selectEntryOf(letter);
-    if (m_dirList) {
-        const QByteArray root = QByteArray(1, letter) + ":\\";
-        m_dirList->setDirectory(m_lastDirectory.value(letter, root));
-    }
+    if (m_dirList)
+        enterNearest(m_lastDirectory.value(letter, QByteArray(1, letter) + ":\\"));
     emit driveChanged();
+}
+
+// The folder a drive was left in may have gone since: the nearest folder
+// above it that can still be entered takes its place. Only when not even the
+// root can be entered does the drive's failure reach the caller.
+void DriveComboBox::enterNearest(const QByteArray &remembered)
+{
+    QByteArray directory = remembered;
+    while (directory.size() > 3) {
+        try {
+            m_dirList->setDirectory(directory);
+            return;
+        } catch (const sys::PlatformError &) {
+            directory.truncate(std::max<qsizetype>(directory.lastIndexOf('\\'), 3));
+        }
+    }
+    m_dirList->setDirectory(directory);
 }
 
 void DriveComboBox::selectEntryOf(char letter)

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QHash>
 
+#include <exception>
+
 namespace widgets {
 
 class DirectoryListBox;
@@ -22,8 +24,9 @@ public:
     void setDirList(DirectoryListBox *dirList);
 
     char drive() const;
-    // Selects a drive and moves the directory list there; throws the
-    // platform's input-output error when the drive cannot be entered.
+    // Selects a drive and moves the directory list to the folder the drive
+    // was left in, or to the nearest one above it that is still there; throws
+    // the platform's input-output error when the drive cannot be entered.
     void setDrive(char letter);
 
     // The entry text of a drive: "c: [label]", "e:", "n: //server/share".
@@ -31,6 +34,8 @@ public:
 
 signals:
     void driveChanged();
+    // Picking a drive failed (no medium, gone); the selector shows the lists' drive again.
+    void failed(const std::exception_ptr &failure);
 
 protected:
     // The list of drives is read again each time it opens: a stick plugged
@@ -41,6 +46,7 @@ private:
     void fillDrives();
     void selectEntryOf(char letter);
     void followDirectoryList();
+    void enterNearest(const QByteArray &remembered);
 
     DirectoryListBox *m_dirList = nullptr;
     QHash<char, QByteArray> m_lastDirectory; // each drive's directory when it was left

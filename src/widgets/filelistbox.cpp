@@ -1,11 +1,12 @@
 #include "widgets/filelistbox.h"
 
+#include "sys/displayname.h"
 #include "sys/drives.h"
 #include "sys/findfile.h"
 #include "widgets/glyphs.h"
 #include "widgets/namesort.h"
+#include "widgets/rowdelegate.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -51,7 +52,7 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
     const QByteArray &name = m_names[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromUtf8(name);
+        return sys::displayName(name);
     case Qt::DecorationRole:
         return isExecutable(name) ? glyphs::executableFile() : glyphs::file();
     case NameRole:
@@ -64,9 +65,13 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
 FileListBox::FileListBox(QWidget *parent) : QListView(parent), m_model(new FileNamesModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new RowDelegate(this));
     setUniformItemSizes(true);
+    // Long names are cut short rather than growing a scroll bar that would hide a row.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListBox::followSelection);
 }
 
 void FileListBox::setFileEdit(QLineEdit *edit)
@@ -88,7 +93,15 @@ QByteArray FileListBox::FileName() const
     return sys::childPath(m_directory, m_model->nameAt(row));
 }
 
-void FileListBox::Update()
+QByteArray FileListBox::fileInNameBox() const
+{
+    const int row = selectedRow();
+    if (row < 0 || (m_fileEdit && m_fileEdit->text() != itemText(row)))
+        return {};
+    return FileName();
+}
+
+void FileListBox::readAgain()
 {
     readDirectory();
 }
@@ -124,15 +137,18 @@ void FileListBox::readDirectory()
     m_folder = sys::FolderHandle::openIfPossible(m_directory);
     QList<QByteArray> names = listFiles(m_folder);
     sortNamesWithoutCase(names);
+    m_reading = true;
     m_model->setNames(std::move(names));
+    m_reading = false;
+    m_shownRow = -1;
     showSelectionInEdit();
     emit fileChanged();
 }
 
 int FileListBox::selectedRow() const
 {
-    const QModelIndex current = currentIndex();
-    return current.isValid() && selectionModel()->isSelected(current) ? current.row() : -1;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void FileListBox::showSelectionInEdit()
@@ -144,33 +160,45 @@ void FileListBox::showSelectionInEdit()
     m_fileEdit->selectAll();
 }
 
-void FileListBox::afterUserSelection(int previousRow, bool clicked)
+void FileListBox::followSelection()
 {
     const int row = selectedRow();
-    if (row < 0)
+    if (m_reading || row == m_shownRow)
         return;
-    if (clicked || row != previousRow)
-        emit fileClicked();
-    if (row != previousRow) {
-        showSelectionInEdit();
-        emit fileChanged();
-    }
+    m_shownRow = row;
+    emit fileClicked();
+    showSelectionInEdit();
+    emit fileChanged();
 }
 
+// A click on the selected file changes nothing but still counts as a click.
+// It is known at the release: a press with Control on the selected file
+// deselects it only then.
 void FileListBox::mousePressEvent(QMouseEvent *event)
 {
-    const int previousRow = selectedRow();
-    const bool onItem = indexAt(event->position().toPoint()).isValid();
+    m_rowAtPress = m_shownRow;
     QListView::mousePressEvent(event);
-    if (onItem)
-        afterUserSelection(previousRow, true);
 }
 
-void FileListBox::keyPressEvent(QKeyEvent *event)
+void FileListBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    const int previousRow = selectedRow();
-    QListView::keyPressEvent(event);
-    afterUserSelection(previousRow, false);
+    const bool onItem = indexAt(event->position().toPoint()).isValid();
+    QListView::mouseReleaseEvent(event);
+    if (onItem && m_shownRow >= 0 && m_shownRow == m_rowAtPress)
+        emit fileClicked();
+    m_rowAtPress = -1;
+}
+
+// Qt puts the focus frame on the first row when the list gets the focus
+// with nothing selected, and the first Down would then select the second
+// row: with nothing selected the list keeps no current row, so that the
+// first arrow key selects the first file.
+void FileListBox::focusInEvent(QFocusEvent *event)
+{
+    const bool hadCurrent = currentIndex().isValid();
+    QListView::focusInEvent(event);
+    if (!hadCurrent && selectedRow() < 0)
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 } // namespace widgets

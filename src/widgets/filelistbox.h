@@ -2,6 +2,14 @@
 // to case, each with a glyph for its kind. It keeps each name as bytes and
 // makes the shown text only for the rows on screen, so that directories of
 // many thousands of files show quickly.
+//
+// Whatever changes the selection (a click, a drag, a control-click that
+// deselects, the keyboard, a program) is followed at once and in one order:
+// the click event, then the name box, then the change event.
+//
+// FileName() keeps the name the window's design gives it, since the window's
+// handlers read the selected file by that name; every other member is named
+// for what it does.
 #pragma once
 
 #include "sys/folderhandle.h"
@@ -49,8 +57,12 @@ public:
 
     // The full drive path of the selected file, or empty when none is selected.
     QByteArray FileName() const;
-    // Reads the directory again; the selection is lost.
-    void Update();
+    // The full drive path of the file the name box names: the selected file
+    // while the name box shows exactly its name; empty when nothing is
+    // selected or the name box holds a text of the user's.
+    QByteArray fileInNameBox() const;
+    // Reads the directory again; the selection is lost. (Not QWidget::update(), which repaints.)
+    void readAgain();
 
     // The number of listed files, the text shown in a row, the row showing a text (-1: none).
     int count() const;
@@ -67,18 +79,22 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void readDirectory();
     int selectedRow() const;
-    void afterUserSelection(int previousRow, bool clicked);
+    void followSelection();
     void showSelectionInEdit();
 
     FileNamesModel *m_model;
     QByteArray m_directory;
     sys::FolderHandle m_folder;
     QLineEdit *m_fileEdit = nullptr;
+    int m_shownRow = -1; // the selected row the name box and the events last followed
+    int m_rowAtPress = -1;
+    bool m_reading = false;
 };
 
 } // namespace widgets

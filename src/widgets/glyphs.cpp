@@ -59,6 +59,21 @@ void drawPage(QPainter &p, const QColor &fill)
     p.drawLine(QPointF(10.5, 4.5), QPointF(13.5, 4.5));
 }
 
+// A memory module: the usual picture of a RAM disk, which the style has none of.
+void drawMemoryModule(QPainter &p)
+{
+    p.setPen(QColor(0, 64, 0));
+    p.setBrush(QColor(0, 150, 60));
+    p.drawRect(QRectF(0.5, 4.5, 15, 7));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 30, 30));
+    for (int chip = 0; chip < 3; ++chip)
+        p.drawRect(QRectF(2 + chip * 4.5, 6, 3, 4));
+    p.setBrush(QColor(212, 175, 55));
+    for (int pin = 0; pin < 7; ++pin)
+        p.drawRect(QRectF(1.5 + pin * 2, 12, 1, 2.5));
+}
+
 } // namespace
 
 QIcon openFolder()
@@ -108,8 +123,10 @@ QIcon drive(sys::DriveKind kind)
         return style->standardIcon(QStyle::SP_DriveCDIcon);
     case sys::DriveKind::Network:
         return style->standardIcon(QStyle::SP_DriveNetIcon);
-    case sys::DriveKind::RamDisk:
-        return style->standardIcon(QStyle::SP_DriveDVDIcon);
+    case sys::DriveKind::RamDisk: {
+        static const QIcon icon = paintGlyph(drawMemoryModule);
+        return icon;
+    }
     case sys::DriveKind::Fixed:
         break;
     }

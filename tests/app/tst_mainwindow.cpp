@@ -10,10 +10,13 @@
 #include "widgets/drivecombobox.h"
 #include "widgets/filelistbox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -21,7 +24,10 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cmath>
 
 using testsupport::FakeDialogs;
 using testsupport::FakeShell;
@@ -105,6 +111,15 @@ class TestMainWindow : public QObject
 private slots:
     void layoutAndStartState();
     void hintsShowAfterHalfASecondForTwoAndAHalf();
+    void selectionGestures_data();
+    void selectionGestures();
+    void tabThenDownSelectsTheFirstFile();
+    void keyboardAloneOpensAFolderAndDeletesAFile();
+    void readsTheSameUnderADarkTheme();
+    void controlsAnnounceThemselves();
+    void lookOfRowsCaptionsAndDateLines();
+    void startFolderThatCannotBeListedStartsAtTheRoot();
+    void noFailureBoxBeforeTheWindowIsShown();
     void activationMovesToTheRootOnlyFromBelowIt();
     void clickFillsDateLinesNameBoxAndEnablesCommands();
     void keyboardNavigationRefreshesTheLines();
@@ -149,6 +164,8 @@ void TestMainWindow::layoutAndStartState()
         shown << f.files()->itemText(row);
     QCOMPARE(shown, (QStringList{"A.exe", "b.txt", "c.txt"}));
     QCOMPARE(f.text("L_ListBox"), QStringLiteral("T:\\sub"));
+    QVERIFY2(QFile::exists(QStringLiteral(":/folvik/icons/org.folvik.Folvik-32.png")), "the icon is linked in");
+    QVERIFY(!f.form->windowIcon().availableSizes().isEmpty());
 
     // Tab order follows the layout.
     QWidget *expected[] = {f.control<QWidget>("DriveComboBox1"), f.dirs(), f.files(), f.control<QWidget>("BitBtn1"),
@@ -161,11 +178,363 @@ void TestMainWindow::layoutAndStartState()
 
 void TestMainWindow::hintsShowAfterHalfASecondForTwoAndAHalf()
 {
+    app::installHintTiming(); // as the program does before it makes its window
     Fixture f;
-    TooltipStyle style;
-    QCOMPARE(style.styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
-    for (const char *name : {"BBVerif", "BBSupp", "FileListBox1", "CheckBox1"})
-        QCOMPARE(f.control<QWidget>(name)->toolTipDuration(), 2500);
+    for (const char *name : {"BBVerif", "BBSupp", "FileListBox1", "CheckBox1"}) {
+        QWidget *control = f.control<QWidget>(name);
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, control), 500);
+        QCOMPARE(control->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, control), 500);
+        QCOMPARE(control->toolTipDuration(), 2500);
+    }
+    // The style in use stays underneath.
+    const auto *installed = qobject_cast<QProxyStyle *>(QApplication::style());
+    QVERIFY(installed);
+    QCOMPARE(installed->baseStyle()->name(), QStringLiteral("fusion"));
+}
+
+namespace {
+
+enum class Gesture {
+    Click,
+    Drag,
+    ControlClickOnSelected,
+    ControlSpaceOnSelected,
+    EndKey,
+    HomeKey,
+    PageDown,
+    TypeAhead,
+    ReadAgain,
+    TypedNameOfAnotherFile,
+};
+
+// Records the file list's click and change events and the name box's changes, in order.
+QStringList *recordEvents(Fixture &f)
+{
+    auto *events = new QStringList;
+    QObject::connect(f.files(), &widgets::FileListBox::fileClicked, f.form.get(), [events] { *events << "click"; });
+    QObject::connect(f.control<QLineEdit>("Edit1"), &QLineEdit::textChanged, f.form.get(),
+                     [events] { *events << "name"; });
+    QObject::connect(f.files(), &widgets::FileListBox::fileChanged, f.form.get(), [events] { *events << "change"; });
+    QObject::connect(f.form.get(), &QObject::destroyed, [events] { delete events; });
+    return events;
+}
+
+QPoint centreOfRow(const Fixture &f, const QString &name)
+{
+    return f.files()->visualRect(f.files()->model()->index(f.files()->rowOf(name), 0)).center();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Gesture)
+
+// Every way of changing the highlighted file, starting with A.exe selected
+// and Confirmation off: the name box, the date lines and the enabled state
+// follow at once, and Delete removes the file the name box names, or nothing.
+void TestMainWindow::selectionGestures_data()
+{
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<QString>("nameBox");
+    QTest::addColumn<QString>("modifiedLine");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("deleted");
+
+    const QString lineOfA = QStringLiteral(" Modified      : Saturday  10/10/1998 14:22:00");
+    const QString lineOfB = QStringLiteral(" Modified      : Tuesday   01/12/2026");
+    const QString lineOfC = QStringLiteral(" Modified      : Monday    01/01/2001 09:30:00");
+    const QString unknown = QStringLiteral(" Modified      : Unknown");
+    const QStringList followed{"click", "name", "change"};
+    QTest::newRow("click") << Gesture::Click << "c.txt" << lineOfC << followed << "c.txt";
+    QTest::newRow("press on one row, release on another") << Gesture::Drag << "c.txt" << lineOfC << followed << "c.txt";
+    QTest::newRow("control-click deselects")
+        << Gesture::ControlClickOnSelected << "*.*" << unknown << followed << QString();
+    QTest::newRow("control-space deselects")
+        << Gesture::ControlSpaceOnSelected << "*.*" << unknown << followed << QString();
+    QTest::newRow("End") << Gesture::EndKey << "c.txt" << lineOfC << followed << "c.txt";
+    QTest::newRow("Home from the last row") << Gesture::HomeKey << "A.exe" << lineOfA << followed << "A.exe";
+    QTest::newRow("Page Down") << Gesture::PageDown << "c.txt" << lineOfC << followed << "c.txt";
+    QTest::newRow("type-ahead") << Gesture::TypeAhead << "b.txt" << lineOfB << followed << "b.txt";
+    QTest::newRow("list read again") << Gesture::ReadAgain << "*.*" << QString() << QStringList{"name", "change"}
+                                     << QString();
+    QTest::newRow("name box typed: commands act on nothing")
+        << Gesture::TypedNameOfAnotherFile << "b.txt" << lineOfA << QStringList{"name"} << QString();
+}
+
+void TestMainWindow::selectionGestures()
+{
+    QFETCH(Gesture, gesture);
+    QFETCH(QString, nameBox);
+    QFETCH(QString, modifiedLine);
+    QFETCH(QStringList, events);
+    QFETCH(QString, deleted);
+
+    Fixture f;
+    f.drive.setTimes("sub/c.txt", paris(2001, 1, 1, 9, 30), paris(2001, 1, 1, 9, 30));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.dirs()->setDirectory("T:\\sub");
+    f.clickFile(QStringLiteral("A.exe"));
+    QTest::mouseClick(f.control<QCheckBox>("CheckBox1"), Qt::LeftButton);
+    QVERIFY(!f.form->confirm());
+    if (gesture == Gesture::HomeKey)
+        f.clickFile(QStringLiteral("c.txt"));
+    f.files()->setFocus();
+    QStringList *recorded = recordEvents(f);
+    QWidget *viewport = f.files()->viewport();
+
+    switch (gesture) {
+    case Gesture::Click:
+        f.clickFile(QStringLiteral("c.txt"));
+        break;
+    case Gesture::Drag:
+        QTest::mousePress(viewport, Qt::LeftButton, {}, centreOfRow(f, QStringLiteral("A.exe")));
+        QTest::mouseMove(viewport, centreOfRow(f, QStringLiteral("b.txt")));
+        QTest::mouseMove(viewport, centreOfRow(f, QStringLiteral("c.txt")));
+        QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("c.txt")); // before the release
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centreOfRow(f, QStringLiteral("c.txt")));
+        break;
+    case Gesture::ControlClickOnSelected:
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centreOfRow(f, QStringLiteral("A.exe")));
+        break;
+    case Gesture::ControlSpaceOnSelected:
+        QTest::keyClick(f.files(), Qt::Key_Space, Qt::ControlModifier);
+        break;
+    case Gesture::EndKey:
+        QTest::keyClick(f.files(), Qt::Key_End);
+        break;
+    case Gesture::HomeKey:
+        QTest::keyClick(f.files(), Qt::Key_Home);
+        break;
+    case Gesture::PageDown:
+        QTest::keyClick(f.files(), Qt::Key_PageDown);
+        break;
+    case Gesture::TypeAhead:
+        QTest::keyClick(f.files(), Qt::Key_B);
+        break;
+    case Gesture::ReadAgain:
+        f.files()->readAgain();
+        break;
+    case Gesture::TypedNameOfAnotherFile:
+        f.control<QLineEdit>("Edit1")->setText(QStringLiteral("b.txt"));
+        break;
+    }
+
+    if (gesture == Gesture::Drag) // a press, moves and a release: each row passed is followed
+        QCOMPARE(recorded->mid(recorded->size() - 3), events);
+    else
+        QCOMPARE(*recorded, events);
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), nameBox);
+    if (gesture != Gesture::ReadAgain)
+        QCOMPARE(f.text("Label2"), modifiedLine);
+    QCOMPARE(f.fileCommandsEnabled(), nameBox != QLatin1String("*.*"));
+    QCOMPARE(f.fileCommandsDisabled(), nameBox == QLatin1String("*.*"));
+
+    QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    for (const char *name : {"A.exe", "b.txt", "c.txt"}) {
+        const bool gone = !testsupport::exists(f.drive.host(QByteArray("sub/") + name));
+        QCOMPARE(gone, deleted == QLatin1String(name));
+    }
+    QVERIFY2(f.dialogs.messages.isEmpty(), "Confirmation is off");
+}
+
+void TestMainWindow::tabThenDownSelectsTheFirstFile()
+{
+    Fixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); })); // activated
+    f.dirs()->setDirectory("T:\\sub");
+    f.dirs()->setFocus();
+    QTest::keyClick(f.dirs(), Qt::Key_Tab);
+    QVERIFY(f.files()->hasFocus());
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("*.*"));
+    QTest::keyClick(f.files(), Qt::Key_Down);
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("A.exe"));
+    QCOMPARE(f.files()->FileName(), QByteArray("T:\\sub\\A.exe"));
+    QTest::keyClick(f.files(), Qt::Key_Down);
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("b.txt"));
+}
+
+// Without a mouse: Enter opens a folder, Tab reaches the file list and then
+// Delete, Space presses it.
+void TestMainWindow::keyboardAloneOpensAFolderAndDeletesAFile()
+{
+    Fixture f("");
+    f.drive.makeFile("sub/inner/only.txt");
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); })); // activated
+    f.dirs()->setFocus();
+    QTest::keyClick(f.dirs(), Qt::Key_End); // the last sub-folder: "sub"
+    QTest::keyClick(f.dirs(), Qt::Key_Return);
+    QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub"));
+    QTest::keyClick(f.dirs(), Qt::Key_End); // "inner"
+    QTest::keyClick(f.dirs(), Qt::Key_Return);
+    QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub\\inner"));
+    QTest::keyClick(f.dirs(), Qt::Key_Tab);
+    QVERIFY(f.files()->hasFocus());
+    QTest::keyClick(f.files(), Qt::Key_Down);
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("only.txt"));
+    auto *deleteButton = f.control<QPushButton>("BBSupp");
+    for (int tabs = 0; tabs < 10 && QApplication::focusWidget() != deleteButton; ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), deleteButton);
+    QTest::keyClick(deleteButton, Qt::Key_Space);
+    QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Do you really want to delete : T:\\sub\\inner\\only.txt"));
+    QVERIFY(!testsupport::exists(f.drive.host("sub/inner/only.txt")));
+}
+
+namespace {
+
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+} // namespace
+
+// A dark desktop theme gives white text; every control the window paints
+// light must bring its own dark text, in both colour schemes.
+void TestMainWindow::readsTheSameUnderADarkTheme()
+{
+    const QPalette previous = QApplication::palette();
+    QPalette dark;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+        dark.setColor(role, QColor(30, 30, 30));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(240, 240, 240));
+    QApplication::setPalette(dark);
+
+    for (const int depth : {8, 32}) {
+        Fixture f("sub", depth);
+        f.clickFile(QStringLiteral("b.txt"));
+        const auto check = [&](const char *name, QPalette::ColorRole text, QPalette::ColorRole background) {
+            const QPalette palette = f.control<QWidget>(name)->palette();
+            const double ratio = contrast(palette.color(text), palette.color(background));
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(QStringLiteral("%1 at depth %2: contrast %3").arg(name).arg(depth).arg(ratio)));
+        };
+        for (const char *label : {"Label1", "Label2", "Label3", "Label4", "L_ListBox"})
+            check(label, QPalette::WindowText, QPalette::Window);
+        for (const char *control : {"DriveComboBox1", "DirectoryListBox1", "FileListBox1", "Edit1"}) {
+            check(control, QPalette::Text, QPalette::Base);
+            check(control, QPalette::ButtonText, QPalette::Button);
+        }
+        check("CheckBox1", QPalette::WindowText, QPalette::Window);
+        check("CheckBox1", QPalette::Text, QPalette::Base); // the tick in its square
+        QTest::mouseClick(f.control<QCheckBox>("CheckBox1"), Qt::LeftButton);
+        check("CheckBox1", QPalette::WindowText, QPalette::Window);
+        check("CheckBox1", QPalette::Text, QPalette::Base);
+    }
+    QApplication::setPalette(previous);
+}
+
+// Each control has a name and a description a screen reader can announce;
+// a hint, where there is one, is the description, and follows its changes.
+void TestMainWindow::controlsAnnounceThemselves()
+{
+    Fixture f;
+    f.clickFile(QStringLiteral("b.txt"));
+    const auto text = [&](const char *name, QAccessible::Text kind) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(f.control<QWidget>(name));
+        return accessible ? accessible->text(kind) : QString();
+    };
+    for (const char *name :
+         {"DriveComboBox1", "DirectoryListBox1", "FileListBox1", "Edit1", "BBExec", "BBVerif", "BBSupp", "BBRen",
+          "CheckBox1", "BitBtn1", "StatusBar1", "L_ListBox", "Label1", "Label2", "Label3", "Label4"}) {
+        QVERIFY2(!text(name, QAccessible::Name).isEmpty(), name);
+        QVERIFY2(!text(name, QAccessible::Description).isEmpty(), name);
+    }
+    QCOMPARE(text("BitBtn1", QAccessible::Name), QStringLiteral("Fermer"));
+    QCOMPARE(text("Label2", QAccessible::Name), QStringLiteral(" Modified      : Tuesday   01/12/2026"));
+    QCOMPARE(text("BBVerif", QAccessible::Description), QStringLiteral("the date of last virus detection"));
+    QCOMPARE(text("BBSupp", QAccessible::Description), QStringLiteral("after confirmation"));
+    QTest::mouseClick(f.control<QCheckBox>("CheckBox1"), Qt::LeftButton);
+    QCOMPARE(text("BBSupp", QAccessible::Description), QStringLiteral("WITHOUT CONFIRMATION !!!"));
+    QCOMPARE(text("FileListBox1", QAccessible::Description), QStringLiteral("Click on a file"));
+}
+
+void TestMainWindow::lookOfRowsCaptionsAndDateLines()
+{
+    Fixture f;
+    QCOMPARE(f.files()->sizeHintForRow(0), 16);
+    QCOMPARE(f.dirs()->sizeHintForRow(0), 16);
+    const int verifySize = f.control<QWidget>("BBVerif")->font().pixelSize();
+    QCOMPARE(f.control<QWidget>("BitBtn1")->font().pixelSize(), verifySize);
+    for (const char *name : {"BBExec", "BBSupp", "BBRen", "CheckBox1"})
+        QVERIFY2(f.control<QWidget>(name)->font().pixelSize() == verifySize, name);
+
+    // The Confirmation square stands out from the box's colour, ticked or not.
+    auto *confirmation = f.control<QCheckBox>("CheckBox1");
+    f.clickFile(QStringLiteral("A.exe"));
+    for (int state = 0; state < 2; ++state) {
+        const QPalette palette = confirmation->palette();
+        QVERIFY(palette.color(QPalette::Base) != palette.color(QPalette::Window));
+        QVERIFY(contrast(palette.color(QPalette::Text), palette.color(QPalette::Base)) >= 4.5); // the tick
+        QTest::mouseClick(confirmation, Qt::LeftButton);
+    }
+
+    // The longest date lines fit their labels whole.
+    for (const char *name : {"Label1", "Label2", "Label3"}) {
+        const QLabel *line = f.control<QLabel>(name);
+        QVERIFY(line->text().size() >= 46);
+        QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width(), name);
+        QVERIFY(line->font().fixedPitch() || QFontInfo(line->font()).fixedPitch());
+    }
+}
+
+// A folder that can be entered but not listed: the window starts at its
+// drive's root and shows no failure box.
+void TestMainWindow::startFolderThatCannotBeListedStartsAtTheRoot()
+{
+    testsupport::PinnedDates dates;
+    TempDrive drive;
+    drive.makeDir("locked");
+    QVERIFY(chmod(drive.host().constData(), 0755) == 0);
+    QVERIFY(chmod(drive.host("locked").constData(), 0111) == 0);
+    const bool startedAtRoot = testsupport::runUnprivileged([&] {
+        if (chdir(drive.host("locked").constData()) != 0)
+            return false;
+        FakeDialogs dialogs;
+        FakeShell shell;
+        TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }});
+        return dialogs.messages.isEmpty()
+            && form.findChild<widgets::DirectoryListBox *>(QStringLiteral("DirectoryListBox1"))->directory() == "T:\\";
+    });
+    chdir("/");
+    QVERIFY(chmod(drive.host("locked").constData(), 0755) == 0);
+    QVERIFY(startedAtRoot);
+}
+
+// Not even the start-up drive can be entered (here: the drive table is
+// empty): the window is made without a word, and the failure is shown once
+// the window is on screen and activation tries the drive's root.
+void TestMainWindow::noFailureBoxBeforeTheWindowIsShown()
+{
+    testsupport::PinnedDates dates;
+    const QList<sys::Drive> previous = sys::drives();
+    sys::setDrives({});
+    FakeDialogs dialogs;
+    FakeShell shell;
+    {
+        TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }});
+        QVERIFY2(dialogs.messages.isEmpty(), "no box before the window");
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("*.*"));
+        form.show();
+        QVERIFY(QTest::qWaitFor([&] { return !dialogs.messages.isEmpty(); }));
+        QCOMPARE(dialogs.messages[0].kind, sys::MessageKind::Failure);
+    }
+    sys::setDrives(previous);
 }
 
 void TestMainWindow::activationMovesToTheRootOnlyFromBelowIt()
@@ -333,12 +702,21 @@ void TestMainWindow::nameThatIsNotUtf8IsShownAndDated()
     Fixture f;
     f.drive.makeFile("sub/caf\xe9.txt");
     f.drive.setTimes("sub/caf\xe9.txt", paris(2020, 2, 29, 10, 0), paris(2020, 2, 29, 10, 0));
-    f.files()->Update();
-    const QString shown = QString::fromUtf8("caf\xe9.txt");
-    QVERIFY(shown.contains(QChar::ReplacementCharacter));
+    f.drive.makeFile("sub/caf\xe8.txt");
+    f.files()->readAgain();
+    const QString shown = QStringLiteral("caf\\xE9.txt");
+    QVERIFY2(f.files()->rowOf(QStringLiteral("caf\\xE8.txt")) >= 0, "the two names look different");
     f.clickFile(shown);
     QCOMPARE(f.text("Label2"), QStringLiteral(" Modified      : Saturday  29/02/2020 10:00:00"));
     QCOMPARE(f.files()->FileName(), QByteArray("T:\\sub\\caf\xe9.txt"));
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), shown);
+    QTest::mouseClick(f.control<QPushButton>("BBRen"), Qt::LeftButton); // cancelled
+    QCOMPARE(f.dialogs.inputs.last().caption, QStringLiteral("New name of caf\\xE9.txt"));
+    f.dialogs.answers.enqueue(sys::Answer::Ok);
+    QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Do you really want to delete : T:\\sub\\caf\\xE9.txt"));
+    QVERIFY(!testsupport::exists(f.drive.host("sub/caf\xe9.txt")));
+    QVERIFY(testsupport::exists(f.drive.host("sub/caf\xe8.txt")));
 }
 
 void TestMainWindow::deleteWithAndWithoutConfirmation()

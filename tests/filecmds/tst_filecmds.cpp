@@ -4,6 +4,7 @@
 #include "support/fakeshell.h"
 #include "support/tempdrive.h"
 #include "sys/errors.h"
+#include "sys/displayname.h"
 
 #include <QTest>
 
@@ -37,8 +38,8 @@ private slots:
     void refusalsReportThePlatformError();
     void folderSwappedWhileDialogIsOpen_data();
     void folderSwappedWhileDialogIsOpen();
-    void executeHandsOverThePathAsOneArgument_data();
-    void executeHandsOverThePathAsOneArgument();
+    void executeHandsTheOpenerTheHostPathUnchanged_data();
+    void executeHandsTheOpenerTheHostPathUnchanged();
     void executeWithNothingSelectedStartsNothing();
 };
 
@@ -73,7 +74,7 @@ void TestFileCommands::rename()
     QCOMPARE(filecmds::askAndRename(sys::FolderHandle(drive.path()), drive.path(oldName), dialogs),
              ListChange::ReadAgain);
     QCOMPARE(dialogs.inputs.size(), 1);
-    QCOMPARE(dialogs.inputs[0].caption, QStringLiteral("New name of ") + QString::fromUtf8(oldName));
+    QCOMPARE(dialogs.inputs[0].caption, QStringLiteral("New name of ") + sys::displayName(oldName));
     QCOMPARE(dialogs.inputs[0].prompt, QStringLiteral("Verify (name[.ext]) and confirm"));
     QCOMPARE(dialogs.inputs[0].text, QString());
     if (newName.isEmpty()) {
@@ -239,18 +240,22 @@ void TestFileCommands::folderSwappedWhileDialogIsOpen()
     QCOMPARE(contentOf(drive.host("w/moved/report.txt")), QByteArray("shown"));
 }
 
-void TestFileCommands::executeHandsOverThePathAsOneArgument_data()
+// Execute turns the drive path into the host path and hands it to the opener
+// byte for byte, shell syntax and all: the name is never edited or quoted on
+// the way. That the opener then starts no command interpreter is shown by the
+// desktop opener's own test, with a stand-in xdg-open.
+void TestFileCommands::executeHandsTheOpenerTheHostPathUnchanged_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::newRow("spaces") << QByteArray("my file.txt");
     QTest::newRow("quotes") << QByteArray("it's \"quoted\".txt");
-    QTest::newRow("semicolon") << QByteArray("a;rm -rf x.txt");
-    QTest::newRow("command substitution") << QByteArray("$(touch pwned).txt");
+    QTest::newRow("semicolon kept") << QByteArray("a;rm -rf x.txt");
+    QTest::newRow("command substitution kept") << QByteArray("$(touch pwned).txt");
     QTest::newRow("hash") << QByteArray("#notes.txt");
     QTest::newRow("not UTF-8") << QByteArray("\xff\xfe.txt");
 }
 
-void TestFileCommands::executeHandsOverThePathAsOneArgument()
+void TestFileCommands::executeHandsTheOpenerTheHostPathUnchanged()
 {
     QFETCH(QByteArray, name);
     TempDrive drive;
@@ -258,7 +263,6 @@ void TestFileCommands::executeHandsOverThePathAsOneArgument()
     FakeShell shell;
     filecmds::RunFile(drive.path(name), shell);
     QCOMPARE(shell.opened, QList<QByteArray>{drive.host(name)});
-    QVERIFY(!exists(drive.host("pwned")));
 }
 
 void TestFileCommands::executeWithNothingSelectedStartsNothing()

@@ -1,12 +1,14 @@
 // The browsing controls on their own: drive texts, directory lines, the
 // shortened path label, and the order of names.
 #include "support/tempdrive.h"
-#include "sys/gui/failureguard.h"
+#include "sys/errors.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecombobox.h"
 #include "widgets/filelistbox.h"
+#include "widgets/glyphs.h"
 #include "widgets/namesort.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,7 +33,10 @@ private slots:
     void changingDirectoryInformsFileListAndLabel();
     void pathLabelIsShortenedFromTheFront();
     void driveSelectorAnnouncesItsDriveAndFollowsPicks();
+    void driveWhoseFolderVanishedOpensAtTheNearestFolderLeft_data();
+    void driveWhoseFolderVanishedOpensAtTheNearestFolderLeft();
     void executablesHaveTheirOwnGlyph();
+    void ramDiskHasItsOwnGlyph();
     void namesSortWithoutRegardToCase();
 };
 
@@ -136,17 +141,56 @@ void TestWidgets::driveSelectorAnnouncesItsDriveAndFollowsPicks()
     drives.setDrive('T');
     QCOMPARE(list.directory(), QByteArray("T:\\work"));
 
-    // A drive that cannot be entered: the error is shown and the selector goes back.
+    // A drive that cannot be entered: the failure goes to the window and the selector goes back.
     QVERIFY(rmdir(u.host().constData()) == 0);
     const int unreachable = drives.findData(int('U'));
-    QString shownError;
-    const auto previous = sys::gui::setFailureReporter([&](const QString &text) { shownError = text; });
+    QString reported;
+    connect(&drives, &widgets::DriveComboBox::failed, this, [&](const std::exception_ptr &failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const sys::PlatformError &error) {
+            reported = error.text();
+        }
+    });
     emit drives.activated(unreachable);
-    sys::gui::setFailureReporter(previous);
-    QCOMPARE(shownError, QStringLiteral("Erreur E/S 2."));
+    QCOMPARE(reported, QStringLiteral("Erreur E/S 2"));
     QCOMPARE(drives.drive(), 'T');
     QCOMPARE(list.directory(), QByteArray("T:\\work"));
     QVERIFY(mkdir(u.host().constData(), 0755) == 0);
+    chdir("/");
+}
+
+void TestWidgets::driveWhoseFolderVanishedOpensAtTheNearestFolderLeft_data()
+{
+    QTest::addColumn<QByteArray>("removed");
+    QTest::addColumn<QByteArray>("opensAt");
+    QTest::newRow("the folder itself") << QByteArray("keep/tmpdir/inner") << QByteArray("T:\\keep\\tmpdir");
+    QTest::newRow("a folder above it") << QByteArray("keep/tmpdir") << QByteArray("T:\\keep");
+    QTest::newRow("everything below the root") << QByteArray("keep") << QByteArray("T:\\");
+}
+
+// Another program removed the folder a drive was left in: picking the drive
+// again opens the nearest folder that is still there, with no failure.
+void TestWidgets::driveWhoseFolderVanishedOpensAtTheNearestFolderLeft()
+{
+    QFETCH(QByteArray, removed);
+    QFETCH(QByteArray, opensAt);
+    TempDrive t('T');
+    TempDrive u('U');
+    t.makeDir("keep");
+    t.makeDir("keep/tmpdir");
+    t.makeDir("keep/tmpdir/inner");
+    widgets::DirectoryListBox list;
+    widgets::DriveComboBox drives;
+    drives.setDirList(&list);
+    list.setDirectory(t.path("keep/tmpdir/inner"));
+    drives.setDrive('U');
+    QVERIFY(QDir(QString::fromUtf8(t.host(removed))).removeRecursively());
+    QSignalSpy failures(&drives, &widgets::DriveComboBox::failed);
+    emit drives.activated(drives.findData(int('T')));
+    QCOMPARE(failures.count(), 0);
+    QCOMPARE(list.directory(), opensAt);
+    QCOMPARE(drives.drive(), 'T');
     chdir("/");
 }
 
@@ -165,6 +209,14 @@ void TestWidgets::executablesHaveTheirOwnGlyph()
         QCOMPARE(glyphOf(row), glyphOf(0));
     QVERIFY(glyphOf(4) != glyphOf(0));
     QCOMPARE(glyphOf(5), glyphOf(4));
+}
+
+void TestWidgets::ramDiskHasItsOwnGlyph()
+{
+    const auto image = [](DriveKind kind) { return widgets::glyphs::drive(kind).pixmap(16).toImage(); };
+    QVERIFY(!image(DriveKind::RamDisk).isNull());
+    for (const DriveKind other : {DriveKind::CdRom, DriveKind::Fixed, DriveKind::Removable, DriveKind::Network})
+        QVERIFY(image(DriveKind::RamDisk) != image(other));
 }
 
 void TestWidgets::namesSortWithoutRegardToCase()

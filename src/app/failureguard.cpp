@@ -1,4 +1,4 @@
-#include "sys/gui/failureguard.h"
+#include "app/failureguard.h"
 
 #include "sys/errors.h"
 
@@ -7,7 +7,7 @@
 #include <exception>
 #include <new>
 
-namespace sys::gui {
+namespace app {
 
 namespace {
 
@@ -41,7 +41,17 @@ bool runGuarded(const std::function<void()> &body)
     try {
         body();
         return true;
-    } catch (const PlatformError &error) {
+    } catch (...) {
+        reportFailure(std::current_exception());
+    }
+    return false;
+}
+
+void reportFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const sys::PlatformError &error) {
         report(error.text());
     } catch (const std::bad_alloc &) {
         report(QStringLiteral("Mémoire insuffisante"));
@@ -50,7 +60,6 @@ bool runGuarded(const std::function<void()> &body)
     } catch (...) {
         report(QStringLiteral("Erreur inconnue"));
     }
-    return false;
 }
 
-} // namespace sys::gui
+} // namespace app

@@ -1,13 +1,16 @@
 // The application-level failure handler: every event handler runs its body
-// through runGuarded, so that no exception crosses a Qt frame. A failure is
-// handed to the reporter (the window shows the stop box) and the program goes on.
+// through runGuarded, so that no exception crosses a Qt frame, and the
+// browsing controls hand the failures they catch to reportFailure. A failure
+// is handed to the reporter (the window shows the stop box) and the program
+// goes on.
 #pragma once
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
-namespace sys::gui {
+namespace app {
 
 using FailureReporter = std::function<void(const QString &text)>;
 
@@ -18,4 +21,7 @@ FailureReporter setFailureReporter(FailureReporter reporter);
 // whether the body completed.
 bool runGuarded(const std::function<void()> &body);
 
-} // namespace sys::gui
+// Reports a failure caught elsewhere, the way runGuarded reports its own.
+void reportFailure(const std::exception_ptr &failure);
+
+} // namespace app

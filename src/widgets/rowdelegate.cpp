@@ -1,0 +1,10 @@
+#include "widgets/rowdelegate.h"
+
+namespace widgets {
+
+QSize RowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return {QStyledItemDelegate::sizeHint(option, index).width(), RowHeight};
+}
+
+} // namespace widgets
