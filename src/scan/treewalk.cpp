@@ -63,8 +63,7 @@ std::optional<OpenDirectory> openStart(const QByteArray &path, std::uint32_t mas
     start.withDots = (mask & sys::attr::Directory) && !isDriveRoot(path, *host);
     if (start.withDots) {
         sys::TSearchRec up;
-        if (sys::describeEntry(start.fd.get(), "..", DirectoryType, EveryEntry, sys::Stamps::Read, start.id.device,
-                               up))
+        if (sys::describeEntry(start.fd.get(), "..", DirectoryType, EveryEntry, sys::Stamps::Read, start.id.device, up))
             start.parent = up.FindData;
     }
     return start;
@@ -72,11 +71,7 @@ std::optional<OpenDirectory> openStart(const QByteArray &path, std::uint32_t mas
 
 TreeWalk::TreeWalk(const WalkSettings &settings, const TScanFunc &visit, const TUnlistedFunc &unlisted,
                    const std::atomic<bool> *stop, WorkSharing *sharing)
-    : m_settings(settings)
-    , m_visit(visit)
-    , m_unlisted(unlisted)
-    , m_stop(stop)
-    , m_sharing(sharing)
+    : m_settings(settings), m_visit(visit), m_unlisted(unlisted), m_stop(stop), m_sharing(sharing)
 {
 }
 

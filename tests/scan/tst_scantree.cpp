@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <QSet>
+
 #include <climits>
 
 using scan::Recurse;
@@ -92,6 +96,57 @@ void removeChain(const QByteArray &host, int depth)
     close(folders[0]);
 }
 
+// Runs `check` in a child process whose open-file limit, soft and hard, is
+// `limit` (so nothing can raise it again), and returns what it printed.
+QByteArray runWithOpenFileLimit(rlim_t limit, const std::function<QByteArray()> &check)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const struct rlimit low = {limit, limit};
+        const QByteArray report = setrlimit(RLIMIT_NOFILE, &low) == 0 ? check() : QByteArray("setrlimit failed");
+        const bool written = write(channel[1], report.constData(), size_t(report.size())) == report.size();
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    QByteArray report;
+    char chunk[4096];
+    for (ssize_t got = 0; (got = read(channel[0], chunk, sizeof chunk)) > 0;)
+        report.append(chunk, got);
+    close(channel[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child failed: " + report;
+    return report;
+}
+
+// The level of a folder in a chain of "dd" folders, from its drive path.
+int levelOf(const QByteArray &dir)
+{
+    return int(dir.count("\\dd"));
+}
+
+QByteArray chainPath(int level)
+{
+    QByteArray path = "deep";
+    for (int i = 0; i < level; ++i)
+        path += "/dd";
+    return path;
+}
+
+QByteArray levelList(const QSet<int> &levels)
+{
+    QList<int> sortedLevels(levels.cbegin(), levels.cend());
+    std::sort(sortedLevels.begin(), sortedLevels.end());
+    QByteArrayList texts;
+    for (int level : sortedLevels)
+        texts.append(QByteArray::number(level));
+    return texts.join(',');
+}
+
 } // namespace
 
 class TestScanTree : public QObject
@@ -106,7 +161,10 @@ private slots:
     void stoppingTheWalkEndsEverything();
     void linksAreNeverEntered();
     void unreadableDirectoryIsPassedOver();
+    void startThatCannotBeListedIsReported();
     void veryDeepTreeIsWalkedToTheEnd();
+    void closedAncestorsAreOpenedAgain_data();
+    void closedAncestorsAreOpenedAgain();
 };
 
 void TestScanTree::walksPreOrderAndLeavesHiddenAndSystemOut()
@@ -192,40 +250,127 @@ void TestScanTree::unreadableDirectoryIsPassedOver()
     chmod(drive.host("locked").constData(), 0);
     const QByteArray root = drive.path();
     const bool passedOver = testsupport::runUnprivileged([&] {
-        const Log log = walk(root, 0x18);
-        return log.contains("T:|locked") && !log.contains("T:\\locked|secret") && log.contains("T:\\open|visible");
+        Log log;
+        Log unlisted;
+        ScanTree(
+            root, 0x18, Recurse::Yes,
+            [&](const QByteArray &dir, const sys::TSearchRec &entry) {
+                log.append(dir + '|' + entry.Name);
+                return Visit::Continue;
+            },
+            [&](const QByteArray &dir) { unlisted.append(dir); });
+        return log.contains("T:|locked") && !log.contains("T:\\locked|secret") && log.contains("T:\\open|visible")
+            && unlisted == Log{"T:\\locked"};
     });
     chmod(drive.host("locked").constData(), 0755);
     QVERIFY(passedOver);
 }
 
+void TestScanTree::startThatCannotBeListedIsReported()
+{
+    TempDrive drive;
+    Log unlisted;
+    bool visited = false;
+    ScanTree(
+        drive.path("missing"), 0x18, Recurse::Yes,
+        [&](const QByteArray &, const sys::TSearchRec &) {
+            visited = true;
+            return Visit::Continue;
+        },
+        [&](const QByteArray &dir) { unlisted.append(dir); });
+    QVERIFY(!visited);
+    QCOMPARE(unlisted, Log{"T:\\missing"});
+}
+
 void TestScanTree::veryDeepTreeIsWalkedToTheEnd()
 {
-    // 10,000 levels: the paths are far longer than PATH_MAX. The walk holds one
-    // open directory per level, so a machine whose hard limit on open files is
-    // lower gets a tree as deep as that limit allows.
-    struct rlimit limit = {};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    const int Depth = int(std::min<rlim_t>(10000, limit.rlim_max - 100));
-    QVERIFY2(Depth * 3 > PATH_MAX, "the tree must be deeper than PATH_MAX allows");
+    // 10,000 levels under a limit of 256 open files: the paths are far longer
+    // than PATH_MAX, and a walk that kept a directory open per level would
+    // lose everything below the 250th.
+    const int Depth = 10000;
     TempDrive drive;
     drive.makeDir("deep");
     makeChain(drive.host("deep"), Depth);
     drive.makeFile("zz-after.txt");
-    qsizetype folders = 0;
-    bool bottomSeen = false;
-    bool afterSeen = false;
-    ScanTree(drive.path(), sys::attr::Directory, Recurse::Yes,
-             [&](const QByteArray &dir, const sys::TSearchRec &entry) {
-                 folders += entry.Name == "dd";
-                 bottomSeen = bottomSeen || (entry.Name == "bottom.txt" && dir.size() > Depth * 3);
-                 afterSeen = afterSeen || entry.Name == "zz-after.txt";
-                 return Visit::Continue;
-             });
+    const QByteArray root = drive.path();
+    const QByteArray report = runWithOpenFileLimit(256, [&] {
+        qsizetype folders = 0;
+        bool bottomSeen = false;
+        bool afterSeen = false;
+        Log unlisted;
+        ScanTree(
+            root, sys::attr::Directory, Recurse::Yes,
+            [&](const QByteArray &dir, const sys::TSearchRec &entry) {
+                folders += entry.Name == "dd";
+                bottomSeen = bottomSeen || (entry.Name == "bottom.txt" && dir.size() > Depth * 3);
+                afterSeen = afterSeen || entry.Name == "zz-after.txt";
+                return Visit::Continue;
+            },
+            [&](const QByteArray &dir) { unlisted.append(dir.left(40)); });
+        return "folders=" + QByteArray::number(folders) + " bottom=" + QByteArray::number(bottomSeen)
+            + " after=" + QByteArray::number(afterSeen) + " unlisted=" + unlisted.join(',');
+    });
     removeChain(drive.host("deep"), Depth);
-    QCOMPARE(folders, Depth);
-    QVERIFY(bottomSeen);
-    QVERIFY(afterSeen);
+    QCOMPARE(report, "folders=" + QByteArray::number(Depth) + " bottom=1 after=1 unlisted=");
+}
+
+// A chain of 60 folders, each with files, walked with only 32 open files
+// allowed, so that the walk closes most ancestors and must open them again
+// when it comes back. When the walk reaches the bottom, the tree is changed
+// behind it: whatever happens, no folder may lose entries without being
+// reported as unlisted.
+void TestScanTree::closedAncestorsAreOpenedAgain_data()
+{
+    QTest::addColumn<QByteArrayList>("renames"); // from, to (relative to the drive), in turn
+    QTest::addColumn<int>("mayBeUnlisted"); // the level that may be reported, or -1
+
+    QTest::newRow("nothing changes") << QByteArrayList{} << -1;
+    QTest::newRow("a closed ancestor renamed in its parent")
+        << QByteArrayList{chainPath(10), chainPath(9) + "/renamed"} << -1;
+    QTest::newRow("a folder moved out from under its closed parent") << QByteArrayList{chainPath(30), "escaped"} << -1;
+    QTest::newRow("a folder moved out and its parent's path gone")
+        << QByteArrayList{chainPath(30), "escaped", chainPath(29), chainPath(28) + "/gone"} << 29;
+}
+
+void TestScanTree::closedAncestorsAreOpenedAgain()
+{
+    QFETCH(QByteArrayList, renames);
+    QFETCH(int, mayBeUnlisted);
+    const int Depth = 60;
+    const int FilesPerLevel = 20;
+    TempDrive drive;
+    drive.makeDir("deep");
+    for (int level = 1; level <= Depth; ++level) {
+        drive.makeDir(chainPath(level));
+        for (int file = 0; file < FilesPerLevel; ++file)
+            drive.makeFile(chainPath(level) + "/f" + QByteArray::number(file));
+    }
+    const QByteArray root = drive.path();
+    const QByteArray report = runWithOpenFileLimit(32, [&] {
+        QHash<int, int> files; // per level
+        QSet<int> unlisted;
+        ScanTree(
+            root, sys::attr::Directory, Recurse::Yes,
+            [&](const QByteArray &dir, const sys::TSearchRec &entry) {
+                if (entry.Name.startsWith('f'))
+                    ++files[levelOf(dir)];
+                if (entry.Name == "f0" && levelOf(dir) == Depth) {
+                    for (qsizetype i = 0; i + 1 < renames.size(); i += 2)
+                        rename(drive.host(renames[i]).constData(), drive.host(renames[i + 1]).constData());
+                }
+                return Visit::Continue;
+            },
+            [&](const QByteArray &dir) { unlisted.insert(levelOf(dir)); });
+        QSet<int> incomplete;
+        for (int level = 1; level <= Depth; ++level) {
+            if (files.value(level) != FilesPerLevel)
+                incomplete.insert(level);
+        }
+        return "incomplete=" + levelList(incomplete) + " unlisted=" + levelList(unlisted);
+    });
+    const QByteArray allowed = mayBeUnlisted < 0 ? QByteArray() : QByteArray::number(mayBeUnlisted);
+    QVERIFY2(report == "incomplete= unlisted=" || report == "incomplete=" + allowed + " unlisted=" + allowed,
+             report.constData());
 }
 
 QTEST_GUILESS_MAIN(TestScanTree)
