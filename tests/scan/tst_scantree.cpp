@@ -1,6 +1,7 @@
 // The tree walker: pre-order, pruning by mask, stopping, and the trees that
 // must not break it (links back up, unreadable folders, very deep paths).
 #include "scan/scantree.h"
+#include "scan/scantreeparallel.h"
 #include "support/tempdrive.h"
 
 #include <QTest>
@@ -14,10 +15,13 @@
 
 #include <QSet>
 
+#include <atomic>
 #include <climits>
+#include <stdexcept>
 
 using scan::Recurse;
 using scan::ScanTree;
+using scan::ScanTreeParallel;
 using scan::Visit;
 using testsupport::TempDrive;
 
@@ -147,6 +151,75 @@ QByteArray levelList(const QSet<int> &levels)
     return texts.join(',');
 }
 
+// A tree of `fanout` folders per folder, `depth` levels deep, with `files`
+// files in each folder whose access days repeat every three files, so that
+// days tie; plus a hidden folder, a link to a folder and a FIFO at the top.
+void makeBushyTree(const TempDrive &drive, int fanout, int depth, int files)
+{
+    const QDateTime day = QDateTime(QDate(2026, 3, 14), QTime(12, 0), Qt::UTC);
+    QByteArrayList level{""};
+    for (int d = 0; d < depth; ++d) {
+        QByteArrayList next;
+        for (const QByteArray &parent : level) {
+            for (int f = 0; f < fanout; ++f) {
+                const QByteArray dir = (parent.isEmpty() ? "" : parent + '/') + "d" + QByteArray::number(f);
+                drive.makeDir(dir);
+                for (int i = 0; i < files; ++i) {
+                    const QByteArray file = dir + "/f" + QByteArray::number(i);
+                    drive.makeFile(file);
+                    drive.setTimes(file, day.addDays(i % 3), day);
+                }
+                next.append(dir);
+            }
+        }
+        level = next;
+    }
+    drive.makeDir(".hidden");
+    drive.makeFile(".hidden/unseen");
+    drive.makeLink("link", "d0");
+    drive.makeFifo("pipe");
+    drive.makeFile("top.txt");
+}
+
+// What a walk saw, whatever the order: every visit ("dir|name|access time"),
+// sorted, then the votes per access day, merged from the workers' own counts.
+// Folders show no time: reading a folder moves its access time.
+QByteArray visitLine(const QByteArray &dir, const sys::TSearchRec &entry)
+{
+    const bool isFolder = entry.Attr & sys::attr::Directory;
+    return dir + '|' + entry.Name + '|' + (isFolder ? QByteArray() : QByteArray::number(entry.FindData.lastAccessTime));
+}
+
+QByteArray parallelSurvey(const QByteArray &root, std::uint32_t mask, int threads,
+                          const std::function<Visit(const QByteArray &, const QByteArray &)> &decide)
+{
+    struct Worker {
+        Log log;
+        QMap<sys::FileTime, int> days;
+    };
+    std::vector<Worker> workers(std::size_t(std::max(threads, 1)));
+    ScanTreeParallel(root, mask, threads, [&](int index) {
+        Worker &worker = workers[std::size_t(index)];
+        return scan::Visitor{[&worker, &decide](const QByteArray &dir, const sys::TSearchRec &entry) {
+            worker.log.append(visitLine(dir, entry));
+            if (!(entry.Attr & sys::attr::Directory))
+                ++worker.days[entry.FindData.lastAccessTime / (sys::FileTime(864000000000))];
+            return decide ? decide(dir, entry.Name) : Visit::Continue;
+        }};
+    });
+    Log log;
+    QMap<sys::FileTime, int> days;
+    for (const Worker &worker : workers) {
+        log += worker.log;
+        for (auto day = worker.days.cbegin(); day != worker.days.cend(); ++day)
+            days[day.key()] += day.value();
+    }
+    QByteArray votes;
+    for (auto day = days.cbegin(); day != days.cend(); ++day)
+        votes += QByteArray::number(day.key()) + '=' + QByteArray::number(day.value()) + ' ';
+    return sorted(log).join('\n') + "\nvotes: " + votes;
+}
+
 } // namespace
 
 class TestScanTree : public QObject
@@ -165,6 +238,10 @@ private slots:
     void veryDeepTreeIsWalkedToTheEnd();
     void closedAncestorsAreOpenedAgain_data();
     void closedAncestorsAreOpenedAgain();
+    void parallelWalkSeesWhatOneThreadSees_data();
+    void parallelWalkSeesWhatOneThreadSees();
+    void stopFromAnyWorkerEndsEveryWorker();
+    void failureInAWorkerReachesTheCaller();
 };
 
 void TestScanTree::walksPreOrderAndLeavesHiddenAndSystemOut()
@@ -286,32 +363,54 @@ void TestScanTree::veryDeepTreeIsWalkedToTheEnd()
 {
     // 10,000 levels under a limit of 256 open files: the paths are far longer
     // than PATH_MAX, and a walk that kept a directory open per level would
-    // lose everything below the 250th.
+    // lose everything below the 250th. The parallel walk is held to the same.
     const int Depth = 10000;
     TempDrive drive;
     drive.makeDir("deep");
     makeChain(drive.host("deep"), Depth);
     drive.makeFile("zz-after.txt");
     const QByteArray root = drive.path();
-    const QByteArray report = runWithOpenFileLimit(256, [&] {
+    struct Seen {
         qsizetype folders = 0;
-        bool bottomSeen = false;
-        bool afterSeen = false;
+        bool bottom = false;
+        bool after = false;
         Log unlisted;
-        ScanTree(
-            root, sys::attr::Directory, Recurse::Yes,
-            [&](const QByteArray &dir, const sys::TSearchRec &entry) {
-                folders += entry.Name == "dd";
-                bottomSeen = bottomSeen || (entry.Name == "bottom.txt" && dir.size() > Depth * 3);
-                afterSeen = afterSeen || entry.Name == "zz-after.txt";
-                return Visit::Continue;
-            },
-            [&](const QByteArray &dir) { unlisted.append(dir.left(40)); });
-        return "folders=" + QByteArray::number(folders) + " bottom=" + QByteArray::number(bottomSeen)
-            + " after=" + QByteArray::number(afterSeen) + " unlisted=" + unlisted.join(',');
+    };
+    const auto visitor = [&](Seen &seen) {
+        return scan::Visitor{[&seen](const QByteArray &dir, const sys::TSearchRec &entry) {
+                                 seen.folders += entry.Name == "dd";
+                                 seen.bottom = seen.bottom || (entry.Name == "bottom.txt" && dir.size() > Depth * 3);
+                                 seen.after = seen.after || entry.Name == "zz-after.txt";
+                                 return Visit::Continue;
+                             },
+                             [&seen](const QByteArray &dir) { seen.unlisted.append(dir.left(40)); }};
+    };
+    const auto summary = [](const std::vector<Seen> &workers) {
+        Seen all;
+        for (const Seen &seen : workers) {
+            all.folders += seen.folders;
+            all.bottom = all.bottom || seen.bottom;
+            all.after = all.after || seen.after;
+            all.unlisted += seen.unlisted;
+        }
+        return "folders=" + QByteArray::number(all.folders) + " bottom=" + QByteArray::number(all.bottom)
+            + " after=" + QByteArray::number(all.after) + " unlisted=" + all.unlisted.join(',');
+    };
+    const QByteArray oneThread = runWithOpenFileLimit(256, [&] {
+        std::vector<Seen> seen(1);
+        const scan::Visitor walker = visitor(seen[0]);
+        ScanTree(root, sys::attr::Directory, Recurse::Yes, walker.visit, walker.unlisted);
+        return summary(seen);
+    });
+    const QByteArray fourThreads = runWithOpenFileLimit(256, [&] {
+        std::vector<Seen> seen(4);
+        ScanTreeParallel(root, sys::attr::Directory, 4, [&](int worker) { return visitor(seen[std::size_t(worker)]); });
+        return summary(seen);
     });
     removeChain(drive.host("deep"), Depth);
-    QCOMPARE(report, "folders=" + QByteArray::number(Depth) + " bottom=1 after=1 unlisted=");
+    const QByteArray expected = "folders=" + QByteArray::number(Depth) + " bottom=1 after=1 unlisted=";
+    QCOMPARE(oneThread, expected);
+    QCOMPARE(fourThreads, expected);
 }
 
 // A chain of 60 folders, each with files, walked with only 32 open files
@@ -371,6 +470,94 @@ void TestScanTree::closedAncestorsAreOpenedAgain()
     const QByteArray allowed = mayBeUnlisted < 0 ? QByteArray() : QByteArray::number(mayBeUnlisted);
     QVERIFY2(report == "incomplete= unlisted=" || report == "incomplete=" + allowed + " unlisted=" + allowed,
              report.constData());
+}
+
+void TestScanTree::parallelWalkSeesWhatOneThreadSees_data()
+{
+    QTest::addColumn<std::uint32_t>("mask");
+    QTest::addColumn<QByteArray>("stopIn"); // a folder whose listing a visit ends, or empty
+    QTest::addColumn<int>("atLeast"); // visits: the walk must not be empty
+
+    QTest::newRow("folders, dots and files") << std::uint32_t(sys::attr::Directory) << QByteArray() << 200;
+    QTest::newRow("hidden and system entries too") << std::uint32_t(sys::attr::AnyFile) << QByteArray() << 200;
+    QTest::newRow("files only: no folder is entered") << std::uint32_t(0) << QByteArray() << 1;
+    QTest::newRow("one folder's listing ended by a visit")
+        << std::uint32_t(sys::attr::Directory) << QByteArray("T:\\d1\\d2") << 200;
+}
+
+void TestScanTree::parallelWalkSeesWhatOneThreadSees()
+{
+    QFETCH(std::uint32_t, mask);
+    QFETCH(QByteArray, stopIn);
+    QFETCH(int, atLeast);
+    TempDrive drive;
+    makeBushyTree(drive, 3, 3, 7);
+    const auto decide = [&](const QByteArray &dir, const QByteArray &) {
+        return dir == stopIn ? Visit::StopThisDirectory : Visit::Continue;
+    };
+    // The one-thread walk, counted the same way.
+    Log oneThread;
+    QMap<sys::FileTime, int> days;
+    ScanTree(drive.path(), mask, Recurse::Yes, [&](const QByteArray &dir, const sys::TSearchRec &entry) {
+        oneThread.append(visitLine(dir, entry));
+        if (!(entry.Attr & sys::attr::Directory))
+            ++days[entry.FindData.lastAccessTime / (sys::FileTime(864000000000))];
+        return decide(dir, entry.Name);
+    });
+    QByteArray votes;
+    for (auto day = days.cbegin(); day != days.cend(); ++day)
+        votes += QByteArray::number(day.key()) + '=' + QByteArray::number(day.value()) + ' ';
+    const QByteArray expected = sorted(oneThread).join('\n') + "\nvotes: " + votes;
+    QVERIFY(oneThread.size() >= atLeast);
+
+    QCOMPARE(parallelSurvey(drive.path(), mask, 1, decide), expected);
+    QCOMPARE(parallelSurvey(drive.path(), mask, 4, decide), expected);
+}
+
+void TestScanTree::stopFromAnyWorkerEndsEveryWorker()
+{
+    TempDrive drive;
+    makeBushyTree(drive, 4, 2, 30);
+    drive.makeFile("d3/d1/stop-here");
+    const int Threads = 4;
+    std::atomic<bool> stopped{false};
+    std::atomic<int> visits{0};
+    std::atomic<int> visitsAfterStop{0};
+    ScanTreeParallel(drive.path(), sys::attr::Directory, Threads, [&](int) {
+        return scan::Visitor{[&](const QByteArray &, const sys::TSearchRec &entry) {
+            ++visits;
+            if (stopped)
+                ++visitsAfterStop;
+            if (entry.Name != "stop-here")
+                return Visit::Continue;
+            stopped = true;
+            return Visit::StopWalk;
+        }};
+    });
+    QVERIFY(stopped);
+    // A worker checks before each entry, so it may be in the middle of one
+    // visit when another stops the walk, but not begin a second.
+    QVERIFY2(visitsAfterStop <= Threads - 1, QByteArray::number(visitsAfterStop.load()).constData());
+    QVERIFY(visits < 4 * 31 + 16 * 33);
+}
+
+void TestScanTree::failureInAWorkerReachesTheCaller()
+{
+    TempDrive drive;
+    makeBushyTree(drive, 3, 2, 5);
+    bool thrown = false;
+    try {
+        ScanTreeParallel(drive.path(), sys::attr::Directory, 3, [&](int) {
+            return scan::Visitor{[&](const QByteArray &dir, const sys::TSearchRec &) -> Visit {
+                if (dir == "T:\\d2\\d1")
+                    throw std::runtime_error("visit failed");
+                return Visit::Continue;
+            }};
+        });
+    } catch (const std::runtime_error &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
 }
 
 QTEST_GUILESS_MAIN(TestScanTree)
