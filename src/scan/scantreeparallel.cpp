@@ -118,6 +118,7 @@ void ScanTreeParallel(const QByteArray &dir, std::uint32_t attr, int threads, co
     threads = std::max(threads, 1);
     const QByteArray path = dir.endsWith('\\') ? dir.chopped(1) : dir;
     std::vector<Visitor> visitors;
+    visitors.reserve(std::size_t(threads));
     for (int worker = 0; worker < threads; ++worker)
         visitors.push_back(makeVisitor(worker));
 
@@ -132,11 +133,13 @@ void ScanTreeParallel(const QByteArray &dir, std::uint32_t attr, int threads, co
     queue.share(path, std::move(*start));
     const detail::WalkSettings settings{attr, Recurse::Yes, sys::Stamps::Read, sys::openDirectoryBudget(threads)};
     std::vector<std::unique_ptr<detail::TreeWalk>> walks;
+    walks.reserve(visitors.size());
     for (const Visitor &visitor : visitors)
         walks.push_back(std::make_unique<detail::TreeWalk>(settings, visitor.visit, visitor.unlisted, &stop, &queue));
 
     std::vector<std::exception_ptr> failures(walks.size());
     std::vector<std::thread> pool;
+    pool.reserve(walks.size());
     for (std::size_t worker = 1; worker < walks.size(); ++worker) {
         try {
             pool.emplace_back(work, std::ref(queue), std::ref(*walks[worker]), std::ref(failures[worker]));
