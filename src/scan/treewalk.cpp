@@ -185,7 +185,8 @@ void TreeWalk::enter()
     m_path += m_entry.Name;
     if (m_sharing && m_sharing->wantsWork()) {
         --m_openCount; // the descriptor now belongs to the work queue
-        m_sharing->share(m_path, std::move(*child));
+        // A deep copy: the other worker's path shares no data with this one's.
+        m_sharing->share(QByteArray(m_path.constData(), m_path.size()), std::move(*child));
         m_path.truncate(parentPathLength);
         return;
     }
