@@ -336,8 +336,19 @@ void TestScanTree::unreadableDirectoryIsPassedOver()
                 return Visit::Continue;
             },
             [&](const QByteArray &dir) { unlisted.append(dir); });
-        return log.contains("T:|locked") && !log.contains("T:\\locked|secret") && log.contains("T:\\open|visible")
-            && unlisted == Log{"T:\\locked"};
+        const bool oneThreadPassesOver = log.contains("T:|locked") && !log.contains("T:\\locked|secret")
+            && log.contains("T:\\open|visible") && unlisted == Log{"T:\\locked"};
+        // Four workers: the folder is reported once, by the worker that met it.
+        std::vector<Log> reports(4);
+        ScanTreeParallel(root, 0x18, 4, [&](int worker) {
+            Log &report = reports[std::size_t(worker)];
+            return scan::Visitor{[](const QByteArray &, const sys::TSearchRec &) { return Visit::Continue; },
+                                 [&report](const QByteArray &dir) { report.append(dir); }};
+        });
+        Log parallelUnlisted;
+        for (const Log &report : reports)
+            parallelUnlisted += report;
+        return oneThreadPassesOver && parallelUnlisted == Log{"T:\\locked"};
     });
     chmod(drive.host("locked").constData(), 0755);
     QVERIFY(passedOver);
