@@ -1,5 +1,6 @@
 #include "sys/findfile.h"
 
+#include "sys/direntry.h"
 #include "sys/drives.h"
 #include "sys/folderhandle.h"
 
@@ -393,6 +394,59 @@ bool findEntry(const QByteArray &drivePath, TSearchRec &rec)
     }
     ::close(fd);
     return found;
+}
+
+// The steps of FileSearch::State::accept, for walkers that list names first
+// and look each entry up when they reach it (sys/direntry.h).
+
+namespace {
+
+// Reuses the record's buffer: no allocation per entry in a long walk.
+void assignName(TSearchRec &rec, const char *name)
+{
+    const size_t length = std::strlen(name);
+    rec.Name.resize(qsizetype(length));
+    std::memcpy(rec.Name.data(), name, length);
+}
+
+} // namespace
+
+bool mayMatch(const char *name, unsigned char type, std::uint32_t mask)
+{
+    return !isDotOrDotDot(name) && !std::strchr(name, '\\') && matchesMask(attributesBeforeStat(name, type), mask);
+}
+
+bool describeEntry(int dirFd, const char *name, unsigned char type, std::uint32_t mask, Stamps stamps,
+                   std::uint64_t dirDevice, TSearchRec &rec)
+{
+    if (stamps == Stamps::Skip && type == DT_REG) {
+        rec.Attr = attr::Archive | (name[0] == '.' ? attr::Hidden : 0);
+        assignName(rec, name);
+        rec.FindData = {};
+        return matchesMask(rec.Attr, mask);
+    }
+    struct statx sx = {};
+    if (statx(dirFd, name, StatxFlags, StatxMask, &sx) != 0)
+        return false; // vanished since the listing
+    const std::uint32_t attributes = attributesOf(dirFd, name, sx, dev_t(dirDevice));
+    if (!matchesMask(attributes, mask))
+        return false;
+    rec.Attr = attributes;
+    assignName(rec, name);
+    rec.FindData = findDataOf(sx);
+    return true;
+}
+
+bool describeDirectory(int fd, std::uint64_t parentDevice, TSearchRec &rec, DirectoryId &id)
+{
+    struct statx sx = {};
+    if (statx(fd, "", StatxFlags | AT_EMPTY_PATH, StatxMask | STATX_INO, &sx) != 0)
+        return false;
+    rec.Attr = attributesOf(fd, "", sx, dev_t(parentDevice));
+    rec.Name.clear();
+    rec.FindData = findDataOf(sx);
+    id = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+    return true;
 }
 
 } // namespace sys

@@ -1,6 +1,7 @@
 // The tree walker: pre-order, pruning by mask, stopping, and the trees that
 // must not break it (links back up, unreadable folders, very deep paths).
 #include "scan/scantree.h"
+#include "scan/scantreeparallel.h"
 #include "support/tempdrive.h"
 
 #include <QTest>
@@ -10,10 +11,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <QSet>
+
+#include <atomic>
 #include <climits>
+#include <stdexcept>
 
 using scan::Recurse;
 using scan::ScanTree;
+using scan::ScanTreeParallel;
 using scan::Visit;
 using testsupport::TempDrive;
 
@@ -92,6 +100,126 @@ void removeChain(const QByteArray &host, int depth)
     close(folders[0]);
 }
 
+// Runs `check` in a child process whose open-file limit, soft and hard, is
+// `limit` (so nothing can raise it again), and returns what it printed.
+QByteArray runWithOpenFileLimit(rlim_t limit, const std::function<QByteArray()> &check)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const struct rlimit low = {limit, limit};
+        const QByteArray report = setrlimit(RLIMIT_NOFILE, &low) == 0 ? check() : QByteArray("setrlimit failed");
+        const bool written = write(channel[1], report.constData(), size_t(report.size())) == report.size();
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    QByteArray report;
+    char chunk[4096];
+    for (ssize_t got = 0; (got = read(channel[0], chunk, sizeof chunk)) > 0;)
+        report.append(chunk, got);
+    close(channel[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child failed: " + report;
+    return report;
+}
+
+// The level of a folder in a chain of "dd" folders, from its drive path.
+int levelOf(const QByteArray &dir)
+{
+    return int(dir.count("\\dd"));
+}
+
+QByteArray chainPath(int level)
+{
+    QByteArray path = "deep";
+    for (int i = 0; i < level; ++i)
+        path += "/dd";
+    return path;
+}
+
+QByteArray levelList(const QSet<int> &levels)
+{
+    QList<int> sortedLevels(levels.cbegin(), levels.cend());
+    std::sort(sortedLevels.begin(), sortedLevels.end());
+    QByteArrayList texts;
+    for (int level : sortedLevels)
+        texts.append(QByteArray::number(level));
+    return texts.join(',');
+}
+
+// A tree of `fanout` folders per folder, `depth` levels deep, with `files`
+// files in each folder whose access days repeat every three files, so that
+// days tie; plus a hidden folder, a link to a folder and a FIFO at the top.
+void makeBushyTree(const TempDrive &drive, int fanout, int depth, int files)
+{
+    const QDateTime day = QDateTime(QDate(2026, 3, 14), QTime(12, 0), Qt::UTC);
+    QByteArrayList level{""};
+    for (int d = 0; d < depth; ++d) {
+        QByteArrayList next;
+        for (const QByteArray &parent : level) {
+            for (int f = 0; f < fanout; ++f) {
+                const QByteArray dir = (parent.isEmpty() ? "" : parent + '/') + "d" + QByteArray::number(f);
+                drive.makeDir(dir);
+                for (int i = 0; i < files; ++i) {
+                    const QByteArray file = dir + "/f" + QByteArray::number(i);
+                    drive.makeFile(file);
+                    drive.setTimes(file, day.addDays(i % 3), day);
+                }
+                next.append(dir);
+            }
+        }
+        level = next;
+    }
+    drive.makeDir(".hidden");
+    drive.makeFile(".hidden/unseen");
+    drive.makeLink("link", "d0");
+    drive.makeFifo("pipe");
+    drive.makeFile("top.txt");
+}
+
+// What a walk saw, whatever the order: every visit ("dir|name|access time"),
+// sorted, then the votes per access day, merged from the workers' own counts.
+// Folders show no time: reading a folder moves its access time.
+QByteArray visitLine(const QByteArray &dir, const sys::TSearchRec &entry)
+{
+    const bool isFolder = entry.Attr & sys::attr::Directory;
+    return dir + '|' + entry.Name + '|' + (isFolder ? QByteArray() : QByteArray::number(entry.FindData.lastAccessTime));
+}
+
+QByteArray parallelSurvey(const QByteArray &root, std::uint32_t mask, int threads,
+                          const std::function<Visit(const QByteArray &, const QByteArray &)> &decide)
+{
+    struct Worker {
+        Log log;
+        QMap<sys::FileTime, int> days;
+    };
+    std::vector<Worker> workers(std::size_t(std::max(threads, 1)));
+    ScanTreeParallel(root, mask, threads, [&](int index) {
+        Worker &worker = workers[std::size_t(index)];
+        return scan::Visitor{[&worker, &decide](const QByteArray &dir, const sys::TSearchRec &entry) {
+            worker.log.append(visitLine(dir, entry));
+            if (!(entry.Attr & sys::attr::Directory))
+                ++worker.days[entry.FindData.lastAccessTime / (sys::FileTime(864000000000))];
+            return decide ? decide(dir, entry.Name) : Visit::Continue;
+        }};
+    });
+    Log log;
+    QMap<sys::FileTime, int> days;
+    for (const Worker &worker : workers) {
+        log += worker.log;
+        for (auto day = worker.days.cbegin(); day != worker.days.cend(); ++day)
+            days[day.key()] += day.value();
+    }
+    QByteArray votes;
+    for (auto day = days.cbegin(); day != days.cend(); ++day)
+        votes += QByteArray::number(day.key()) + '=' + QByteArray::number(day.value()) + ' ';
+    return sorted(log).join('\n') + "\nvotes: " + votes;
+}
+
 } // namespace
 
 class TestScanTree : public QObject
@@ -106,7 +234,14 @@ private slots:
     void stoppingTheWalkEndsEverything();
     void linksAreNeverEntered();
     void unreadableDirectoryIsPassedOver();
+    void startThatCannotBeListedIsReported();
     void veryDeepTreeIsWalkedToTheEnd();
+    void closedAncestorsAreOpenedAgain_data();
+    void closedAncestorsAreOpenedAgain();
+    void parallelWalkSeesWhatOneThreadSees_data();
+    void parallelWalkSeesWhatOneThreadSees();
+    void stopFromAnyWorkerEndsEveryWorker();
+    void failureInAWorkerReachesTheCaller();
 };
 
 void TestScanTree::walksPreOrderAndLeavesHiddenAndSystemOut()
@@ -192,40 +327,248 @@ void TestScanTree::unreadableDirectoryIsPassedOver()
     chmod(drive.host("locked").constData(), 0);
     const QByteArray root = drive.path();
     const bool passedOver = testsupport::runUnprivileged([&] {
-        const Log log = walk(root, 0x18);
-        return log.contains("T:|locked") && !log.contains("T:\\locked|secret") && log.contains("T:\\open|visible");
+        Log log;
+        Log unlisted;
+        ScanTree(
+            root, 0x18, Recurse::Yes,
+            [&](const QByteArray &dir, const sys::TSearchRec &entry) {
+                log.append(dir + '|' + entry.Name);
+                return Visit::Continue;
+            },
+            [&](const QByteArray &dir) { unlisted.append(dir); });
+        const bool oneThreadPassesOver = log.contains("T:|locked") && !log.contains("T:\\locked|secret")
+            && log.contains("T:\\open|visible") && unlisted == Log{"T:\\locked"};
+        // Four workers: the folder is reported once, by the worker that met it.
+        std::vector<Log> reports(4);
+        ScanTreeParallel(root, 0x18, 4, [&](int worker) {
+            Log &report = reports[std::size_t(worker)];
+            return scan::Visitor{[](const QByteArray &, const sys::TSearchRec &) { return Visit::Continue; },
+                                 [&report](const QByteArray &dir) { report.append(dir); }};
+        });
+        Log parallelUnlisted;
+        for (const Log &report : reports)
+            parallelUnlisted += report;
+        return oneThreadPassesOver && parallelUnlisted == Log{"T:\\locked"};
     });
     chmod(drive.host("locked").constData(), 0755);
     QVERIFY(passedOver);
 }
 
+void TestScanTree::startThatCannotBeListedIsReported()
+{
+    TempDrive drive;
+    Log unlisted;
+    bool visited = false;
+    ScanTree(
+        drive.path("missing"), 0x18, Recurse::Yes,
+        [&](const QByteArray &, const sys::TSearchRec &) {
+            visited = true;
+            return Visit::Continue;
+        },
+        [&](const QByteArray &dir) { unlisted.append(dir); });
+    QVERIFY(!visited);
+    QCOMPARE(unlisted, Log{"T:\\missing"});
+}
+
 void TestScanTree::veryDeepTreeIsWalkedToTheEnd()
 {
-    // 10,000 levels: the paths are far longer than PATH_MAX. The walk holds one
-    // open directory per level, so a machine whose hard limit on open files is
-    // lower gets a tree as deep as that limit allows.
-    struct rlimit limit = {};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    const int Depth = int(std::min<rlim_t>(10000, limit.rlim_max - 100));
-    QVERIFY2(Depth * 3 > PATH_MAX, "the tree must be deeper than PATH_MAX allows");
+    // 10,000 levels under a limit of 256 open files: the paths are far longer
+    // than PATH_MAX, and a walk that kept a directory open per level would
+    // lose everything below the 250th. The parallel walk is held to the same.
+    const int Depth = 10000;
     TempDrive drive;
     drive.makeDir("deep");
     makeChain(drive.host("deep"), Depth);
     drive.makeFile("zz-after.txt");
-    qsizetype folders = 0;
-    bool bottomSeen = false;
-    bool afterSeen = false;
-    ScanTree(drive.path(), sys::attr::Directory, Recurse::Yes,
-             [&](const QByteArray &dir, const sys::TSearchRec &entry) {
-                 folders += entry.Name == "dd";
-                 bottomSeen = bottomSeen || (entry.Name == "bottom.txt" && dir.size() > Depth * 3);
-                 afterSeen = afterSeen || entry.Name == "zz-after.txt";
-                 return Visit::Continue;
-             });
+    const QByteArray root = drive.path();
+    struct Seen {
+        qsizetype folders = 0;
+        bool bottom = false;
+        bool after = false;
+        Log unlisted;
+    };
+    const auto visitor = [&](Seen &seen) {
+        return scan::Visitor{[&seen](const QByteArray &dir, const sys::TSearchRec &entry) {
+                                 seen.folders += entry.Name == "dd";
+                                 seen.bottom = seen.bottom || (entry.Name == "bottom.txt" && dir.size() > Depth * 3);
+                                 seen.after = seen.after || entry.Name == "zz-after.txt";
+                                 return Visit::Continue;
+                             },
+                             [&seen](const QByteArray &dir) { seen.unlisted.append(dir.left(40)); }};
+    };
+    const auto summary = [](const std::vector<Seen> &workers) {
+        Seen all;
+        for (const Seen &seen : workers) {
+            all.folders += seen.folders;
+            all.bottom = all.bottom || seen.bottom;
+            all.after = all.after || seen.after;
+            all.unlisted += seen.unlisted;
+        }
+        return "folders=" + QByteArray::number(all.folders) + " bottom=" + QByteArray::number(all.bottom)
+            + " after=" + QByteArray::number(all.after) + " unlisted=" + all.unlisted.join(',');
+    };
+    const QByteArray oneThread = runWithOpenFileLimit(256, [&] {
+        std::vector<Seen> seen(1);
+        const scan::Visitor walker = visitor(seen[0]);
+        ScanTree(root, sys::attr::Directory, Recurse::Yes, walker.visit, walker.unlisted);
+        return summary(seen);
+    });
+    const QByteArray fourThreads = runWithOpenFileLimit(256, [&] {
+        std::vector<Seen> seen(4);
+        ScanTreeParallel(root, sys::attr::Directory, 4, [&](int worker) { return visitor(seen[std::size_t(worker)]); });
+        return summary(seen);
+    });
     removeChain(drive.host("deep"), Depth);
-    QCOMPARE(folders, Depth);
-    QVERIFY(bottomSeen);
-    QVERIFY(afterSeen);
+    const QByteArray expected = "folders=" + QByteArray::number(Depth) + " bottom=1 after=1 unlisted=";
+    QCOMPARE(oneThread, expected);
+    QCOMPARE(fourThreads, expected);
+}
+
+// A chain of 60 folders, each with files, walked with only 32 open files
+// allowed, so that the walk closes most ancestors and must open them again
+// when it comes back. When the walk reaches the bottom, the tree is changed
+// behind it: whatever happens, no folder may lose entries without being
+// reported as unlisted.
+void TestScanTree::closedAncestorsAreOpenedAgain_data()
+{
+    QTest::addColumn<QByteArrayList>("renames"); // from, to (relative to the drive), in turn
+    QTest::addColumn<int>("mayBeUnlisted"); // the level that may be reported, or -1
+
+    QTest::newRow("nothing changes") << QByteArrayList{} << -1;
+    QTest::newRow("a closed ancestor renamed in its parent")
+        << QByteArrayList{chainPath(10), chainPath(9) + "/renamed"} << -1;
+    QTest::newRow("a folder moved out from under its closed parent") << QByteArrayList{chainPath(30), "escaped"} << -1;
+    QTest::newRow("a folder moved out and its parent's path gone")
+        << QByteArrayList{chainPath(30), "escaped", chainPath(29), chainPath(28) + "/gone"} << 29;
+}
+
+void TestScanTree::closedAncestorsAreOpenedAgain()
+{
+    QFETCH(QByteArrayList, renames);
+    QFETCH(int, mayBeUnlisted);
+    const int Depth = 60;
+    const int FilesPerLevel = 20;
+    TempDrive drive;
+    drive.makeDir("deep");
+    for (int level = 1; level <= Depth; ++level) {
+        drive.makeDir(chainPath(level));
+        for (int file = 0; file < FilesPerLevel; ++file)
+            drive.makeFile(chainPath(level) + "/f" + QByteArray::number(file));
+    }
+    const QByteArray root = drive.path();
+    const QByteArray report = runWithOpenFileLimit(32, [&] {
+        QHash<int, int> files; // per level
+        QSet<int> unlisted;
+        ScanTree(
+            root, sys::attr::Directory, Recurse::Yes,
+            [&](const QByteArray &dir, const sys::TSearchRec &entry) {
+                if (entry.Name.startsWith('f'))
+                    ++files[levelOf(dir)];
+                if (entry.Name == "f0" && levelOf(dir) == Depth) {
+                    for (qsizetype i = 0; i + 1 < renames.size(); i += 2)
+                        rename(drive.host(renames[i]).constData(), drive.host(renames[i + 1]).constData());
+                }
+                return Visit::Continue;
+            },
+            [&](const QByteArray &dir) { unlisted.insert(levelOf(dir)); });
+        QSet<int> incomplete;
+        for (int level = 1; level <= Depth; ++level) {
+            if (files.value(level) != FilesPerLevel)
+                incomplete.insert(level);
+        }
+        return "incomplete=" + levelList(incomplete) + " unlisted=" + levelList(unlisted);
+    });
+    const QByteArray allowed = mayBeUnlisted < 0 ? QByteArray() : QByteArray::number(mayBeUnlisted);
+    QVERIFY2(report == "incomplete= unlisted=" || report == "incomplete=" + allowed + " unlisted=" + allowed,
+             report.constData());
+}
+
+void TestScanTree::parallelWalkSeesWhatOneThreadSees_data()
+{
+    QTest::addColumn<std::uint32_t>("mask");
+    QTest::addColumn<QByteArray>("stopIn"); // a folder whose listing a visit ends, or empty
+    QTest::addColumn<int>("atLeast"); // visits: the walk must not be empty
+
+    QTest::newRow("folders, dots and files") << std::uint32_t(sys::attr::Directory) << QByteArray() << 200;
+    QTest::newRow("hidden and system entries too") << std::uint32_t(sys::attr::AnyFile) << QByteArray() << 200;
+    QTest::newRow("files only: no folder is entered") << std::uint32_t(0) << QByteArray() << 1;
+    QTest::newRow("one folder's listing ended by a visit")
+        << std::uint32_t(sys::attr::Directory) << QByteArray("T:\\d1\\d2") << 200;
+}
+
+void TestScanTree::parallelWalkSeesWhatOneThreadSees()
+{
+    QFETCH(std::uint32_t, mask);
+    QFETCH(QByteArray, stopIn);
+    QFETCH(int, atLeast);
+    TempDrive drive;
+    makeBushyTree(drive, 3, 3, 7);
+    const auto decide = [&](const QByteArray &dir, const QByteArray &) {
+        return dir == stopIn ? Visit::StopThisDirectory : Visit::Continue;
+    };
+    // The one-thread walk, counted the same way.
+    Log oneThread;
+    QMap<sys::FileTime, int> days;
+    ScanTree(drive.path(), mask, Recurse::Yes, [&](const QByteArray &dir, const sys::TSearchRec &entry) {
+        oneThread.append(visitLine(dir, entry));
+        if (!(entry.Attr & sys::attr::Directory))
+            ++days[entry.FindData.lastAccessTime / (sys::FileTime(864000000000))];
+        return decide(dir, entry.Name);
+    });
+    QByteArray votes;
+    for (auto day = days.cbegin(); day != days.cend(); ++day)
+        votes += QByteArray::number(day.key()) + '=' + QByteArray::number(day.value()) + ' ';
+    const QByteArray expected = sorted(oneThread).join('\n') + "\nvotes: " + votes;
+    QVERIFY(oneThread.size() >= atLeast);
+
+    QCOMPARE(parallelSurvey(drive.path(), mask, 1, decide), expected);
+    QCOMPARE(parallelSurvey(drive.path(), mask, 4, decide), expected);
+}
+
+void TestScanTree::stopFromAnyWorkerEndsEveryWorker()
+{
+    TempDrive drive;
+    makeBushyTree(drive, 4, 2, 30);
+    drive.makeFile("d3/d1/stop-here");
+    const int Threads = 4;
+    std::atomic<bool> stopped{false};
+    std::atomic<int> visits{0};
+    std::atomic<int> visitsAfterStop{0};
+    ScanTreeParallel(drive.path(), sys::attr::Directory, Threads, [&](int) {
+        return scan::Visitor{[&](const QByteArray &, const sys::TSearchRec &entry) {
+            ++visits;
+            if (stopped)
+                ++visitsAfterStop;
+            if (entry.Name != "stop-here")
+                return Visit::Continue;
+            stopped = true;
+            return Visit::StopWalk;
+        }};
+    });
+    QVERIFY(stopped);
+    // A worker checks before each entry, so it may be in the middle of one
+    // visit when another stops the walk, but not begin a second.
+    QVERIFY2(visitsAfterStop <= Threads - 1, QByteArray::number(visitsAfterStop.load()).constData());
+    QVERIFY(visits < 4 * 31 + 16 * 33);
+}
+
+void TestScanTree::failureInAWorkerReachesTheCaller()
+{
+    TempDrive drive;
+    makeBushyTree(drive, 3, 2, 5);
+    bool thrown = false;
+    try {
+        ScanTreeParallel(drive.path(), sys::attr::Directory, 3, [&](int) {
+            return scan::Visitor{[&](const QByteArray &dir, const sys::TSearchRec &) -> Visit {
+                if (dir == "T:\\d2\\d1")
+                    throw std::runtime_error("visit failed");
+                return Visit::Continue;
+            }};
+        });
+    } catch (const std::runtime_error &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
 }
 
 QTEST_GUILESS_MAIN(TestScanTree)

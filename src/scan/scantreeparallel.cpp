@@ -1,0 +1,159 @@
+#include "scan/scantreeparallel.h"
+
+#include "scan/treewalk.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace scan {
+
+namespace {
+
+constexpr int MaximumThreads = 8;
+
+// A directory waiting for a worker, already opened by the worker that met it.
+struct QueuedDirectory {
+    QByteArray path;
+    detail::OpenDirectory dir;
+};
+
+// The one queue of directories the workers share. A worker hands over a
+// sub-directory only while the queue is short (one atomic read per
+// sub-directory, no lock), and otherwise enters it itself.
+class WorkQueue : public detail::WorkSharing
+{
+public:
+    WorkQueue(int capacity, std::atomic<bool> &stop) : m_capacity(capacity), m_stop(stop) { }
+
+    bool wantsWork() const override { return m_size.load(std::memory_order_relaxed) < m_capacity; }
+
+    void share(QByteArray path, detail::OpenDirectory dir) override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_waiting.push_back({std::move(path), std::move(dir)});
+            m_size.store(int(m_waiting.size()), std::memory_order_relaxed);
+        }
+        m_changed.notify_one();
+    }
+
+    // Hands out the next directory; `finishedOne` when the worker is done
+    // with the one it took before. False once every worker is idle with
+    // nothing queued, or the walk was stopped.
+    bool take(QueuedDirectory &next, bool finishedOne)
+    {
+        std::unique_lock lock(m_mutex);
+        if (finishedOne)
+            --m_busy;
+        m_changed.wait(lock, [&] { return !m_waiting.empty() || m_busy == 0 || m_stop.load(); });
+        if (m_waiting.empty() || m_stop.load()) {
+            m_changed.notify_all();
+            return false;
+        }
+        next = std::move(m_waiting.back());
+        m_waiting.pop_back();
+        m_size.store(int(m_waiting.size()), std::memory_order_relaxed);
+        ++m_busy;
+        return true;
+    }
+
+    void stopAll()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop.store(true);
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    const int m_capacity;
+    std::atomic<bool> &m_stop;
+    std::atomic<int> m_size{0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<QueuedDirectory> m_waiting; // taken from the back: the walk stays deep-first
+    int m_busy = 0;
+};
+
+// One worker: takes directories until the queue runs dry, walking each with
+// its own walk state and visitor. A visit that ends the walk, or throws,
+// stops every worker.
+void work(WorkQueue &queue, detail::TreeWalk &walk, std::exception_ptr &failure)
+{
+    try {
+        QueuedDirectory next;
+        bool finishedOne = false;
+        while (queue.take(next, finishedOne)) {
+            QueuedDirectory current = std::move(next);
+            if (walk.walk(current.path, std::move(current.dir)) == Visit::StopWalk) {
+                queue.stopAll();
+                return;
+            }
+            finishedOne = true;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+        queue.stopAll();
+    }
+}
+
+} // namespace
+
+int defaultWalkThreads()
+{
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, MaximumThreads);
+}
+
+void ScanTreeParallel(const QByteArray &dir, std::uint32_t attr, int threads, const TMakeVisitor &makeVisitor)
+{
+    threads = std::max(threads, 1);
+    const QByteArray path = dir.endsWith('\\') ? dir.chopped(1) : dir;
+    std::vector<Visitor> visitors;
+    visitors.reserve(std::size_t(threads));
+    for (int worker = 0; worker < threads; ++worker)
+        visitors.push_back(makeVisitor(worker));
+
+    std::optional<detail::OpenDirectory> start = detail::openStart(path, attr, visitors[0].unlisted);
+    if (!start)
+        return;
+
+    // The queue holds two directories per worker (one open file each) when
+    // there is someone to share with; a lone worker never hands work over.
+    std::atomic<bool> stop{false};
+    WorkQueue queue(threads > 1 ? 2 * threads : 0, stop);
+    queue.share(path, std::move(*start));
+    const detail::WalkSettings settings{attr, Recurse::Yes, sys::Stamps::Read, sys::openDirectoryBudget(threads)};
+    std::vector<std::unique_ptr<detail::TreeWalk>> walks;
+    walks.reserve(visitors.size());
+    for (const Visitor &visitor : visitors)
+        walks.push_back(std::make_unique<detail::TreeWalk>(settings, visitor.visit, visitor.unlisted, &stop, &queue));
+
+    std::vector<std::exception_ptr> failures(walks.size());
+    std::vector<std::thread> pool;
+    pool.reserve(walks.size());
+    for (std::size_t worker = 1; worker < walks.size(); ++worker) {
+        try {
+            pool.emplace_back(work, std::ref(queue), std::ref(*walks[worker]), std::ref(failures[worker]));
+        } catch (const std::system_error &) {
+            break; // no thread to be had: the workers already started share the walk
+        }
+    }
+    work(queue, *walks[0], failures[0]);
+    for (std::thread &thread : pool)
+        thread.join();
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
+
+} // namespace scan

@@ -1,0 +1,327 @@
+#include "scan/treewalk.h"
+
+#include "sys/drives.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace scan::detail {
+
+namespace {
+
+// The mask that lets every entry through: for looking up ".." itself.
+constexpr std::uint32_t EveryEntry = ~std::uint32_t(0);
+constexpr unsigned char DirectoryType = 4; // DT_DIR
+
+// A directory entry the walk goes into: a real directory of the same volume.
+bool isEnterable(const sys::TSearchRec &entry)
+{
+    return (entry.Attr & sys::attr::Directory) && !(entry.Attr & (sys::attr::ReparsePoint | sys::attr::SysFile))
+        && entry.Name != "." && entry.Name != "..";
+}
+
+bool isDriveRoot(const QByteArray &path, const QByteArray &host)
+{
+    const auto drive = sys::driveOf(path.isEmpty() ? '\0' : path[0]);
+    return drive && host == drive->mountPoint;
+}
+
+} // namespace
+
+// One directory on the walk's stack: the names still to visit, and its
+// descriptor while it is kept open.
+struct TreeWalk::Level {
+    sys::PackedNames names;
+    std::size_t next = 0; // offset of the next name in `names`
+    qsizetype parentPathLength = 0; // the walk's path before "\name" was added
+    sys::DirFd fd;
+    sys::DirectoryId id;
+    sys::Win32FindData own;
+    sys::Win32FindData parent;
+    int dotsLeft = 0; // "." and ".." still to visit
+};
+
+std::optional<OpenDirectory> openStart(const QByteArray &path, std::uint32_t mask, const TUnlistedFunc &unlisted)
+{
+    const auto report = [&] {
+        if (unlisted)
+            unlisted(path);
+        return std::nullopt;
+    };
+    const auto host = sys::hostPath(path);
+    if (!host)
+        return report();
+    sys::OpenedDir opened = sys::openHostDirectory(*host);
+    if (!opened.fd.isOpen())
+        return report();
+    OpenDirectory start;
+    start.fd = std::move(opened.fd);
+    sys::TSearchRec self;
+    if (!sys::describeDirectory(start.fd.get(), 0, self, start.id))
+        return report();
+    start.own = self.FindData;
+    start.withDots = (mask & sys::attr::Directory) && !isDriveRoot(path, *host);
+    if (start.withDots) {
+        sys::TSearchRec up;
+        if (sys::describeEntry(start.fd.get(), "..", DirectoryType, EveryEntry, sys::Stamps::Read, start.id.device, up))
+            start.parent = up.FindData;
+    }
+    return start;
+}
+
+TreeWalk::TreeWalk(const WalkSettings &settings, const TScanFunc &visit, const TUnlistedFunc &unlisted,
+                   const std::atomic<bool> *stop, WorkSharing *sharing)
+    : m_settings(settings), m_visit(visit), m_unlisted(unlisted), m_stop(stop), m_sharing(sharing)
+{
+}
+
+TreeWalk::~TreeWalk() = default;
+
+Visit TreeWalk::walk(const QByteArray &path, OpenDirectory start)
+{
+    m_path = path;
+    m_levels.clear();
+    m_openCount = 0;
+    m_evictFrom = 1;
+    if (!pushLevel(std::move(start), path.size()))
+        return Visit::Continue;
+    while (!m_levels.empty()) {
+        if (m_stop && m_stop->load(std::memory_order_relaxed))
+            break;
+        if (!nextEntry(m_levels.back())) {
+            popLevel();
+            continue;
+        }
+        const Visit next = m_visit(m_path, m_entry);
+        if (next == Visit::StopWalk)
+            break;
+        if (next == Visit::StopThisDirectory)
+            popLevel();
+        else if (m_settings.recurse == Recurse::Yes && isEnterable(m_entry))
+            enter();
+    }
+    const bool ended = !m_levels.empty();
+    m_levels.clear(); // closes what is still open
+    return ended ? Visit::StopWalk : Visit::Continue;
+}
+
+// Reads the directory's names and puts it on the stack, its descriptor counted
+// against the budget. A directory whose listing fails is reported and left.
+bool TreeWalk::pushLevel(OpenDirectory dir, qsizetype parentPathLength)
+{
+    m_scratch.clear();
+    if (!sys::readNames(dir.fd.get(), m_settings.mask, m_buffer, m_scratch)) {
+        reportUnlisted(m_path);
+        return false;
+    }
+    Level level;
+    level.names.assign(m_scratch.cbegin(), m_scratch.cend()); // exactly as large as the names
+    level.parentPathLength = parentPathLength;
+    level.fd = std::move(dir.fd);
+    level.id = dir.id;
+    level.own = dir.own;
+    level.parent = dir.parent;
+    level.dotsLeft = dir.withDots ? 2 : 0;
+    m_levels.push_back(std::move(level));
+    ++m_openCount;
+    return true;
+}
+
+// Leaves the deepest directory. Its parent, if its descriptor was closed to
+// save descriptors, is opened again through "..": one system call, whatever
+// the depth, and it reaches the very directory that was listed even if it was
+// renamed meanwhile (the identity check catches a child moved elsewhere).
+void TreeWalk::popLevel()
+{
+    Level &child = m_levels.back();
+    m_path.truncate(child.parentPathLength);
+    if (m_levels.size() >= 2) {
+        Level &parent = m_levels[m_levels.size() - 2];
+        if (!parent.fd.isOpen() && child.fd.isOpen())
+            reopenThroughDotDot(parent, child.fd.get());
+    }
+    closeLevel(child);
+    m_levels.pop_back();
+    m_evictFrom = std::min(m_evictFrom, std::max<std::size_t>(1, m_levels.size()));
+}
+
+// The next entry of the directory that matches the mask, looked up now,
+// relative to the directory's descriptor: "." and ".." first.
+bool TreeWalk::nextEntry(Level &level)
+{
+    if (level.dotsLeft > 0) {
+        const bool isDot = level.dotsLeft == 2;
+        --level.dotsLeft;
+        m_entry.Attr = sys::attr::Directory;
+        m_entry.Name = isDot ? QByteArrayLiteral(".") : QByteArrayLiteral("..");
+        m_entry.FindData = isDot ? level.own : level.parent;
+        return true;
+    }
+    while (level.next < level.names.size()) {
+        const char *record = level.names.data() + level.next;
+        const auto type = static_cast<unsigned char>(record[0]);
+        const char *name = record + 1;
+        level.next += 2 + std::strlen(name);
+        if (!level.fd.isOpen() && !reopenFromAncestor(m_levels.size() - 1)) {
+            reportUnlisted(m_path);
+            break;
+        }
+        if (sys::describeEntry(level.fd.get(), name, type, m_settings.mask, m_settings.stamps, level.id.device,
+                               m_entry))
+            return true;
+    }
+    level.next = level.names.size();
+    return false;
+}
+
+// Goes into the directory entry just visited, or hands it to another worker.
+void TreeWalk::enter()
+{
+    std::optional<OpenDirectory> child = openChild(m_levels.back());
+    if (!child)
+        return;
+    const qsizetype parentPathLength = m_path.size();
+    m_path += '\\';
+    m_path += m_entry.Name;
+    if (m_sharing && m_sharing->wantsWork()) {
+        --m_openCount; // the descriptor now belongs to the work queue
+        // A deep copy: the other worker's path shares no data with this one's.
+        m_sharing->share(QByteArray(m_path.constData(), m_path.size()), std::move(*child));
+        m_path.truncate(parentPathLength);
+        return;
+    }
+    --m_openCount; // pushLevel counts it again
+    if (!pushLevel(std::move(*child), parentPathLength))
+        m_path.truncate(parentPathLength);
+}
+
+// Opens the sub-directory m_entry of `level`, never through a link, and
+// checks that no other volume was mounted on it since it was listed. The
+// descriptor is counted against the budget.
+std::optional<OpenDirectory> TreeWalk::openChild(const Level &level)
+{
+    sys::OpenedDir opened = openCounted(level.fd.get(), m_entry.Name.constData());
+    if (opened.failure == sys::OpenFailure::Gone)
+        return std::nullopt;
+    OpenDirectory child;
+    sys::TSearchRec self;
+    if (!opened.fd.isOpen() || !sys::describeDirectory(opened.fd.get(), level.id.device, self, child.id)) {
+        if (opened.fd.isOpen())
+            --m_openCount;
+        reportUnlisted(m_path + '\\' + m_entry.Name);
+        return std::nullopt;
+    }
+    if (self.Attr & sys::attr::SysFile) {
+        --m_openCount;
+        return std::nullopt;
+    }
+    child.fd = std::move(opened.fd);
+    child.own = self.FindData;
+    child.parent = level.own;
+    child.withDots = (m_settings.mask & sys::attr::Directory) != 0;
+    return child;
+}
+
+// Opens a directory within the budget: when the process has no descriptor
+// left, every ancestor is closed and the open tried once more.
+sys::OpenedDir TreeWalk::openCounted(int parentFd, const char *name)
+{
+    makeRoomForOne();
+    sys::OpenedDir opened = sys::openDirectoryAt(parentFd, name);
+    if (opened.failure == sys::OpenFailure::NoDescriptors) {
+        closeAncestors();
+        opened = sys::openDirectoryAt(parentFd, name);
+    }
+    if (opened.fd.isOpen())
+        ++m_openCount;
+    return opened;
+}
+
+// Closes the shallowest open ancestors until one more descriptor fits the
+// budget. The starting directory and the deepest one stay open: the deepest
+// is being read, and the start is where every reopening can begin.
+void TreeWalk::makeRoomForOne()
+{
+    const std::size_t deepest = m_levels.empty() ? 0 : m_levels.size() - 1;
+    while (m_openCount >= m_settings.openBudget && m_evictFrom < deepest) {
+        closeLevel(m_levels[m_evictFrom]);
+        ++m_evictFrom;
+    }
+}
+
+void TreeWalk::closeAncestors()
+{
+    for (std::size_t index = 1; index + 1 < m_levels.size(); ++index)
+        closeLevel(m_levels[index]);
+    m_evictFrom = m_levels.size() - 1;
+}
+
+void TreeWalk::closeLevel(Level &level)
+{
+    if (level.fd.isOpen()) {
+        level.fd.reset();
+        --m_openCount;
+    }
+}
+
+bool TreeWalk::reopenThroughDotDot(Level &parent, int childFd)
+{
+    sys::OpenedDir opened = openCounted(childFd, "..");
+    sys::TSearchRec self;
+    sys::DirectoryId id;
+    if (!opened.fd.isOpen())
+        return false;
+    --m_openCount; // counted again once it is the parent's
+    if (!sys::describeDirectory(opened.fd.get(), 0, self, id) || id != parent.id)
+        return false; // the child was moved elsewhere: try the parent's path later
+    parent.fd = std::move(opened.fd);
+    ++m_openCount;
+    const std::size_t index = m_levels.size() - 2;
+    m_evictFrom = std::min(m_evictFrom, index);
+    return true;
+}
+
+// Opens the directory at `index` again, name by name from the nearest open
+// ancestor, and checks it is still the directory that was listed. Works at
+// any depth, since no path longer than one name is given to the system.
+bool TreeWalk::reopenFromAncestor(std::size_t index)
+{
+    std::size_t base = index;
+    while (base > 0 && !m_levels[base].fd.isOpen())
+        --base;
+    if (!m_levels[base].fd.isOpen())
+        return false;
+    sys::DirFd current;
+    for (std::size_t step = base + 1; step <= index; ++step) {
+        const int from = current.isOpen() ? current.get() : m_levels[base].fd.get();
+        sys::OpenedDir opened = openCounted(from, componentOf(step).constData());
+        if (!opened.fd.isOpen())
+            return false;
+        --m_openCount;
+        current = std::move(opened.fd);
+    }
+    sys::TSearchRec self;
+    sys::DirectoryId id;
+    if (!sys::describeDirectory(current.get(), 0, self, id) || id != m_levels[index].id)
+        return false;
+    m_levels[index].fd = std::move(current);
+    ++m_openCount;
+    m_evictFrom = std::min(m_evictFrom, index);
+    return true;
+}
+
+// The name of the directory at `index` within its parent, from the walk's path.
+QByteArray TreeWalk::componentOf(std::size_t index) const
+{
+    const qsizetype start = m_levels[index].parentPathLength + 1;
+    const qsizetype end = index + 1 < m_levels.size() ? m_levels[index + 1].parentPathLength : m_path.size();
+    return m_path.mid(start, end - start);
+}
+
+void TreeWalk::reportUnlisted(const QByteArray &path) const
+{
+    if (m_unlisted)
+        m_unlisted(path);
+}
+
+} // namespace scan::detail

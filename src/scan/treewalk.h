@@ -1,0 +1,92 @@
+// The depth-first walk that ScanTree runs, and each worker of
+// ScanTreeParallel: a stack of directories whose names were read in one go,
+// with only a bounded number of them kept open.
+#pragma once
+
+#include "scan/scantree.h"
+#include "sys/direntry.h"
+#include "sys/dirreader.h"
+
+#include <atomic>
+#include <optional>
+#include <vector>
+
+namespace scan::detail {
+
+// A directory opened for the walk and not read yet.
+struct OpenDirectory {
+    sys::DirFd fd;
+    sys::DirectoryId id;
+    sys::Win32FindData own; // the stamps its "." shows
+    sys::Win32FindData parent; // the stamps its ".." shows
+    bool withDots = false;
+};
+
+// Where a walk may hand a sub-directory to another worker instead of entering it.
+class WorkSharing
+{
+public:
+    virtual ~WorkSharing() = default;
+    virtual bool wantsWork() const = 0;
+    virtual void share(QByteArray path, OpenDirectory dir) = 0;
+};
+
+struct WalkSettings {
+    std::uint32_t mask = 0;
+    Recurse recurse = Recurse::Yes;
+    sys::Stamps stamps = sys::Stamps::Read;
+    int openBudget = 3; // directories this walk may keep open at once
+};
+
+// Opens the directory a walk starts from (a drive path without a trailing
+// "\"), or reports it as unlisted.
+std::optional<OpenDirectory> openStart(const QByteArray &path, std::uint32_t mask, const TUnlistedFunc &unlisted);
+
+class TreeWalk
+{
+public:
+    // `stop`, when given, ends the walk once set; `sharing`, when given,
+    // takes sub-directories it wants instead of the walk entering them.
+    TreeWalk(const WalkSettings &settings, const TScanFunc &visit, const TUnlistedFunc &unlisted,
+             const std::atomic<bool> *stop = nullptr, WorkSharing *sharing = nullptr);
+    ~TreeWalk();
+    TreeWalk(const TreeWalk &) = delete;
+    TreeWalk &operator=(const TreeWalk &) = delete;
+
+    // Walks `start`, known as `path`, and everything below it that is not
+    // shared. Returns Visit::StopWalk when the walk was ended before its end.
+    Visit walk(const QByteArray &path, OpenDirectory start);
+
+private:
+    struct Level;
+
+    bool pushLevel(OpenDirectory dir, qsizetype parentPathLength);
+    void popLevel();
+    bool nextEntry(Level &level);
+    void enter();
+    std::optional<OpenDirectory> openChild(const Level &level);
+    sys::OpenedDir openCounted(int parentFd, const char *name);
+    void makeRoomForOne();
+    void closeAncestors();
+    void closeLevel(Level &level);
+    bool reopenThroughDotDot(Level &parent, int childFd);
+    bool reopenFromAncestor(std::size_t index);
+    QByteArray componentOf(std::size_t index) const;
+    void reportUnlisted(const QByteArray &path) const;
+
+    WalkSettings m_settings;
+    const TScanFunc &m_visit;
+    const TUnlistedFunc &m_unlisted;
+    const std::atomic<bool> *m_stop;
+    WorkSharing *m_sharing;
+
+    sys::ReadBuffer m_buffer;
+    sys::PackedNames m_scratch;
+    std::vector<Level> m_levels;
+    QByteArray m_path;
+    sys::TSearchRec m_entry;
+    int m_openCount = 0;
+    std::size_t m_evictFrom = 1; // levels above it (but the first) have no descriptor
+};
+
+} // namespace scan::detail

@@ -1,0 +1,110 @@
+#include "sys/dirreader.h"
+
+#include "sys/direntry.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace sys {
+
+namespace {
+
+constexpr std::size_t ReadBufferSize = std::size_t(64) * 1024;
+constexpr int OpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+OpenFailure failureOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+        return OpenFailure::Gone;
+    case EMFILE:
+    case ENFILE:
+        return OpenFailure::NoDescriptors;
+    default:
+        return OpenFailure::Refused;
+    }
+}
+
+OpenedDir opened(int fd)
+{
+    OpenedDir result;
+    if (fd >= 0)
+        result.fd = DirFd(fd);
+    else
+        result.failure = failureOf(errno);
+    return result;
+}
+
+} // namespace
+
+DirFd &DirFd::operator=(DirFd &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+void DirFd::reset()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+OpenedDir openHostDirectory(const QByteArray &hostPath)
+{
+    return opened(open(hostPath.constData(), OpenFlags));
+}
+
+OpenedDir openDirectoryAt(int parentFd, const char *name)
+{
+    return opened(openat(parentFd, name, OpenFlags | O_NOFOLLOW));
+}
+
+ReadBuffer::ReadBuffer() : m_bytes(ReadBufferSize) { }
+
+bool readNames(int fd, std::uint32_t mask, ReadBuffer &buffer, PackedNames &names)
+{
+    for (;;) {
+        const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+        if (got == 0)
+            return true;
+        if (got < 0)
+            return false;
+        for (ssize_t offset = 0; offset < got;) {
+            const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer.data() + offset);
+            offset += entry->d_reclen;
+            if (!mayMatch(entry->d_name, entry->d_type, mask))
+                continue;
+            names.push_back(char(entry->d_type));
+            names.insert(names.end(), entry->d_name, entry->d_name + std::strlen(entry->d_name) + 1);
+        }
+    }
+}
+
+int openDirectoryBudget(int walkers)
+{
+    // A quarter of the soft limit for all walkers together; at least three
+    // each: the directory being read, a child being opened, and one ancestor.
+    constexpr int MinimumPerWalker = 3;
+    constexpr int MaximumPerWalker = 64;
+    struct rlimit limit = {};
+    rlim_t soft = 1024;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        soft = limit.rlim_cur;
+    const rlim_t share = soft / 4 / rlim_t(std::max(walkers, 1));
+    return int(std::clamp<rlim_t>(share, MinimumPerWalker, MaximumPerWalker));
+}
+
+} // namespace sys
