@@ -3,8 +3,8 @@
 #include "support/fakedialogs.h"
 #include "support/fakeshell.h"
 #include "support/tempdrive.h"
-#include "sys/errors.h"
 #include "sys/displayname.h"
+#include "sys/errors.h"
 
 #include <QTest>
 
