@@ -171,6 +171,7 @@ private slots:
     void stopOrEscapeEndsTheWalkWithoutReport_data();
     void stopOrEscapeEndsTheWalkWithoutReport();
     void destroyingTheWindowDuringVerifyStopsTheWalk();
+    void failedSurveyIsReportedAndRestoresTheWindow();
 };
 
 void TestMainWindow::layoutAndStartState()
@@ -527,6 +528,17 @@ void TestMainWindow::destroyingTheWindowDuringVerifyStopsTheWalk()
     f.form.reset(); // waits for the walk's thread, which the stop request ends
     QVERIFY(f.dialogs.messages.isEmpty());
     QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void TestMainWindow::failedSurveyIsReportedAndRestoresTheWindow()
+{
+    Fixture f("sub", 32, [](const scan::SurveyArgs &) -> scan::SurveyOutcome { throw std::bad_alloc(); });
+    QTest::mouseClick(f.control<QPushButton>("BBVerif"), Qt::LeftButton);
+    QTRY_VERIFY(!f.form->isWalking());
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages[0].kind, sys::MessageKind::Failure);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(f.control<QPushButton>("BBVerif")->isEnabled());
 }
 
 QTEST_MAIN(TestMainWindow)
