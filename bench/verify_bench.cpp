@@ -48,15 +48,21 @@ public:
 };
 
 // The longest time between two turns of the event loop, seen by a timer
-// that asks for a turn every 5 ms.
+// that asks for a turn every 5 ms, and when it ended.
 class LoopGapMeter
 {
 public:
     void start()
     {
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longestMs = std::max(m_longestMs, m_sinceLastTurn.restart()); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 gap = m_sinceLastTurn.restart();
+            if (gap > m_longestMs) {
+                m_longestMs = gap;
+                m_longestEndedAtMs = m_sinceStart.elapsed();
+            }
+        });
+        m_sinceStart.start();
         m_sinceLastTurn.start();
         m_timer.start();
     }
