@@ -186,6 +186,7 @@ private slots:
     void nothingToCount_data();
     void nothingToCount();
     void unknownDriveIsNotWalked();
+    void noatimeComesFromTheDriveTable();
     void stopEndsTheWalkWithoutResult();
     void progressIsPostedOnlyWhenAsked();
     void doubtLine_data();
@@ -426,6 +427,20 @@ void TestLastScan::unknownDriveIsNotWalked()
     const auto outcome =
         scan::runSurvey(scan::SurveyArgs{"Q:\\", {}, sys::currentFormats(), sys::localUtcOffset, nullptr});
     QCOMPARE(outcome.end, scan::SurveyEnd::NoSuchDrive);
+}
+
+void TestLastScan::noatimeComesFromTheDriveTable()
+{
+    TempDrive drive;
+    fileAccessedOn(drive, "a", paris(2020, 5, 5));
+    QList<sys::Drive> drives = sys::drives();
+    for (sys::Drive &entry : drives)
+        entry.mountOptions = entry.letter == 'T' ? "rw,nosuid,noatime" : "rw";
+    const auto outcome =
+        scan::runSurvey(scan::SurveyArgs{drive.path(), drives, sys::currentFormats(), sys::localUtcOffset, nullptr});
+    QCOMPARE(outcome.survey.accessTimes, scan::AccessTimes::NotRecorded);
+    QVERIFY(scan::resultMessage(outcome.survey).contains(QLatin1String("\"noatime\"")));
+    QCOMPARE(surveyOf(drive).survey.accessTimes, scan::AccessTimes::Recorded);
 }
 
 void TestLastScan::stopEndsTheWalkWithoutResult()

@@ -105,6 +105,7 @@ private slots:
     void roundTrip();
     void lettersStayWhenVolumesComeAndGo();
     void childPathsJoinWithOneBackslash();
+    void mountOptionsAreKept();
 };
 
 void TestDrives::desktopTable_data()
@@ -270,6 +271,17 @@ void TestDrives::childPathsJoinWithOneBackslash()
     QCOMPARE(sys::childPath("C:\\", "x"), QByteArray("C:\\x"));
     QCOMPARE(sys::childPath("C:\\a", "x"), QByteArray("C:\\a\\x"));
     QCOMPARE(sys::childPath("C:\\a\\", "*.*"), QByteArray("C:\\a\\*.*"));
+}
+
+// Verify reads "noatime" from them.
+void TestDrives::mountOptionsAreKept()
+{
+    FixtureSystem fixture;
+    const QList<Drive> table = sys::parseMountInfo(DesktopMountInfo, fixture.probes());
+    QCOMPARE(table.value(0).mountOptions, QByteArray("rw,relatime"));
+    const auto stick = std::find_if(table.cbegin(), table.cend(), [](const Drive &d) { return d.letter == 'G'; });
+    QVERIFY(stick != table.cend());
+    QCOMPARE(stick->mountOptions, QByteArray("rw,nosuid,nodev,relatime"));
 }
 
 QTEST_GUILESS_MAIN(TestDrives)
