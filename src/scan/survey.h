@@ -1,8 +1,9 @@
 // The Verify survey of a drive as data: walks the whole drive, counts the
 // last-access dates of its visible files per date text, and returns what it
-// found. It reads no process-wide state while walking (the drive table, the
-// date formats and the time zone come as arguments), so it runs on any
-// thread; the window and the command line only show its result.
+// found. The drive table, the date formats and the time zone come as
+// arguments, so it runs on any thread; the window and the command line only
+// show its result. (The file search still maps the root's drive path through
+// the process's drive table once, when the walk opens the root.)
 #pragma once
 
 #include "scan/accessdatecounter.h"
