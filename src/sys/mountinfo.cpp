@@ -28,6 +28,7 @@ struct MountLine {
     QByteArray fsType;
     QByteArray source;
     QByteArray superOptions;
+    QByteArray options; // the mount point's own options
 };
 
 // mountinfo writes space, tab, newline and backslash as \040, \011, \012, \134.
@@ -64,7 +65,8 @@ std::optional<MountLine> parseLine(const QByteArray &line)
                      unescapeOctal(fields[4]),
                      fields[dash + 1],
                      unescapeOctal(fields[dash + 2]),
-                     dash + 3 < fields.size() ? fields[dash + 3] : QByteArray()};
+                     dash + 3 < fields.size() ? fields[dash + 3] : QByteArray(),
+                     fields[5]};
 }
 
 // What tells one volume from another: the device, and for btrfs the
@@ -222,7 +224,7 @@ std::optional<DriveKind> kindOf(const MountLine &m, const DriveProbes &probes)
 
 Drive makeDrive(char letter, DriveKind kind, const MountLine &m, const DriveProbes &probes)
 {
-    Drive drive{letter, kind, m.mountPoint, {}, {}};
+    Drive drive{letter, kind, m.mountPoint, {}, {}, m.options};
     if (kind == DriveKind::Network) {
         drive.connection = m.source;
     } else if (isBlockDevice(m)) {

@@ -18,6 +18,7 @@ public:
         sys::MessageKind kind;
         QString text;
         sys::Buttons buttons;
+        sys::MessageDetails details = {};
     };
     struct Input {
         QString caption;
@@ -38,6 +39,13 @@ public:
         messages.append({kind, text, buttons});
         if (whileOpen)
             whileOpen();
+        return answers.isEmpty() ? sys::Answer::Ok : answers.dequeue();
+    }
+
+    sys::Answer messageWithDetails(sys::MessageKind kind, const QString &text, sys::Buttons buttons,
+                                   const sys::MessageDetails &details) override
+    {
+        messages.append({kind, text, buttons, details});
         return answers.isEmpty() ? sys::Answer::Ok : answers.dequeue();
     }
 

@@ -107,6 +107,7 @@ private slots:
     void drivePath();
     void roundTrip();
     void lettersStayWhenVolumesComeAndGo();
+    void mountOptionsAreKept();
 };
 
 void TestDrives::desktopTable_data()
@@ -332,6 +333,17 @@ void TestDrives::lettersStayWhenVolumesComeAndGo()
     QCOMPARE(table[1].mountPoint, QByteArray("/media/three"));
     QCOMPARE(table[2].letter, 'E');
     QCOMPARE(table[2].mountPoint, QByteArray("/media/two"));
+}
+
+// Verify reads "noatime" from them.
+void TestDrives::mountOptionsAreKept()
+{
+    FixtureSystem fixture;
+    const QList<Drive> table = sys::parseMountInfo(DesktopMountInfo, fixture.probes());
+    QCOMPARE(table.value(0).mountOptions, QByteArray("rw,relatime"));
+    const auto stick = std::find_if(table.cbegin(), table.cend(), [](const Drive &d) { return d.letter == 'G'; });
+    QVERIFY(stick != table.cend());
+    QCOMPARE(stick->mountOptions, QByteArray("rw,nosuid,nodev,relatime"));
 }
 
 QTEST_GUILESS_MAIN(TestDrives)
