@@ -17,8 +17,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
