@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev xdg-utils)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(xvfb xauth clang clang-format clang-tidy libclang-rt-14-dev
-               desktop-file-utils appstream dpkg-dev file)
+               desktop-file-utils appstream dpkg-dev file lintian)
 fi
 
 missing=()
