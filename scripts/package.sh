@@ -18,7 +18,7 @@ package_and_check() {
     deb=$(find "$build/$output" -maxdepth 1 -name '*.deb' -print -quit)
     [[ -n "$deb" ]] || { echo "package.sh: cpack made no package" >&2; exit 1; }
     echo "lintian $deb"
-    lintian --fail-on error,warning --no-tag-display-limit "$deb"
+    lintian --fail-on error,warning --tag-display-limit 0 "$deb"
     echo "lintian: no errors and no warnings"
 }
 
