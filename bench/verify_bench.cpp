@@ -3,13 +3,18 @@
 //
 // Usage: folvik-verify-bench [--logic] DIR
 //   DIR is shown to the program as drive V:. By default the whole window is
-//   built offscreen and its Verify handler runs (with its status line and
-//   event processing); --logic runs the walk and count without a window.
+//   built offscreen and its Verify handler runs the survey on its worker
+//   thread while the event loop goes on; the longest gap between two turns
+//   of the event loop is printed to stderr. --logic runs the survey on the
+//   main thread without a window.
 #include "app/Unit1.h"
 #include "scan/lastscan.h"
+#include "scan/survey.h"
 #include "sys/drives.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -18,12 +23,19 @@
 
 namespace {
 
+void print(const QString &text)
+{
+    std::printf("%s\n", qPrintable(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" | "))));
+}
+
+// Prints the report and ends the event loop.
 class PrintingDialogs : public sys::Dialogs
 {
 public:
     sys::Answer message(sys::MessageKind, const QString &text, sys::Buttons) override
     {
-        std::printf("%s\n", qPrintable(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" | "))));
+        print(text);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         return sys::Answer::Ok;
     }
     std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
@@ -35,14 +47,25 @@ public:
     bool open(const QByteArray &) override { return false; }
 };
 
-class QuietObserver : public scan::WalkObserver
+// The longest time between two turns of the event loop, seen by a timer
+// that asks for a turn every 5 ms.
+class LoopGapMeter
 {
 public:
-    void walkStarted() override { }
-    void walkEnded() override { }
-    void showProgress(const QString &) override { }
-    void clearProgress() override { }
-    bool stopRequested() const override { return false; }
+    LoopGapMeter()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longestMs = std::max(m_longestMs, m_sinceLastTurn.restart()); });
+        m_sinceLastTurn.start();
+        m_timer.start();
+    }
+    qint64 longestMs() const { return m_longestMs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLastTurn;
+    qint64 m_longestMs = 0;
 };
 
 } // namespace
@@ -64,16 +87,20 @@ int main(int argc, char *argv[])
         std::perror(folder.constData());
         return 1;
     }
-    sys::setDrives({sys::Drive{'V', sys::DriveKind::Fixed, QByteArray(resolved), {}, {}}});
+    sys::setDrives({sys::Drive{'V', sys::DriveKind::Fixed, QByteArray(resolved), {}, {}, {}}});
 
-    PrintingDialogs dialogs;
     if (logicOnly) {
-        QuietObserver observer;
-        scan::verifyDrive("V:\\", dialogs, observer);
+        const auto outcome = scan::runSurvey(
+            scan::SurveyArgs{"V:\\", sys::drives(), sys::currentFormats(), sys::localUtcOffset, nullptr});
+        print(scan::resultMessage(outcome.survey));
         return 0;
     }
+    PrintingDialogs dialogs;
     NoShell shell;
-    TForm1 window(FormServices{&dialogs, &shell, [] { return 32; }});
+    TForm1 window(FormServices{&dialogs, &shell, [] { return 32; }, {}});
+    LoopGapMeter gaps;
     window.BBVerifClick();
+    application.exec();
+    std::fprintf(stderr, "longest gap between event-loop turns: %lld ms\n", static_cast<long long>(gaps.longestMs()));
     return 0;
 }

@@ -30,8 +30,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 step "fuzzing"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOLVIK_TESTS=OFF -DFOLVIK_FUZZ=ON
-cmake --build build/fuzz --target fuzz_dateparse fuzz_drivepath
-for name in dateparse drivepath; do
+cmake --build build/fuzz --target fuzz_drivepath
+for name in drivepath; do
     found=$(mktemp -d)
     build/fuzz/fuzz/fuzz_$name "$found" "fuzz/corpus/$name" -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 2>&1 | tail -n 3
     rm -rf "$found"

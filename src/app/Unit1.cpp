@@ -2,11 +2,14 @@
 
 #include "ui_Unit1.h"
 
+#include "app/surveyreport.h"
 #include "app/windowlook.h"
 
 #include "filecmds/filecmds.h"
 #include "filedates/filedates.h"
+#include "scan/lastscan.h"
 #include "sys/currentdir.h"
+#include "sys/drives.h"
 #include "sys/gui/desktopshell.h"
 #include "sys/gui/failureguard.h"
 #include "sys/gui/qtdialogs.h"
@@ -45,6 +48,14 @@ TForm1::TForm1(const FormServices &services, QWidget *parent) : QMainWindow(pare
     sys::gui::setFailureReporter(
         [this](const QString &text) { m_dialogs->message(sys::MessageKind::Failure, text, sys::Buttons::Ok); });
 
+    m_verify = new app::VerifyRun(this, services.survey ? services.survey : app::SurveyRunner(scan::runSurvey));
+    connect(m_verify, &app::VerifyRun::finished, this,
+            [this](const scan::SurveyOutcome &outcome) { sys::gui::runGuarded([&] { verifyFinished(outcome); }); });
+    connect(m_verify, &app::VerifyRun::failed, this, [this](const QString &why) {
+        walkEnded();
+        m_dialogs->message(sys::MessageKind::Failure, why, sys::Buttons::Ok);
+    });
+
     applyDesignLook();
     connectHandlers();
     linkBrowsingControls();
@@ -53,6 +64,9 @@ TForm1::TForm1(const FormServices &services, QWidget *parent) : QMainWindow(pare
 
 TForm1::~TForm1()
 {
+    delete m_verify; // stops a running walk and waits for it, before anything it reports to goes
+    if (m_walking)
+        QApplication::restoreOverrideCursor();
     sys::gui::setFailureReporter(nullptr);
 }
 
@@ -179,7 +193,25 @@ void TForm1::BBExecClick()
 void TForm1::BBVerifClick()
 {
     Efface_Labels();
-    scan::verifyDrive(ui->DirectoryListBox1->directory(), *m_dialogs, *this);
+    const QByteArray root = sys::driveRoot(ui->DirectoryListBox1->directory());
+    if (root.isEmpty() || scan::isRefusedDrive(root[0])) {
+        m_dialogs->message(sys::MessageKind::Error, scan::HardDriveOnlyMessage, sys::Buttons::Ok);
+        return;
+    }
+    walkStarted();
+    m_verify->start(scan::SurveyArgs{root, sys::drives(), sys::currentFormats(), sys::localUtcOffset, nullptr});
+}
+
+void TForm1::verifyFinished(const scan::SurveyOutcome &outcome)
+{
+    walkEnded();
+    if (m_closeRequested)
+        return;
+    if (outcome.end == scan::SurveyEnd::Finished)
+        app::showSurveyReport(outcome.survey, *m_dialogs);
+    else if (outcome.end == scan::SurveyEnd::NoSuchDrive)
+        m_dialogs->message(sys::MessageKind::Warning, scan::nothingToCountMessage(outcome.survey.driveLetter),
+                           sys::Buttons::Ok);
 }
 
 void TForm1::BBSuppClick()
@@ -237,9 +269,11 @@ void TForm1::centreOnScreen()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    // A running walk sees the request at its next progress step and ends without a report.
-    if (m_walking)
+    // A running walk ends at its next entry, without a report.
+    if (m_walking) {
         m_closeRequested = true;
+        m_verify->stop();
+    }
     QMainWindow::closeEvent(event);
 }
 
@@ -276,20 +310,4 @@ void TForm1::walkEnded()
     QApplication::restoreOverrideCursor();
     enableUserInput(true);
     m_walking = false;
-}
-
-void TForm1::showProgress(const QString &path)
-{
-    ui->StatusBar1->showMessage(path);
-    QCoreApplication::processEvents();
-}
-
-void TForm1::clearProgress()
-{
-    ui->StatusBar1->clearMessage();
-}
-
-bool TForm1::stopRequested() const
-{
-    return m_closeRequested;
 }

@@ -2,7 +2,7 @@
 // few lines each that hand the work to the logic modules.
 #pragma once
 
-#include "scan/lastscan.h"
+#include "app/verifyrun.h"
 #include "sys/dialogs.h"
 #include "sys/shell.h"
 
@@ -20,9 +20,10 @@ struct FormServices {
     sys::Dialogs *dialogs = nullptr; // default: the Qt dialogs
     sys::Shell *shell = nullptr; // default: the desktop's opener
     std::function<int()> colorDepth; // default: the screen's bits per pixel
+    app::SurveyRunner survey = {}; // default: scan::runSurvey, on a worker thread
 };
 
-class TForm1 : public QMainWindow, private scan::WalkObserver
+class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -59,12 +60,10 @@ private:
     void centreOnScreen();
     void enableUserInput(bool enabled);
 
-    // The Verify walk's view of the window.
-    void walkStarted() override;
-    void walkEnded() override;
-    void showProgress(const QString &path) override;
-    void clearProgress() override;
-    bool stopRequested() const override;
+    // The Verify walk: the window is busy from its start to its end.
+    void walkStarted();
+    void walkEnded();
+    void verifyFinished(const scan::SurveyOutcome &outcome);
 
     std::unique_ptr<Ui::Form1> ui;
     std::unique_ptr<sys::Dialogs> m_ownDialogs;
@@ -76,4 +75,5 @@ private:
     bool m_activated = false;
     bool m_walking = false;
     bool m_closeRequested = false;
+    app::VerifyRun *m_verify = nullptr;
 };

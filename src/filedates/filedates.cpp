@@ -32,12 +32,6 @@ std::optional<sys::DateTimeFields> fileDate(const QByteArray &fileName, TDateKin
     return dosLocalTime(stamps[kind]);
 }
 
-QString FileDateText(const QByteArray &fileName, TDateKind kind)
-{
-    const auto fields = fileDate(fileName, kind);
-    return fields ? sys::formatDateTime(sys::currentFormats(), *fields) : QString();
-}
-
 QString DateLine(const QString &prefix, const QByteArray &fileName, TDateKind kind)
 {
     try {

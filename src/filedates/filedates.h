@@ -1,6 +1,6 @@
-// The date text of a file's time stamps: the local date, and the time of day
-// when it is not midnight, at the two-second resolution of DOS date-times,
-// in the locale's formats; and the labelled date lines built on it.
+// The date lines of a file's time stamps: a label, the weekday, the local
+// date, and the time of day when it is not midnight, at the two-second
+// resolution of DOS date-times, in the locale's formats.
 #pragma once
 
 #include "sys/filetime.h"
@@ -32,9 +32,6 @@ std::optional<sys::DateTimeFields> dosLocalTime(sys::FileTime utc);
 // The chosen stamp of the entry at a drive path as local DOS fields; none for
 // a missing entry, a directory, or a stamp that cannot be converted.
 std::optional<sys::DateTimeFields> fileDate(const QByteArray &fileName, TDateKind kind);
-
-// fileDate written as text in the current locale formats; empty when none.
-QString FileDateText(const QByteArray &fileName, TDateKind kind);
 
 // Prefix, weekday name, a blank and the date text; Prefix + "Unknown" when
 // the file has no such date.

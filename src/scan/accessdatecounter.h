@@ -1,41 +1,64 @@
-// Counts last-access dates by day, with one counter per distinct quarter
-// hour of UTC time: every UTC offset in use since 1980 is a whole quarter
-// hour, so all instants of one quarter hour fall on the same local day, and
-// each quarter hour is turned into a local date once, at the end.
+// Counts last-access stamps by local day, exactly, without turning each stamp
+// into local time: stamps are counted per quarter hour of UTC time, and each
+// quarter hour is turned into local dates once, when it is first seen. The
+// rare quarter hour in which a local day ends (a midnight, or a change of
+// offset across midnight) is split at those instants, so that every stamp
+// counts for the local date of its own instant. Memory grows with the number
+// of distinct quarter hours, not of stamps.
 #pragma once
 
 #include "sys/filetime.h"
-#include "sys/localeformats.h"
 
 #include <QDate>
-#include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace scan {
+
+// The offset of local time from UTC in seconds at a UTC instant (seconds since
+// 1970); none when unknown. The system's zone is sys::localUtcOffset.
+using UtcOffsetAt = std::function<std::optional<std::int64_t>(std::int64_t unixSeconds)>;
 
 class AccessDateCounter
 {
 public:
-    // One vote for the day of a UTC last-access stamp.
-    void add(sys::FileTime lastAccess) { ++m_quarterHours[std::int64_t(lastAccess / QuarterHourTicks)]; }
+    explicit AccessDateCounter(UtcOffsetAt zone);
 
-    struct Winner {
-        QString text; // the date in the short date format
-        QDate date;
-        std::int64_t count = 0;
-    };
+    // One vote for the local day of a UTC last-access stamp. A stamp with no
+    // DOS date (zero, before 1980 or after 2107 in local time) does not vote.
+    void add(sys::FileTime lastAccess);
 
-    // The date most votes share, written in `formats`. Among equally frequent
-    // dates the one whose text sorts first, without regard to case, wins.
-    // Votes for stamps that have no DOS date are dropped. None without votes.
-    std::optional<Winner> winner(const sys::DateFormats &formats) const;
+    // The votes of each local date, in date order.
+    std::map<QDate, std::int64_t> votesPerDate() const;
+    // The stamps that did not vote.
+    std::int64_t withoutDate() const;
 
 private:
-    static constexpr sys::FileTime QuarterHourTicks = 900ULL * 10000000ULL;
-    std::unordered_map<std::int64_t, std::int64_t> m_quarterHours;
+    // A stretch of a quarter hour that lies on one local date (invalid: none).
+    struct Piece {
+        std::int64_t firstSecond = 0;
+        QDate date;
+        std::int64_t votes = 0;
+    };
+    // A quarter hour on one date has one piece and counts its votes itself.
+    struct QuarterHour {
+        QDate date;
+        std::int64_t votes = 0;
+        int splitIndex = -1; // into m_splits when the quarter hour lies on several dates
+    };
+
+    QuarterHour &quarterHourOf(std::int64_t index);
+    std::vector<Piece> piecesOf(std::int64_t firstSecond) const;
+
+    UtcOffsetAt m_zone;
+    std::unordered_map<std::int64_t, QuarterHour> m_quarterHours;
+    std::vector<std::vector<Piece>> m_splits;
+    std::int64_t m_outOfRange = 0;
 };
 
 } // namespace scan

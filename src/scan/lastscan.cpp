@@ -1,64 +1,26 @@
 #include "scan/lastscan.h"
 
 #include "filedates/filedates.h"
-#include "scan/accessdatecounter.h"
-#include "scan/scantree.h"
-#include "sys/drives.h"
-#include "sys/localeformats.h"
 
-#include <QElapsedTimer>
+#include <algorithm>
 
 namespace scan {
 
 namespace {
 
-// The walk keeps the window alive at a steady rate, not once per entry.
-constexpr qint64 ProgressIntervalMs = 30;
+constexpr int DetailsDates = 10;
 
-class BusyState
+QString weekdayName(const QDate &date)
 {
-public:
-    explicit BusyState(WalkObserver &observer) : m_observer(observer) { m_observer.walkStarted(); }
-    ~BusyState() { m_observer.walkEnded(); }
-    BusyState(const BusyState &) = delete;
-    BusyState &operator=(const BusyState &) = delete;
-
-private:
-    WalkObserver &m_observer;
-};
-
-// CollectAccessDate: every visible entry but "." and ".." is collected;
-// entries that are not directories vote for the day of their last access.
-class Collector
-{
-public:
-    Collector(AccessDateCounter &counter, WalkObserver &observer) : m_counter(counter), m_observer(observer)
-    {
-        m_sinceProgress.start();
-    }
-
-    Visit operator()(const QByteArray &dir, const sys::TSearchRec &entry)
-    {
-        if (entry.Name == "." || entry.Name == "..")
-            return Visit::Continue;
-        if (!(entry.Attr & sys::attr::Directory))
-            m_counter.add(entry.FindData.lastAccessTime);
-        if (m_sinceProgress.elapsed() >= ProgressIntervalMs) {
-            m_observer.showProgress(QString::fromUtf8(dir + '\\' + entry.Name));
-            m_sinceProgress.restart();
-            if (m_observer.stopRequested())
-                return Visit::StopWalk;
-        }
-        return Visit::Continue;
-    }
-
-private:
-    AccessDateCounter &m_counter;
-    WalkObserver &m_observer;
-    QElapsedTimer m_sinceProgress;
-};
+    return QLatin1String(filedates::DayNames[filedates::weekdayNumber(date)]);
+}
 
 } // namespace
+
+bool isRefusedDrive(char driveLetter)
+{
+    return driveLetter == 'A' || driveLetter == 'B';
+}
 
 QString lastScanMessage(char driveLetter, int weekday, const QString &dateText)
 {
@@ -72,33 +34,81 @@ QString nothingToCountMessage(char driveLetter)
     return QStringLiteral("No file with a last-access date was found on disk %1.").arg(QChar::fromLatin1(driveLetter));
 }
 
-VerifyEnd verifyDrive(const QByteArray &directory, sys::Dialogs &dialogs, WalkObserver &observer)
+std::optional<QString> doubtLine(const Survey &survey)
 {
-    const QByteArray scanDrive = sys::driveRoot(directory);
-    const char letter = scanDrive.isEmpty() ? '?' : scanDrive[0];
-    if (letter == 'A' || letter == 'B') {
-        dialogs.message(sys::MessageKind::Error, HardDriveOnlyMessage, sys::Buttons::Ok);
-        return VerifyEnd::Refused;
-    }
+    const auto winner = survey.winner();
+    if (!winner)
+        return std::nullopt;
+    if (survey.accessTimes == AccessTimes::NotRecorded)
+        return QStringLiteral("This drive is mounted with \"noatime\": it does not record when files are read, "
+                              "so this date may not be the day of a scan.");
+    if (survey.today.isValid() && winner->date > survey.today)
+        return QStringLiteral("This date is in the future: a clock was wrong when the files were read, "
+                              "so it may not be the day of a scan.");
+    return std::nullopt;
+}
 
-    AccessDateCounter counter;
-    {
-        BusyState busy(observer);
-        Collector collect(counter, observer);
-        ScanTree(scanDrive, sys::attr::Directory | sys::attr::VolumeId, Recurse::Yes, std::ref(collect));
-        if (observer.stopRequested())
-            return VerifyEnd::Stopped;
-        observer.clearProgress();
-    }
+QString resultMessage(const Survey &survey)
+{
+    const auto winner = survey.winner();
+    if (!winner)
+        return nothingToCountMessage(survey.driveLetter);
+    QString message = lastScanMessage(survey.driveLetter, filedates::weekdayNumber(winner->date), winner->text);
+    if (const auto doubt = doubtLine(survey))
+        message += QStringLiteral("\r\n\r\n") + *doubt;
+    return message;
+}
 
-    const auto winner = counter.winner(sys::currentFormats());
-    if (!winner) {
-        dialogs.message(sys::MessageKind::Warning, nothingToCountMessage(letter), sys::Buttons::Ok);
-        return VerifyEnd::NothingToCount;
+QString detailsText(const Survey &survey)
+{
+    std::vector<DateVotes> dates = survey.votesPerDate;
+    std::stable_sort(dates.begin(), dates.end(), [](const DateVotes &a, const DateVotes &b) {
+        return a.votes != b.votes ? a.votes > b.votes : a.date > b.date;
+    });
+    if (dates.size() > std::size_t(DetailsDates))
+        dates.resize(std::size_t(DetailsDates));
+
+    const std::int64_t total = survey.totalVotes();
+    qsizetype textWidth = 0;
+    for (const DateVotes &date : dates)
+        textWidth = std::max(textWidth, date.text.size());
+    QString text = dates.empty() ? QStringLiteral("No file voted.\n")
+                                 : QStringLiteral("The %1 most frequent dates:\n").arg(dates.size());
+    for (const DateVotes &date : dates) {
+        const double share = total > 0 ? 100.0 * double(date.votes) / double(total) : 0.0;
+        text += QStringLiteral("  %1 %2 %3 votes  %4 %\n")
+                    .arg(weekdayName(date.date), date.text.leftJustified(textWidth))
+                    .arg(date.votes, 8)
+                    .arg(share, 5, 'f', 1);
     }
-    dialogs.message(sys::MessageKind::Warning,
-                    lastScanMessage(letter, filedates::weekdayNumber(winner->date), winner->text), sys::Buttons::Ok);
-    return VerifyEnd::Reported;
+    text += QStringLiteral("\nEntries: %1\nFolders: %2\nFolders that could not be read: %3\n"
+                           "Entries without a usable time: %4\n")
+                .arg(survey.entries)
+                .arg(survey.folders)
+                .arg(survey.unreadableFolders)
+                .arg(survey.entriesWithoutTime);
+    return text;
+}
+
+std::vector<DateVotes> chartDays(const Survey &survey, int days)
+{
+    const auto winner = survey.winner();
+    if (!winner || days <= 0)
+        return {};
+    std::vector<DateVotes> chart;
+    chart.reserve(std::size_t(days));
+    const QDate first = winner->date.addDays(1 - days);
+    auto known = std::lower_bound(survey.votesPerDate.begin(), survey.votesPerDate.end(), first,
+                                  [](const DateVotes &day, const QDate &date) { return day.date < date; });
+    for (QDate day = first; day <= winner->date; day = day.addDays(1)) {
+        DateVotes bar{QString(), day, 0};
+        if (known != survey.votesPerDate.end() && known->date == day) {
+            bar = *known;
+            ++known;
+        }
+        chart.push_back(bar);
+    }
+    return chart;
 }
 
 } // namespace scan

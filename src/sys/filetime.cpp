@@ -1,5 +1,8 @@
 #include "sys/filetime.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace sys {
 
 namespace {
@@ -36,27 +39,47 @@ std::int64_t floorDivide(std::int64_t value, std::int64_t divisor)
 
 } // namespace
 
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t UnixOffsetSeconds = FileTimeUnixOffset / FileTimeTicksPerSecond;
+// The last second since 1970 whose FILETIME fits in 64 bits.
+constexpr std::int64_t LastUnixSecond =
+    std::int64_t(std::numeric_limits<FileTime>::max() / FileTimeTicksPerSecond) - UnixOffsetSeconds - 1;
+
 FileTime fileTimeFromUnix(std::int64_t seconds, std::uint32_t nanoseconds)
 {
-    const std::int64_t ticks = seconds * FileTimeTicksPerSecond + nanoseconds / 100 + FileTimeUnixOffset;
-    return ticks < 0 ? 0 : FileTime(ticks);
+    if (seconds < -UnixOffsetSeconds || seconds > LastUnixSecond)
+        return 0;
+    const std::uint64_t sinceFileTimeStart = std::uint64_t(seconds + UnixOffsetSeconds);
+    return sinceFileTimeStart * FileTimeTicksPerSecond + std::min<std::uint32_t>(nanoseconds, 999999999U) / 100;
 }
 
 std::int64_t unixSecondsFromFileTime(FileTime time)
 {
-    return floorDivide(std::int64_t(time) - FileTimeUnixOffset, FileTimeTicksPerSecond);
+    // Every FILETIME divided into seconds fits a signed 64-bit number.
+    return std::int64_t(time / FileTimeTicksPerSecond) - UnixOffsetSeconds;
+}
+
+std::optional<std::int64_t> localUtcOffset(std::int64_t unixSeconds)
+{
+    if (unixSeconds < std::numeric_limits<time_t>::min() || unixSeconds > std::numeric_limits<time_t>::max())
+        return std::nullopt;
+    const time_t seconds = time_t(unixSeconds);
+    struct tm local = {};
+    if (!localtime_r(&seconds, &local))
+        return std::nullopt;
+    return std::int64_t(local.tm_gmtoff);
 }
 
 std::optional<FileTime> fileTimeToLocalFileTime(FileTime utc)
 {
-    const time_t seconds = time_t(unixSecondsFromFileTime(utc));
-    struct tm local = {};
-    if (!localtime_r(&seconds, &local))
+    constexpr std::int64_t TwoDays = 2 * 86400;
+    const auto offset = localUtcOffset(unixSecondsFromFileTime(utc));
+    if (!offset || *offset < -TwoDays || *offset > TwoDays)
         return std::nullopt;
-    const std::int64_t shifted = std::int64_t(utc) + std::int64_t(local.tm_gmtoff) * FileTimeTicksPerSecond;
-    if (shifted < 0)
-        return std::nullopt;
-    return FileTime(shifted);
+    const FileTime shift = FileTime(*offset < 0 ? -*offset : *offset) * FileTimeTicksPerSecond;
+    if (*offset < 0)
+        return utc < shift ? std::nullopt : std::optional<FileTime>(utc - shift);
+    return utc > std::numeric_limits<FileTime>::max() - shift ? std::nullopt : std::optional<FileTime>(utc + shift);
 }
 
 std::optional<std::uint32_t> fileTimeToDosDateTime(FileTime local)

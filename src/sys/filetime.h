@@ -16,12 +16,19 @@ constexpr std::int64_t FileTimeUnixOffset = 116444736000000000LL;
 constexpr std::int64_t FileTimeTicksPerSecond = 10000000LL;
 
 // A POSIX time (seconds and nanoseconds since 1970) as a FILETIME; 0 for a
-// time before 1601, and 0 when the file system keeps no such stamp.
+// time before 1601 or too late for 64 bits (file systems accept absurd stamps,
+// e.g. near 2^57 s), and 0 when the file system keeps no such stamp.
 FileTime fileTimeFromUnix(std::int64_t seconds, std::uint32_t nanoseconds);
-// Whole seconds since 1970 of a FILETIME (rounded down).
+// Whole seconds since 1970 of a FILETIME (rounded down); exact for every FILETIME.
 std::int64_t unixSecondsFromFileTime(FileTime time);
 
-// UTC to local time, with the time-zone rules in force at that instant.
+// The offset of local time from UTC, in seconds, at a UTC instant (seconds
+// since 1970), by the rules of the system's time zone (TZ) in force then;
+// none when the instant cannot be converted. Safe on any thread.
+std::optional<std::int64_t> localUtcOffset(std::int64_t unixSeconds);
+
+// UTC to local time, with the time-zone rules in force at that instant; none
+// when the local time does not fit a FILETIME.
 std::optional<FileTime> fileTimeToLocalFileTime(FileTime utc);
 
 // A local date and time of day, field by field.

@@ -1,5 +1,5 @@
-// The locale's date and time formats, reduced to what the program writes and
-// reads back: a numeric short date (day, month and year in the locale's order
+// The locale's date and time formats, reduced to what the program writes: a
+// numeric short date (day, month and year in the locale's order
 // with one separator) and a long time (hours, minutes and seconds, with the
 // locale's morning and afternoon texts when it uses a 12-hour clock).
 #pragma once
@@ -48,18 +48,5 @@ void setCurrentFormats(const DateFormats &formats);
 QString formatDate(const DateFormats &formats, const QDate &date);
 // The date, then a blank and the time in the long time format unless the time is 00:00:00.
 QString formatDateTime(const DateFormats &formats, const DateTimeFields &fields);
-
-struct ParsedDateTime {
-    QDate date;
-    bool hasTime = false;
-    int hour = 0, minute = 0, second = 0;
-};
-
-// Reads a date in the short date order with its separator, optionally followed
-// by blanks and a time of day. A year of at most 99 is put in the century of
-// currentYear; a date of two numbers takes currentYear. None on any fault.
-std::optional<ParsedDateTime> parseDateTime(const DateFormats &formats, const QString &text, int currentYear);
-// The same, but a text that carries a time of day fails too.
-std::optional<QDate> parseDate(const DateFormats &formats, const QString &text, int currentYear);
 
 } // namespace sys

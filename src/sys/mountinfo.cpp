@@ -24,6 +24,7 @@ struct MountLine {
     QByteArray mountPoint;
     QByteArray fsType;
     QByteArray source;
+    QByteArray options; // the mount point's own options
 };
 
 // mountinfo writes space, tab, newline and backslash as \040, \011, \012, \134.
@@ -53,8 +54,8 @@ std::optional<MountLine> parseLine(const QByteArray &line)
     const qsizetype dash = fields.indexOf("-");
     if (fields.size() < 5 || dash < 6 || dash + 2 >= fields.size())
         return std::nullopt;
-    return MountLine{fields[2], unescapeOctal(fields[3]), unescapeOctal(fields[4]), fields[dash + 1],
-                     unescapeOctal(fields[dash + 2])};
+    return MountLine{fields[2],        unescapeOctal(fields[3]),        unescapeOctal(fields[4]),
+                     fields[dash + 1], unescapeOctal(fields[dash + 2]), fields[5]};
 }
 
 bool isUnder(const QByteArray &path, const QByteArray &folder)
@@ -169,7 +170,7 @@ std::optional<DriveKind> kindOf(const MountLine &m, const DriveProbes &probes)
 
 Drive makeDrive(char letter, DriveKind kind, const MountLine &m, const DriveProbes &probes)
 {
-    Drive drive{letter, kind, m.mountPoint, {}, {}};
+    Drive drive{letter, kind, m.mountPoint, {}, {}, m.options};
     if (kind == DriveKind::Network) {
         drive.connection = m.source;
     } else if (isBlockDevice(m)) {

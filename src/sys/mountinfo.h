@@ -22,6 +22,7 @@ struct Drive {
     QByteArray mountPoint; // host path, never with a trailing "/" except for "/" itself
     QByteArray volumeName; // the file-system label, empty when it has none
     QByteArray connection; // for network drives: the mount source, e.g. //server/share
+    QByteArray mountOptions = {}; // the mount point's options, e.g. "rw,noatime"
 };
 
 // Where the drive table looks for the facts that mountinfo does not hold.

@@ -1,5 +1,6 @@
 // The main window, driven through its controls as a user drives it.
 #include "app/Unit1.h"
+#include "app/surveychart.h"
 #include "app/tooltipstyle.h"
 #include "support/envguard.h"
 #include "support/fakedialogs.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -22,6 +24,8 @@
 #include <QTimer>
 
 #include <unistd.h>
+
+#include <thread>
 
 using testsupport::FakeDialogs;
 using testsupport::FakeShell;
@@ -34,7 +38,7 @@ namespace {
 class Fixture
 {
 public:
-    explicit Fixture(const QByteArray &startIn = "sub", int colorDepth = 32)
+    explicit Fixture(const QByteArray &startIn = "sub", int colorDepth = 32, app::SurveyRunner survey = {})
     {
         drive.makeDir("sub");
         drive.makeDir("sub/inner");
@@ -46,7 +50,8 @@ public:
         drive.setTimes("sub/A.exe", paris(1998, 10, 10, 14, 22), paris(1998, 10, 10, 14, 22));
         drive.setTimes("sub/b.txt", paris(2026, 12, 1, 0, 0), paris(2026, 12, 1, 0, 0));
         QVERIFY(chdir(drive.host(startIn).constData()) == 0);
-        form = std::make_unique<TForm1>(FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; }});
+        form = std::make_unique<TForm1>(
+            FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; }, std::move(survey)});
     }
     ~Fixture()
     {
@@ -96,6 +101,45 @@ public:
     std::unique_ptr<TForm1> form;
 };
 
+// A survey that reaches one entry and then waits until it is asked to stop,
+// so that the window can be checked in the middle of a walk.
+scan::SurveyOutcome surveyUntilStopped(const scan::SurveyArgs &args)
+{
+    args.control->postProgress(args.drivePath + "sub\\b.txt", 1);
+    while (!args.control->stopRequested())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return {scan::SurveyEnd::Stopped, {}};
+}
+
+// Clicks Verify with a survey that waits, and checks the busy window.
+void startHeldVerify(const Fixture &f)
+{
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QTest::mouseClick(f.control<QPushButton>("BBVerif"), Qt::LeftButton);
+    QVERIFY(f.form->isWalking());
+    QVERIFY(!f.dirs()->isEnabled() && !f.files()->isEnabled() && !f.control<QWidget>("DriveComboBox1")->isEnabled()
+            && !f.control<QWidget>("Edit1")->isEnabled() && !f.control<QWidget>("BBVerif")->isEnabled()
+            && f.fileCommandsDisabled());
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QVERIFY(f.control<QProgressBar>("VerifyProgress")->isVisible());
+    QVERIFY(f.control<QPushButton>("VerifyStop")->isVisible());
+    QTRY_COMPARE(f.form->statusBar()->currentMessage(), QStringLiteral("T:\\sub\\b.txt"));
+}
+
+// The window as it was before Verify, the walk ended without a report.
+void checkEndedWithoutReport(const Fixture &f)
+{
+    QTRY_VERIFY(!f.form->isWalking());
+    QVERIFY(f.dialogs.messages.isEmpty());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(f.control<QPushButton>("BBVerif")->isEnabled());
+    QVERIFY(f.files()->isEnabled() && f.dirs()->isEnabled());
+    QVERIFY(!f.control<QProgressBar>("VerifyProgress")->isVisible());
+    QVERIFY(!f.control<QPushButton>("VerifyStop")->isVisible());
+    QVERIFY(f.form->statusBar()->currentMessage().isEmpty());
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -124,6 +168,9 @@ private slots:
     void verifyReportsAndRestoresTheWindow();
     void verifyRefusesDriveA();
     void closingDuringVerifyEndsTheWalkWithoutReport();
+    void stopOrEscapeEndsTheWalkWithoutReport_data();
+    void stopOrEscapeEndsTheWalkWithoutReport();
+    void destroyingTheWindowDuringVerifyStopsTheWalk();
 };
 
 void TestMainWindow::layoutAndStartState()
@@ -413,10 +460,18 @@ void TestMainWindow::verifyReportsAndRestoresTheWindow()
     Fixture f;
     f.clickFile(QStringLiteral("b.txt"));
     QTest::mouseClick(f.control<QPushButton>("BBVerif"), Qt::LeftButton);
-    QCOMPARE(f.dialogs.messages.size(), 1);
+    QTRY_COMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].kind, sys::MessageKind::Warning);
     QVERIFY(
         f.dialogs.messages[0].text.startsWith(QLatin1String("The date of your last virus detection,\r\n on disk T")));
+    const sys::MessageDetails &details = f.dialogs.messages[0].details;
+    QVERIFY2(details.text.contains(QLatin1String("\nEntries: 6\n")), qPrintable(details.text));
+    QVERIFY(details.makePicture);
+    std::unique_ptr<QWidget> picture(details.makePicture());
+    const auto *chart = qobject_cast<app::SurveyChart *>(picture.get());
+    QVERIFY(chart);
+    QCOMPARE(chart->days().size(), 60u);
+    QCOMPARE(chart->marked(), chart->days().back().date);
     QVERIFY(f.dateLinesEmpty());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(f.control<QPushButton>("BBVerif")->isEnabled());
@@ -438,27 +493,39 @@ void TestMainWindow::verifyRefusesDriveA()
 
 void TestMainWindow::closingDuringVerifyEndsTheWalkWithoutReport()
 {
-    Fixture f;
-    for (int i = 0; i < 30000; ++i)
-        f.drive.makeFile("many" + QByteArray::number(i));
-    f.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-    bool blockedWhileWalking = false;
-    QString statusWhileWalking;
-    QTimer::singleShot(0, f.form.get(), [&] {
-        blockedWhileWalking = f.form->isWalking() && !f.dirs()->isEnabled() && !f.files()->isEnabled()
-            && !f.control<QWidget>("DriveComboBox1")->isEnabled() && !f.control<QWidget>("Edit1")->isEnabled()
-            && !f.control<QWidget>("BBVerif")->isEnabled() && f.fileCommandsDisabled()
-            && QApplication::overrideCursor() != nullptr;
-        statusWhileWalking = f.form->statusBar()->currentMessage();
-        f.control<QPushButton>("BitBtn1")->click();
-    });
-    QTest::mouseClick(f.control<QPushButton>("BBVerif"), Qt::LeftButton);
-    QVERIFY(blockedWhileWalking);
-    QVERIFY(statusWhileWalking.startsWith(QLatin1String("T:")));
-    QVERIFY(f.dialogs.messages.isEmpty());
+    Fixture f("sub", 32, surveyUntilStopped);
+    startHeldVerify(f);
+    f.control<QPushButton>("BitBtn1")->click();
     QVERIFY(!f.form->isVisible());
-    QVERIFY(!f.form->isWalking());
+    checkEndedWithoutReport(f);
+}
+
+void TestMainWindow::stopOrEscapeEndsTheWalkWithoutReport_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Stop button") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestMainWindow::stopOrEscapeEndsTheWalkWithoutReport()
+{
+    QFETCH(bool, escape);
+    Fixture f("sub", 32, surveyUntilStopped);
+    startHeldVerify(f);
+    if (escape)
+        QTest::keyClick(f.form.get(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(f.control<QPushButton>("VerifyStop"), Qt::LeftButton);
+    checkEndedWithoutReport(f);
+    QVERIFY(f.form->isVisible());
+}
+
+void TestMainWindow::destroyingTheWindowDuringVerifyStopsTheWalk()
+{
+    Fixture f("sub", 32, surveyUntilStopped);
+    startHeldVerify(f);
+    f.form.reset(); // waits for the walk's thread, which the stop request ends
+    QVERIFY(f.dialogs.messages.isEmpty());
     QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 

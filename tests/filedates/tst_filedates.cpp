@@ -1,4 +1,4 @@
-// The date text of a file's stamps and the labelled date lines.
+// The labelled date lines of a file's stamps.
 #include "filedates/filedates.h"
 #include "support/envguard.h"
 #include "support/tempdrive.h"
@@ -17,9 +17,8 @@ class TestFileDates : public QObject
 private slots:
     void init();
     void cleanup();
-    void dateText_data();
-    void dateText();
-    void noTextForDirectoriesMissingEntriesAndUnkeptStamps();
+    void dateLine_data();
+    void dateLine();
     void weekdayComesFromTheDateItself();
     void unknownLines();
 
@@ -37,37 +36,27 @@ void TestFileDates::cleanup()
     m_dates.reset();
 }
 
-void TestFileDates::dateText_data()
+void TestFileDates::dateLine_data()
 {
     QTest::addColumn<QDateTime>("stamp");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("text"); // after the prefix
 
-    QTest::newRow("local midnight has no time part") << paris(2026, 3, 1, 0, 0, 0) << "01/03/2026";
-    QTest::newRow("two seconds later has one") << paris(2026, 3, 1, 0, 0, 2) << "01/03/2026 00:00:02";
-    QTest::newRow("odd seconds are shown even") << paris(1998, 10, 10, 14, 22, 5) << "10/10/1998 14:22:04";
-    QTest::newRow("summer time is local too") << paris(2026, 7, 14, 23, 30, 0) << "14/07/2026 23:30:00";
-    QTest::newRow("before 1980 has no text") << paris(1979, 12, 31, 23, 59, 58) << "";
+    QTest::newRow("local midnight has no time part") << paris(2026, 3, 1, 0, 0, 0) << "Sunday    01/03/2026";
+    QTest::newRow("two seconds later has one") << paris(2026, 3, 1, 0, 0, 2) << "Sunday    01/03/2026 00:00:02";
+    QTest::newRow("odd seconds are shown even") << paris(1998, 10, 10, 14, 22, 5) << "Saturday  10/10/1998 14:22:04";
+    QTest::newRow("summer time is local too") << paris(2026, 7, 14, 23, 30, 0) << "Tuesday   14/07/2026 23:30:00";
+    QTest::newRow("before 1980 is unknown") << paris(1979, 12, 31, 23, 59, 58) << "Unknown";
 }
 
-void TestFileDates::dateText()
+void TestFileDates::dateLine()
 {
     QFETCH(QDateTime, stamp);
     QFETCH(QString, text);
     TempDrive drive;
     drive.makeFile("file.txt");
     drive.setTimes("file.txt", stamp, stamp);
-    QCOMPARE(FileDateText(drive.path("file.txt"), dkAccessed), text);
-    QCOMPARE(FileDateText(drive.path("file.txt"), dkModified), text);
-}
-
-void TestFileDates::noTextForDirectoriesMissingEntriesAndUnkeptStamps()
-{
-    TempDrive drive;
-    drive.makeDir("dir");
-    QCOMPARE(FileDateText(drive.path("dir"), dkModified), QString());
-    QCOMPARE(FileDateText(drive.path("missing"), dkModified), QString());
-    QCOMPARE(FileDateText(QByteArray(), dkModified), QString());
-    QVERIFY2(!dosLocalTime(0), "a file system that keeps no birth time gives a zero stamp");
+    QCOMPARE(DateLine(AccessedPrefix, drive.path("file.txt"), dkAccessed), AccessedPrefix + text);
+    QCOMPARE(DateLine(ModifiedPrefix, drive.path("file.txt"), dkModified), ModifiedPrefix + text);
 }
 
 void TestFileDates::weekdayComesFromTheDateItself()
@@ -90,6 +79,7 @@ void TestFileDates::unknownLines()
     QCOMPARE(DateLine(CreatedPrefix, QByteArray(), dkCreated), QStringLiteral(" Created       : Unknown"));
     QCOMPARE(DateLine(AccessedPrefix, drive.path("gone.txt"), dkAccessed), QStringLiteral(" Last accessed : Unknown"));
     QCOMPARE(DateLine(ModifiedPrefix, drive.path("dir"), dkModified), QStringLiteral(" Modified      : Unknown"));
+    QVERIFY2(!dosLocalTime(0), "a file system that keeps no birth time gives a zero stamp");
     for (int day = 1; day <= 7; ++day)
         QCOMPARE(qstrlen(DayNames[day]), 9u);
 }

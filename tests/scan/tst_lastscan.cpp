@@ -1,55 +1,168 @@
-// The Verify command: which date wins, the messages, the refusal of A and B,
-// and the busy state released on every way out.
+// The Verify survey: which local date each access time counts for in any
+// time zone, which text wins, what the walk counts, how it stops, and the
+// texts of the result: message, doubt, details and chart days.
+#include "filedates/filedates.h"
 #include "scan/accessdatecounter.h"
 #include "scan/lastscan.h"
+#include "scan/survey.h"
+#include "scan/surveycontrol.h"
 #include "support/envguard.h"
-#include "support/fakedialogs.h"
 #include "support/tempdrive.h"
 
+#include <QDirIterator>
+#include <QSemaphore>
 #include <QTest>
 #include <QTimeZone>
 
-using scan::VerifyEnd;
-using testsupport::FakeDialogs;
+#include <sys/stat.h>
+
+#include <future>
+
+using scan::AccessDateCounter;
+using scan::DateVotes;
+using scan::Survey;
 using testsupport::paris;
 using testsupport::TempDrive;
+using testsupport::TimeZoneGuard;
+
+using DateCounts = QList<QPair<QDate, int>>;
 
 namespace {
 
-sys::FileTime fileTimeOf(const QDateTime &when)
+sys::FileTime fileTimeOfSecond(std::int64_t unixSeconds)
 {
-    return sys::fileTimeFromUnix(when.toSecsSinceEpoch(), 0);
+    return sys::fileTimeFromUnix(unixSeconds, 0);
 }
 
-class RecordingObserver : public scan::WalkObserver
+sys::FileTime fileTimeOf(const QDateTime &when)
 {
-public:
-    int started = 0;
-    int ended = 0;
-    int progressShown = 0;
-    bool stop = false;
-    bool failOnProgress = false;
-    QString lastStatus = QStringLiteral("<never cleared>");
+    return fileTimeOfSecond(when.toSecsSinceEpoch());
+}
 
-    void walkStarted() override { ++started; }
-    void walkEnded() override { ++ended; }
-    void showProgress(const QString &path) override
-    {
-        ++progressShown;
-        lastStatus = path;
-        if (failOnProgress)
-            throw std::runtime_error("window gone");
+QDateTime utc(int year, int month, int day, int hour, int minute, int second = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::utc());
+}
+
+// The local date of one stamp, converted on its own as the date lines do.
+QDate dateOfOneStamp(sys::FileTime stamp)
+{
+    const auto fields = filedates::dosLocalTime(stamp);
+    return fields ? QDate(fields->year, fields->month, fields->day) : QDate();
+}
+
+// The survey's votes for stamps, counted in the process's zone.
+std::map<QDate, std::int64_t> countedDates(const QList<sys::FileTime> &stamps)
+{
+    AccessDateCounter counter(sys::localUtcOffset);
+    for (const sys::FileTime stamp : stamps)
+        counter.add(stamp);
+    return counter.votesPerDate();
+}
+
+std::map<QDate, std::int64_t> datesOneByOne(const QList<sys::FileTime> &stamps)
+{
+    std::map<QDate, std::int64_t> perDate;
+    for (const sys::FileTime stamp : stamps) {
+        const QDate date = dateOfOneStamp(stamp);
+        if (date.isValid())
+            ++perDate[date];
     }
-    void clearProgress() override { lastStatus.clear(); }
-    bool stopRequested() const override { return stop; }
-};
+    return perDate;
+}
 
-// A file with a chosen last-access day.
+// "m/d/yy": two-digit years, so that dates a century apart share a text.
+sys::DateFormats twoDigitYears()
+{
+    return sys::formatsFromLocale(QLocale(QStringLiteral("en_US")));
+}
+
+std::vector<DateVotes> votesOnDates(const DateCounts &votes, const sys::DateFormats &formats)
+{
+    std::map<QDate, std::int64_t> perDate;
+    for (const auto &[date, count] : votes)
+        perDate[date] += count;
+    std::vector<DateVotes> out;
+    for (const auto &[date, count] : perDate)
+        out.push_back(DateVotes{sys::formatDate(formats, date), date, count});
+    return out;
+}
+
+// A survey as the walk would return it, with chosen votes.
+Survey surveyWith(const DateCounts &votes, const sys::DateFormats &formats = twoDigitYears())
+{
+    Survey survey;
+    survey.driveLetter = 'T';
+    survey.votesPerDate = votesOnDates(votes, formats);
+    survey.votesPerText = scan::votesPerText(survey.votesPerDate);
+    survey.today = QDate(2026, 6, 1);
+    return survey;
+}
+
+scan::SurveyOutcome surveyOf(const TempDrive &drive, scan::SurveyControl *control = nullptr,
+                             scan::UtcOffsetAt zone = sys::localUtcOffset)
+{
+    return scan::runSurvey(scan::SurveyArgs{drive.path(), sys::drives(), sys::currentFormats(), zone, control});
+}
+
 void fileAccessedOn(const TempDrive &drive, const QByteArray &name, const QDateTime &when)
 {
     drive.makeFile(name);
     drive.setTimes(name, when, when);
 }
+
+// Instants where counting by quarter hours can go wrong in a zone: around
+// each change of offset (1980-2037) and around the local midnights next to
+// it, a second before, at and after each.
+QList<std::int64_t> hardInstants(const QTimeZone &zone)
+{
+    QList<std::int64_t> instants;
+    const auto around = [&instants](std::int64_t second) {
+        for (std::int64_t delta : {-1, 0, 1})
+            instants.append(second + delta);
+    };
+    const auto transitions = zone.transitions(utc(1980, 1, 1, 0, 0), utc(2037, 12, 31, 0, 0));
+    for (const QTimeZone::OffsetData &transition : transitions) {
+        const std::int64_t at = transition.atUtc.toSecsSinceEpoch();
+        around(at);
+        for (const std::int64_t offset : {std::int64_t(transition.offsetFromUtc), *sys::localUtcOffset(at - 1)}) {
+            const std::int64_t local = at + offset;
+            const std::int64_t midnight = local - ((local % 86400) + 86400) % 86400 - offset;
+            around(midnight);
+            around(midnight + 86400);
+        }
+    }
+    // And a plain midnight of each era, for zones without changes.
+    for (const int year : {1985, 2005, 2030}) {
+        const std::int64_t noon = utc(year, 6, 15, 12, 0).toSecsSinceEpoch();
+        const std::int64_t local = noon + *sys::localUtcOffset(noon);
+        around(noon - (local % 86400));
+    }
+    return instants;
+}
+
+// A zone that holds the walk at the first stamp it converts until released.
+class HeldZone
+{
+public:
+    scan::UtcOffsetAt zone()
+    {
+        return [this](std::int64_t second) {
+            if (!m_held.exchange(true)) {
+                m_reached.release();
+                m_release.acquire();
+            }
+            return sys::localUtcOffset(second);
+        };
+    }
+    void waitUntilReached() { m_reached.acquire(); }
+    void release() { m_release.release(); }
+
+private:
+    std::atomic<bool> m_held{false};
+    QSemaphore m_reached;
+    QSemaphore m_release;
+};
 
 } // namespace
 
@@ -60,16 +173,25 @@ class TestLastScan : public QObject
 private slots:
     void init();
     void cleanup();
-    void winner_data();
-    void winner();
-    void reportsTheMostFrequentDate();
+    void eachStampCountsForItsOwnLocalDate_data();
+    void eachStampCountsForItsOwnLocalDate();
+    void everyZoneAgreesWithOneByOneConversion();
+    void stampsWithoutDosDateDoNotVote_data();
+    void stampsWithoutDosDateDoNotVote();
+    void votesPerText_data();
+    void votesPerText();
+    void surveyOfATree();
     void hiddenTreesDoNotVote();
+    void foldersThatCannotBeRead();
     void nothingToCount_data();
     void nothingToCount();
-    void drivesAAndBAreRefused_data();
-    void drivesAAndBAreRefused();
-    void busyStateEndsWhenTheWalkFails();
-    void stopRequestEndsWithoutReport();
+    void unknownDriveIsNotWalked();
+    void stopEndsTheWalkWithoutResult();
+    void progressIsPostedOnlyWhenAsked();
+    void doubtLine_data();
+    void doubtLine();
+    void details();
+    void chartDays();
 
 private:
     std::optional<testsupport::PinnedDates> m_dates;
@@ -85,39 +207,134 @@ void TestLastScan::cleanup()
     m_dates.reset();
 }
 
-void TestLastScan::winner_data()
+void TestLastScan::eachStampCountsForItsOwnLocalDate_data()
 {
-    QTest::addColumn<QList<QDateTime>>("votes");
-    QTest::addColumn<QString>("winner");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("stamp");
+    QTest::addColumn<QDate>("localDate");
+
+    QTest::newRow("St Johns: 23:05 local, an hour before the 00:01 change")
+        << QByteArray("America/St_Johns") << utc(2005, 10, 30, 2, 35) << QDate(2005, 10, 29);
+    QTest::newRow("St Johns: 00:00:30 local, in the last minute of summer time")
+        << QByteArray("America/St_Johns") << utc(2005, 10, 30, 2, 30, 30) << QDate(2005, 10, 30);
+    QTest::newRow("St Johns: 23:01 local again, after the change")
+        << QByteArray("America/St_Johns") << utc(2005, 10, 30, 2, 31) << QDate(2005, 10, 29);
+    QTest::newRow("offset of 20 minutes: 00:05 local")
+        << QByteArray("<+0020>-0:20") << utc(2026, 3, 13, 23, 45) << QDate(2026, 3, 14);
+    QTest::newRow("offset of 20 minutes: 23:55 local")
+        << QByteArray("<+0020>-0:20") << utc(2026, 3, 13, 23, 35) << QDate(2026, 3, 13);
+    QTest::newRow("Paris, the night clocks go forward: 00:30 local")
+        << QByteArray("Europe/Paris") << utc(2026, 3, 28, 23, 30) << QDate(2026, 3, 29);
+    QTest::newRow("Paris, summer: 23:59:59 local")
+        << QByteArray("Europe/Paris") << utc(2026, 7, 14, 21, 59, 59) << QDate(2026, 7, 14);
+    QTest::newRow("UTC: the last second of a day")
+        << QByteArray("UTC") << utc(2026, 3, 13, 23, 59, 59) << QDate(2026, 3, 13);
+    QTest::newRow("UTC: the first second of a day")
+        << QByteArray("UTC") << utc(2026, 3, 14, 0, 0) << QDate(2026, 3, 14);
+}
+
+void TestLastScan::eachStampCountsForItsOwnLocalDate()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, stamp);
+    QFETCH(QDate, localDate);
+    TimeZoneGuard pinned(zone.constData());
+    const std::map<QDate, std::int64_t> expected{{localDate, 3}};
+    QCOMPARE(countedDates({fileTimeOf(stamp), fileTimeOf(stamp), fileTimeOf(stamp)}), expected);
+    QCOMPARE(dateOfOneStamp(fileTimeOf(stamp)), localDate);
+}
+
+void TestLastScan::everyZoneAgreesWithOneByOneConversion()
+{
+    const QString root = QStringLiteral("/usr/share/zoneinfo");
+    if (!QFileInfo(root + QStringLiteral("/America/St_Johns")).exists())
+        QSKIP("no time-zone database");
+    int zones = 0;
+    for (const QByteArray &id : QTimeZone::availableTimeZoneIds()) {
+        if (!QFileInfo(root + u'/' + QString::fromLatin1(id)).isFile())
+            continue;
+        TimeZoneGuard pinned(id.constData());
+        QList<sys::FileTime> stamps;
+        for (const std::int64_t second : hardInstants(QTimeZone(id)))
+            stamps.append(fileTimeOfSecond(second));
+        const auto counted = countedDates(stamps);
+        const auto expected = datesOneByOne(stamps);
+        if (counted != expected) {
+            for (const auto &[date, votes] : expected) {
+                const auto found = counted.find(date);
+                QCOMPARE(found == counted.end() ? 0 : found->second, votes);
+            }
+            QFAIL(id.constData());
+        }
+        ++zones;
+    }
+    QVERIFY2(zones > 300, "the whole database was read");
+}
+
+void TestLastScan::stampsWithoutDosDateDoNotVote_data()
+{
+    QTest::addColumn<quint64>("stamp");
+    QTest::newRow("no stamp") << quint64(0);
+    QTest::newRow("1975") << quint64(fileTimeOf(utc(1975, 6, 1, 12, 0)));
+    QTest::newRow("2109") << quint64(fileTimeOf(utc(2109, 6, 1, 12, 0)));
+    QTest::newRow("2^57 seconds, as tmpfs accepts") << quint64(sys::fileTimeFromUnix(std::int64_t(1) << 57, 0));
+    QTest::newRow("2^63 ticks") << (quint64(1) << 63);
+    QTest::newRow("the largest FILETIME") << std::numeric_limits<quint64>::max();
+    QTest::newRow("before 1601") << quint64(sys::fileTimeFromUnix(-20000000000LL, 0));
+}
+
+void TestLastScan::stampsWithoutDosDateDoNotVote()
+{
+    QFETCH(quint64, stamp);
+    AccessDateCounter counter(sys::localUtcOffset);
+    counter.add(stamp);
+    counter.add(stamp);
+    QVERIFY(counter.votesPerDate().empty());
+    QCOMPARE(counter.withoutDate(), 2);
+    QVERIFY(!dateOfOneStamp(stamp).isValid());
+}
+
+void TestLastScan::votesPerText_data()
+{
+    QTest::addColumn<DateCounts>("votes");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<int>("count");
+    QTest::addColumn<QDate>("standsFor");
+    QTest::addColumn<QString>("weekday");
 
-    QTest::newRow("clear winner") << QList<QDateTime>{paris(2026, 1, 5), paris(2026, 1, 5, 3), paris(2026, 2, 1)}
-                                  << "05/01/2026" << 2;
-    QTest::newRow("tie goes to the text that sorts first, not the earlier day")
-        << QList<QDateTime>{paris(2026, 3, 1), paris(2026, 1, 2)} << "01/03/2026" << 1;
-    QTest::newRow("all hours of a local day count together, across UTC midnight")
-        << QList<QDateTime>{paris(2026, 7, 14, 0), paris(2026, 7, 14, 1), paris(2026, 7, 14, 23), paris(2026, 7, 13),
-                            paris(2026, 7, 13)}
-        << "14/07/2026" << 3;
-    QTest::newRow("stamps before 1980 do not vote")
-        << QList<QDateTime>{paris(1975, 1, 1), paris(1975, 1, 1), paris(2000, 1, 1)} << "01/01/2000" << 1;
+    const QDate in2001(2001, 3, 14); // Wednesday
+    const QDate in2101(2101, 3, 14); // Monday, same text 3/14/01
+    const QDate newYear(2026, 1, 1);
+    QTest::newRow("dates sharing a text pool their votes")
+        << DateCounts{{in2001, 3}, {in2101, 3}, {newYear, 4}} << "3/14/01" << 6 << in2101 << "Monday";
+    QTest::newRow("the date with most votes stands for the text")
+        << DateCounts{{in2001, 4}, {in2101, 1}} << "3/14/01" << 5 << in2001 << "Wednesday";
+    QTest::newRow("a tie within a text goes to the later date")
+        << DateCounts{{in2101, 5}, {in2001, 5}} << "3/14/01" << 10 << in2101 << "Monday";
+    QTest::newRow("a tie between texts goes to the one that sorts first")
+        << DateCounts{{QDate(2026, 1, 2), 2}, {QDate(2026, 1, 10), 2}} << "1/10/26" << 2 << QDate(2026, 1, 10)
+        << "Saturday";
 }
 
-void TestLastScan::winner()
+void TestLastScan::votesPerText()
 {
-    QFETCH(QList<QDateTime>, votes);
-    QFETCH(QString, winner);
+    QFETCH(DateCounts, votes);
+    QFETCH(QString, text);
     QFETCH(int, count);
-    scan::AccessDateCounter counter;
-    for (const QDateTime &vote : votes)
-        counter.add(fileTimeOf(vote));
-    const auto best = counter.winner(sys::currentFormats());
-    QVERIFY(best);
-    QCOMPARE(best->text, winner);
-    QCOMPARE(best->count, count);
+    QFETCH(QDate, standsFor);
+    QFETCH(QString, weekday);
+    Survey survey = surveyWith(votes);
+    survey.today = QDate(2200, 1, 1); // no doubt about dates in the future here
+    const auto winner = survey.winner();
+    QVERIFY(winner);
+    QCOMPARE(winner->text, text);
+    QCOMPARE(winner->votes, count);
+    QCOMPARE(winner->date, standsFor);
+    QVERIFY2(scan::resultMessage(survey).endsWith(weekday.leftJustified(9) + u' ' + text),
+             qPrintable(scan::resultMessage(survey)));
 }
 
-void TestLastScan::reportsTheMostFrequentDate()
+void TestLastScan::surveyOfATree()
 {
     TempDrive drive;
     drive.makeDir("sub");
@@ -125,19 +342,22 @@ void TestLastScan::reportsTheMostFrequentDate()
     fileAccessedOn(drive, "sub/a.txt", paris(1998, 10, 10, 9));
     fileAccessedOn(drive, "sub/b.txt", paris(1998, 10, 10, 18));
     fileAccessedOn(drive, "c.txt", paris(2026, 12, 1));
-    FakeDialogs dialogs;
-    RecordingObserver observer;
+    fileAccessedOn(drive, "old.txt", paris(1975, 1, 1));
 
-    QCOMPARE(scan::verifyDrive(drive.path("sub"), dialogs, observer), VerifyEnd::Reported);
-    QCOMPARE(dialogs.messages.size(), 1);
-    QCOMPARE(dialogs.messages[0].kind, sys::MessageKind::Warning);
-    QCOMPARE(dialogs.messages[0].buttons, sys::Buttons::Ok);
-    QCOMPARE(dialogs.messages[0].text,
+    const auto outcome = surveyOf(drive);
+    QCOMPARE(outcome.end, scan::SurveyEnd::Finished);
+    const Survey &survey = outcome.survey;
+    QCOMPARE(survey.driveLetter, 'T');
+    QCOMPARE(survey.driveRoot, QByteArray("T:\\"));
+    QCOMPARE(survey.hostRoot, drive.host().chopped(drive.host().endsWith('/') ? 1 : 0));
+    QCOMPARE(survey.entries, 6);
+    QCOMPARE(survey.folders, 3);
+    QCOMPARE(survey.unreadableFolders, 0);
+    QCOMPARE(survey.entriesWithoutTime, 1);
+    QCOMPARE(survey.votesPerText.size(), 2u);
+    QCOMPARE(scan::resultMessage(survey),
              QStringLiteral("The date of your last virus detection,\r\n on disk T, is probably :"
                             "\r\n\r\n      Saturday  10/10/1998"));
-    QCOMPARE(observer.started, 1);
-    QCOMPARE(observer.ended, 1);
-    QVERIFY2(observer.lastStatus.isEmpty(), "the status line is empty before the report");
 }
 
 void TestLastScan::hiddenTreesDoNotVote()
@@ -148,11 +368,32 @@ void TestLastScan::hiddenTreesDoNotVote()
         fileAccessedOn(drive, name, paris(2020, 5, 5));
     fileAccessedOn(drive, ".dotfile", paris(2020, 5, 5));
     fileAccessedOn(drive, "visible", paris(2021, 6, 6));
-    FakeDialogs dialogs;
-    RecordingObserver observer;
-    scan::verifyDrive(drive.path(), dialogs, observer);
-    QVERIFY2(dialogs.messages.value(0).text.endsWith(QLatin1String("Sunday    06/06/2021")),
-             qPrintable(dialogs.messages.value(0).text));
+    const auto outcome = surveyOf(drive);
+    QCOMPARE(outcome.survey.entries, 1);
+    QVERIFY2(scan::resultMessage(outcome.survey).endsWith(QLatin1String("Sunday    06/06/2021")),
+             qPrintable(scan::resultMessage(outcome.survey)));
+}
+
+void TestLastScan::foldersThatCannotBeRead()
+{
+    TempDrive drive;
+    drive.makeDir("open");
+    drive.makeDir("locked");
+    drive.makeFile("locked/inside");
+    drive.makeFile("open/file");
+    chmod(drive.host().constData(), 0755);
+    chmod(drive.host("open").constData(), 0755);
+    chmod(drive.host("open/file").constData(), 0644);
+    chmod(drive.host("locked").constData(), 0);
+    const QList<sys::Drive> drives = sys::drives();
+    const QByteArray root = drive.path();
+    const bool counted = testsupport::runUnprivileged([&] {
+        const auto outcome =
+            scan::runSurvey(scan::SurveyArgs{root, drives, sys::currentFormats(), sys::localUtcOffset, nullptr});
+        return outcome.survey.folders == 2 && outcome.survey.unreadableFolders == 1 && outcome.survey.entries == 3;
+    });
+    chmod(drive.host("locked").constData(), 0755);
+    QVERIFY(counted);
 }
 
 void TestLastScan::nothingToCount_data()
@@ -170,59 +411,127 @@ void TestLastScan::nothingToCount()
         drive.makeDir("a");
         drive.makeDir("a/b");
     }
-    FakeDialogs dialogs;
-    RecordingObserver observer;
-    QCOMPARE(scan::verifyDrive(drive.path(), dialogs, observer), VerifyEnd::NothingToCount);
-    QCOMPARE(dialogs.messages.size(), 1);
-    QCOMPARE(dialogs.messages[0].kind, sys::MessageKind::Warning);
-    QCOMPARE(dialogs.messages[0].text, QStringLiteral("No file with a last-access date was found on disk T."));
+    const auto outcome = surveyOf(drive);
+    QCOMPARE(outcome.end, scan::SurveyEnd::Finished);
+    QCOMPARE(outcome.survey.folders, onlyDirectories ? 3 : 1);
+    QCOMPARE(outcome.survey.unreadableFolders, 0);
+    QVERIFY(!outcome.survey.winner());
+    QVERIFY(!scan::doubtLine(outcome.survey));
+    QCOMPARE(scan::resultMessage(outcome.survey),
+             QStringLiteral("No file with a last-access date was found on disk T."));
 }
 
-void TestLastScan::drivesAAndBAreRefused_data()
+void TestLastScan::unknownDriveIsNotWalked()
 {
-    QTest::addColumn<char>("letter");
-    QTest::newRow("A") << 'A';
-    QTest::newRow("B") << 'B';
+    const auto outcome =
+        scan::runSurvey(scan::SurveyArgs{"Q:\\", {}, sys::currentFormats(), sys::localUtcOffset, nullptr});
+    QCOMPARE(outcome.end, scan::SurveyEnd::NoSuchDrive);
 }
 
-void TestLastScan::drivesAAndBAreRefused()
-{
-    QFETCH(char, letter);
-    TempDrive drive(letter);
-    drive.makeFile("f");
-    FakeDialogs dialogs;
-    RecordingObserver observer;
-    QCOMPARE(scan::verifyDrive(drive.path(), dialogs, observer), VerifyEnd::Refused);
-    QCOMPARE(dialogs.messages.size(), 1);
-    QCOMPARE(dialogs.messages[0].kind, sys::MessageKind::Error);
-    QCOMPARE(dialogs.messages[0].text, QStringLiteral("Go on a hard drive !"));
-    QCOMPARE(observer.started, 0);
-}
-
-void TestLastScan::busyStateEndsWhenTheWalkFails()
+void TestLastScan::stopEndsTheWalkWithoutResult()
 {
     TempDrive drive;
-    for (int i = 0; i < 20000; ++i)
-        drive.makeFile("f" + QByteArray::number(i));
-    FakeDialogs dialogs;
-    RecordingObserver observer;
-    observer.failOnProgress = true;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, scan::verifyDrive(drive.path(), dialogs, observer));
-    QCOMPARE(observer.started, 1);
-    QCOMPARE(observer.ended, 1);
-    QVERIFY(dialogs.messages.isEmpty());
+    for (int i = 0; i < 20; ++i)
+        fileAccessedOn(drive, "f" + QByteArray::number(i), paris(2020, 1, 1 + i));
+    scan::SurveyControl control;
+    HeldZone held;
+    auto walk = std::async(std::launch::async, [&] { return surveyOf(drive, &control, held.zone()); });
+    held.waitUntilReached(); // the walk is at its first file
+    control.requestStop();
+    held.release();
+    const auto outcome = walk.get();
+    QCOMPARE(outcome.end, scan::SurveyEnd::Stopped);
+    QVERIFY(outcome.survey.votesPerText.empty());
 }
 
-void TestLastScan::stopRequestEndsWithoutReport()
+void TestLastScan::progressIsPostedOnlyWhenAsked()
 {
     TempDrive drive;
-    drive.makeFile("f");
-    FakeDialogs dialogs;
-    RecordingObserver observer;
-    observer.stop = true;
-    QCOMPARE(scan::verifyDrive(drive.path(), dialogs, observer), VerifyEnd::Stopped);
-    QVERIFY(dialogs.messages.isEmpty());
-    QCOMPARE(observer.ended, 1);
+    drive.makeDir("sub");
+    drive.makeFile("sub/x");
+    scan::SurveyControl control;
+    surveyOf(drive, &control);
+    QVERIFY(!control.takeProgress());
+
+    control.requestProgress();
+    surveyOf(drive, &control);
+    const auto progress = control.takeProgress();
+    QVERIFY(progress);
+    QCOMPARE(progress->drivePath, QByteArray("T:\\sub"));
+    QCOMPARE(progress->entries, 1);
+    QVERIFY2(!control.takeProgress(), "taken once");
+}
+
+void TestLastScan::doubtLine_data()
+{
+    QTest::addColumn<scan::AccessTimes>("accessTimes");
+    QTest::addColumn<QDate>("winner");
+    QTest::addColumn<QString>("doubt");
+
+    const QDate today(2026, 6, 1);
+    QTest::newRow("recorded, in the past") << scan::AccessTimes::Recorded << today.addDays(-3) << QString();
+    QTest::newRow("recorded, today") << scan::AccessTimes::Recorded << today << QString();
+    QTest::newRow("noatime") << scan::AccessTimes::NotRecorded << today.addDays(-3) << "noatime";
+    QTest::newRow("in the future") << scan::AccessTimes::Recorded << today.addDays(1) << "in the future";
+}
+
+void TestLastScan::doubtLine()
+{
+    QFETCH(scan::AccessTimes, accessTimes);
+    QFETCH(QDate, winner);
+    QFETCH(QString, doubt);
+    Survey survey = surveyWith({{winner, 2}, {QDate(2020, 1, 1), 1}});
+    survey.accessTimes = accessTimes;
+    const QString message = scan::resultMessage(survey);
+    const QString plain = scan::lastScanMessage('T', filedates::weekdayNumber(winner), survey.winner()->text);
+    QVERIFY(message.startsWith(plain));
+    if (doubt.isEmpty()) {
+        QCOMPARE(message, plain);
+        return;
+    }
+    const QString added = message.mid(plain.size());
+    QVERIFY2(added.startsWith(QLatin1String("\r\n\r\n")) && added.count(QLatin1String("\r\n")) == 2, qPrintable(added));
+    QVERIFY2(added.contains(doubt) && added.contains(QLatin1String("may not be the day of a scan")), qPrintable(added));
+}
+
+void TestLastScan::details()
+{
+    DateCounts votes;
+    for (int day = 1; day <= 12; ++day)
+        votes.append({QDate(2026, 3, day), day}); // 78 votes, March 12th most
+    Survey survey = surveyWith(votes);
+    survey.entries = 90;
+    survey.folders = 7;
+    survey.unreadableFolders = 2;
+    survey.entriesWithoutTime = 4;
+    const QStringList lines = scan::detailsText(survey).split(u'\n');
+    QCOMPARE(lines.value(0), QStringLiteral("The 10 most frequent dates:"));
+    QCOMPARE(lines.value(1), QStringLiteral("  Thursday  3/12/26       12 votes   15.4 %"));
+    QCOMPARE(lines.value(10), QStringLiteral("  Tuesday   3/3/26         3 votes    3.8 %"));
+    QCOMPARE(lines.value(9), QStringLiteral("  Wednesday 3/4/26         4 votes    5.1 %"));
+    QCOMPARE(lines.value(11), QString());
+    QCOMPARE(lines.mid(12, 4),
+             (QStringList{QStringLiteral("Entries: 90"), QStringLiteral("Folders: 7"),
+                          QStringLiteral("Folders that could not be read: 2"),
+                          QStringLiteral("Entries without a usable time: 4")}));
+}
+
+void TestLastScan::chartDays()
+{
+    const QDate winner(2026, 3, 1);
+    const Survey survey =
+        surveyWith({{winner, 5}, {winner.addDays(-59), 2}, {winner.addDays(-60), 4}, {winner.addDays(1), 1}});
+    const auto days = scan::chartDays(survey);
+    QCOMPARE(days.size(), 60u);
+    QCOMPARE(days.front().date, winner.addDays(-59));
+    QCOMPARE(days.front().votes, 2);
+    QCOMPARE(days.back().date, winner);
+    QCOMPARE(days.back().votes, 5);
+    std::int64_t between = 0;
+    for (std::size_t i = 1; i + 1 < days.size(); ++i)
+        between += days[i].votes;
+    QCOMPARE(between, 0);
+    QVERIFY(scan::chartDays(surveyWith({})).empty());
 }
 
 QTEST_GUILESS_MAIN(TestLastScan)

@@ -16,6 +16,7 @@ public:
         sys::MessageKind kind;
         QString text;
         sys::Buttons buttons;
+        sys::MessageDetails details = {};
     };
     struct Input {
         QString caption;
@@ -31,6 +32,13 @@ public:
     sys::Answer message(sys::MessageKind kind, const QString &text, sys::Buttons buttons) override
     {
         messages.append({kind, text, buttons});
+        return answers.isEmpty() ? sys::Answer::Ok : answers.dequeue();
+    }
+
+    sys::Answer messageWithDetails(sys::MessageKind kind, const QString &text, sys::Buttons buttons,
+                                   const sys::MessageDetails &details) override
+    {
+        messages.append({kind, text, buttons, details});
         return answers.isEmpty() ? sys::Answer::Ok : answers.dequeue();
     }
 

@@ -28,6 +28,8 @@ private slots:
     void invalidDosFieldsFail();
     void localTimeFollowsTheRulesOfThatInstant();
     void zeroStampHasNoDosTime();
+    void absurdStampsHaveNoDosTime_data();
+    void absurdStampsHaveNoDosTime();
 };
 
 void TestFileTime::dosRange_data()
@@ -97,6 +99,31 @@ void TestFileTime::zeroStampHasNoDosTime()
 {
     const auto local = sys::fileTimeToLocalFileTime(0);
     QVERIFY(!local || !sys::fileTimeToDosDateTime(*local));
+}
+
+void TestFileTime::absurdStampsHaveNoDosTime_data()
+{
+    QTest::addColumn<qint64>("seconds"); // since 1970, as stat returns them
+    QTest::newRow("2^57 s, as tmpfs accepts") << (qint64(1) << 57);
+    QTest::newRow("the largest time_t") << std::numeric_limits<qint64>::max();
+    QTest::newRow("the smallest time_t") << std::numeric_limits<qint64>::min();
+    QTest::newRow("just past the last FILETIME second") << qint64(1844674407370LL - 11644473600LL);
+    QTest::newRow("before 1601") << qint64(-11644473601LL);
+}
+
+// No stamp a file system hands over may overflow on its way to a date, nor
+// wrap around into a real-looking one.
+void TestFileTime::absurdStampsHaveNoDosTime()
+{
+    QFETCH(qint64, seconds);
+    testsupport::TimeZoneGuard zone("Europe/Paris");
+    const sys::FileTime stamp = sys::fileTimeFromUnix(seconds, 999999999);
+    QCOMPARE(stamp, 0u);
+    for (const sys::FileTime raw : {stamp, std::numeric_limits<sys::FileTime>::max(), sys::FileTime(1) << 63}) {
+        const auto local = sys::fileTimeToLocalFileTime(raw);
+        QVERIFY(!local || !sys::fileTimeToDosDateTime(*local));
+    }
+    QCOMPARE(sys::unixSecondsFromFileTime(std::numeric_limits<sys::FileTime>::max()), 1844674407370LL - 11644473600LL);
 }
 
 QTEST_GUILESS_MAIN(TestFileTime)

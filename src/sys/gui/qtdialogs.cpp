@@ -1,6 +1,7 @@
 #include "sys/gui/qtdialogs.h"
 
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -48,6 +49,12 @@ QtDialogs::QtDialogs(QWidget *parent, const QString &applicationTitle)
 
 Answer QtDialogs::message(MessageKind kind, const QString &text, Buttons buttons)
 {
+    return messageWithDetails(kind, text, buttons, MessageDetails());
+}
+
+Answer QtDialogs::messageWithDetails(MessageKind kind, const QString &text, Buttons buttons,
+                                     const MessageDetails &details)
+{
     QMessageBox box(iconOf(kind), captionOf(kind, m_applicationTitle),
                     QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")), QMessageBox::NoButton, m_parent);
     box.setObjectName(QStringLiteral("MessageDialog"));
@@ -57,6 +64,13 @@ Answer QtDialogs::message(MessageKind kind, const QString &text, Buttons buttons
         cancel = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(cancel ? cancel : ok);
+    if (!details.text.isEmpty())
+        box.setDetailedText(details.text); // lays the box out again: the picture comes after
+    if (details.makePicture) {
+        // Under the text, beside the icon, where an informative text would go.
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+            grid->addWidget(details.makePicture(), 1, 1);
+    }
     box.exec();
     return box.clickedButton() == ok ? Answer::Ok : Answer::Cancel;
 }

@@ -15,6 +15,8 @@ public:
     QtDialogs(QWidget *parent, const QString &applicationTitle);
 
     Answer message(MessageKind kind, const QString &text, Buttons buttons) override;
+    Answer messageWithDetails(MessageKind kind, const QString &text, Buttons buttons,
+                              const MessageDetails &details) override;
     std::optional<QString> input(const QString &caption, const QString &prompt, const QString &text) override;
 
 private:

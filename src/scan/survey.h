@@ -1,0 +1,81 @@
+// The Verify survey of a drive as data: walks the whole drive, counts the
+// last-access dates of its visible files per date text, and returns what it
+// found. It reads no process-wide state while walking (the drive table, the
+// date formats and the time zone come as arguments), so it runs on any
+// thread; the window and the command line only show its result.
+#pragma once
+
+#include "scan/accessdatecounter.h"
+#include "sys/localeformats.h"
+#include "sys/mountinfo.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace scan {
+
+class SurveyControl;
+
+// Votes for one date text, or for one date.
+struct DateVotes {
+    QString text; // in the short date format
+    // The date the text stands for: of the dates sharing the text (two-digit
+    // years: 2001-03-14 and 2101-03-14 are both 3/14/01), the one with the
+    // most votes, the later one on a tie.
+    QDate date;
+    std::int64_t votes = 0;
+};
+
+// Whether the drive's volume records when files are read.
+enum class AccessTimes { Recorded, NotRecorded };
+
+struct Survey {
+    char driveLetter = '?';
+    QByteArray driveRoot; // "C:\"
+    QByteArray hostRoot; // the mount point of its volume
+    // Most votes first; equal votes in the order of the texts, without regard
+    // to case (then by code points, so that the order is always the same).
+    std::vector<DateVotes> votesPerText;
+    std::vector<DateVotes> votesPerDate; // in date order, each with its own text
+    std::int64_t entries = 0; // visible entries listed, "." and ".." aside
+    std::int64_t folders = 0; // folders listed, the root included
+    std::int64_t unreadableFolders = 0; // folders the walk came to but could not list
+    std::int64_t entriesWithoutTime = 0; // files whose access time has no DOS date
+    double seconds = 0; // the time the walk and count took
+    AccessTimes accessTimes = AccessTimes::Recorded; // "noatime" among the mount options: NotRecorded
+    QDate today; // the local date when the survey ended
+
+    // The text with the most votes; none when no file voted.
+    std::optional<DateVotes> winner() const;
+    std::int64_t totalVotes() const;
+};
+
+struct SurveyArgs {
+    QByteArray drivePath; // any path on the drive, e.g. "C:\" or "C:\Users"; the whole drive is surveyed
+    QList<sys::Drive> drives; // a snapshot of the drive table
+    sys::DateFormats formats;
+    UtcOffsetAt zone = sys::localUtcOffset;
+    SurveyControl *control = nullptr; // stop and progress; none: runs to the end
+};
+
+enum class SurveyEnd { Finished, Stopped, NoSuchDrive };
+
+struct SurveyOutcome {
+    SurveyEnd end = SurveyEnd::Finished;
+    Survey survey; // complete only when the survey finished
+};
+
+// Walks the drive of args.drivePath and counts. Drives A and B are not refused
+// here: that is the window's rule for its Verify button.
+SurveyOutcome runSurvey(const SurveyArgs &args);
+
+// Votes per date -> votes per text, sorted as Survey::votesPerText is.
+std::vector<DateVotes> votesPerText(const std::vector<DateVotes> &votesPerDate);
+
+} // namespace scan

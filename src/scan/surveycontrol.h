@@ -1,0 +1,52 @@
+// What a running survey and the thread that watches it share: a stop request
+// and the latest entry reached. The watcher asks for the entry at its own
+// pace (e.g. every 30 ms); the walk checks one flag per entry and posts the
+// path only when asked, so that it never pays for a string or a lock per entry.
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+namespace scan {
+
+class SurveyControl
+{
+public:
+    // Watcher side.
+    void requestStop() { m_stop.store(true, std::memory_order_relaxed); }
+    void requestProgress() { m_progressWanted.store(true, std::memory_order_relaxed); }
+    struct Progress {
+        QByteArray drivePath; // the entry just collected
+        std::int64_t entries = 0; // entries collected so far
+    };
+    // What the walk posted since the last call, if anything.
+    std::optional<Progress> takeProgress()
+    {
+        QMutexLocker lock(&m_mutex);
+        std::optional<Progress> posted = std::move(m_posted);
+        m_posted.reset();
+        return posted;
+    }
+
+    // Walk side.
+    bool stopRequested() const { return m_stop.load(std::memory_order_relaxed); }
+    bool progressWanted() const { return m_progressWanted.load(std::memory_order_relaxed); }
+    void postProgress(QByteArray drivePath, std::int64_t entries)
+    {
+        m_progressWanted.store(false, std::memory_order_relaxed);
+        QMutexLocker lock(&m_mutex);
+        m_posted = Progress{std::move(drivePath), entries};
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_progressWanted{false};
+    QMutex m_mutex;
+    std::optional<Progress> m_posted;
+};
+
+} // namespace scan
