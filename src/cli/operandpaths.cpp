@@ -89,7 +89,7 @@ std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> 
             return Refusal{QStringLiteral("%1: not on any drive.").arg(shown(*operand))};
         root = sys::driveRoot(*drivePath);
     }
-    if (root.startsWith('A') || root.startsWith('B'))
+    if (scan::isRefusedDrive(root[0]))
         return Refusal{scan::HardDriveOnlyMessage + QStringLiteral(" (%1 is not surveyed)").arg(shown(root.left(2)))};
     if (!sys::driveOf(root[0]))
         return Refusal{QStringLiteral("no drive %1 on this machine.").arg(shown(root.left(2)))};

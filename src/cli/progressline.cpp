@@ -1,21 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/progressline.h"
 
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace cli {
-
-std::uint64_t usedInodes(const QByteArray &hostPath)
-{
-    struct statvfs volume = {};
-    if (statvfs(hostPath.constData(), &volume) != 0 || volume.f_files == 0 || volume.f_ffree > volume.f_files)
-        return 0;
-    return volume.f_files - volume.f_ffree;
-}
 
 QString progressText(char driveLetter, std::int64_t entries, double seconds, std::uint64_t estimatedEntries)
 {

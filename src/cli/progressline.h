@@ -11,10 +11,6 @@
 
 namespace cli {
 
-// The used inodes of the volume holding a host path (every entry takes one),
-// or 0 when the file system does not count them.
-std::uint64_t usedInodes(const QByteArray &hostPath);
-
 // The line's text: "T: 37% 120000 entries, 45000 entries/s". The share is
 // left out when the estimate is unknown, and kept below 100% while the walk
 // runs, since the estimate counts hidden entries that the walk passes over.
@@ -24,6 +20,7 @@ class ProgressLine
 {
 public:
     enum class Shown { OnTerminal, Never };
+    // estimatedEntries: the volume's used inodes (every entry takes one), 0 when unknown.
     ProgressLine(char driveLetter, std::uint64_t estimatedEntries, Shown shown);
     ~ProgressLine() { clear(); }
     ProgressLine(const ProgressLine &) = delete;
