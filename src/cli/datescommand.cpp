@@ -4,6 +4,7 @@
 #include "cli/operandpaths.h"
 #include "cli/output.h"
 #include "filedates/filedates.h"
+#include "sys/drives.h"
 
 #include <sys/stat.h>
 
@@ -25,7 +26,12 @@ void printDateLines(const QByteArray &drivePath)
 std::optional<QByteArray> drivePathOfFile(const QByteArray &file)
 {
     const QString shown = QString::fromLocal8Bit(file);
-    const QByteArray host = absoluteHostPath(file);
+    const auto onDrive = isDrivePath(file) ? sys::hostPath(file) : std::optional(absoluteHostPath(file));
+    if (!onDrive) {
+        printError(QStringLiteral("%1: not on any drive.").arg(shown));
+        return std::nullopt;
+    }
+    const QByteArray host = absoluteHostPath(*onDrive);
     struct stat status = {};
     if (lstat(host.constData(), &status) != 0) {
         printError(QStringLiteral("%1: %2.").arg(shown, QString::fromLocal8Bit(std::strerror(errno))));

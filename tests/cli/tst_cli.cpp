@@ -221,6 +221,7 @@ void TestCli::datesAsTheWindowShowsThem_data()
         << QStringList{"./docs/../a.txt"} << QList<QByteArray>{"T:\\a.txt"} << false;
     QTest::newRow("two files, each after its drive path")
         << QStringList{"a.txt", "docs/c.txt"} << QList<QByteArray>{"T:\\a.txt", "T:\\docs\\c.txt"} << true;
+    QTest::newRow("drive path") << QStringList{"t:\\docs\\c.txt"} << QList<QByteArray>{"T:\\docs\\c.txt"} << false;
     QTest::newRow("before 1980: unknown") << QStringList{"1970.txt"} << QList<QByteArray>{"T:\\1970.txt"} << false;
     QTest::newRow("link, not its target") << QStringList{"link"} << QList<QByteArray>{"T:\\link"} << false;
 }
@@ -257,11 +258,12 @@ void TestCli::datesAsTheWindowShowsThem()
 void TestCli::datesOfMissingFilesFailButOthersPrint()
 {
     buildVotingTree(*m_drive);
-    const Outcome outcome = runFolvik(*m_drive, words("--dates missing.txt docs a.txt"));
+    const Outcome outcome = runFolvik(*m_drive, words("--dates missing.txt docs Y:\\a.txt a.txt"));
     QCOMPARE(outcome.status, 2);
     QCOMPARE(outcome.err,
              QByteArray("folvik: missing.txt: No such file or directory.\n"
-                        "folvik: docs: is a folder; --dates reads files.\n"));
+                        "folvik: docs: is a folder; --dates reads files.\n"
+                        "folvik: Y:\\a.txt: not on any drive.\n"));
     QVERIFY(outcome.out.startsWith("T:\\a.txt\n Created       : "));
     QVERIFY(outcome.out.contains(" Last accessed : Tuesday   05/03/2024 09:30:00\n"));
 }
