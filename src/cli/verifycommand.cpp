@@ -37,20 +37,24 @@ constexpr const char *PauseBeforeWalkVariable = "FOLVIK_TEST_PAUSE_BEFORE_WALK";
 scan::SurveyOutcome surveyWatched(const scan::SurveyArgs &args, ProgressLine &progress)
 {
     InterruptCatcher interrupts;
+    // The process has one thread here, so a SIGINT sent while it is stopped
+    // is handled before raise() returns.
     if (qEnvironmentVariableIsSet(PauseBeforeWalkVariable))
         std::raise(SIGSTOP);
 
     scan::SurveyControl control;
+    const auto forwardInterrupt = [&control] {
+        if (InterruptCatcher::interrupted().load())
+            control.requestStop();
+    };
     scan::SurveyArgs watched = args;
     watched.control = &control;
     QElapsedTimer clock;
     clock.start();
+    forwardInterrupt(); // a Ctrl+C that came before the walk stops it at its first entry
     auto running = std::async(std::launch::async, [&watched] { return scan::runSurvey(watched); });
-    for (;;) {
-        if (InterruptCatcher::interrupted().load())
-            control.requestStop();
-        if (running.wait_for(WatchInterval) == std::future_status::ready)
-            break;
+    while (running.wait_for(WatchInterval) != std::future_status::ready) {
+        forwardInterrupt();
         if (const auto posted = control.takeProgress())
             progress.show(posted->entries, double(clock.elapsed()) / 1000.0);
         control.requestProgress();
