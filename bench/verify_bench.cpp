@@ -3,9 +3,9 @@
 //
 // Usage: folvik-verify-bench [--logic] DIR
 //   DIR is shown to the program as drive V:. By default the whole window is
-//   built offscreen and its Verify handler runs the survey on its worker
-//   thread while the event loop goes on; the longest gap between two turns
-//   of the event loop is printed to stderr. --logic runs the survey on the
+//   built and shown offscreen and its Verify handler runs the survey on its
+//   worker thread while the event loop goes on; the longest gap between two
+//   turns of the event loop from the click on is printed to stderr. --logic runs the survey on the
 //   main thread without a window.
 #include "app/Unit1.h"
 #include "scan/lastscan.h"
@@ -52,7 +52,7 @@ public:
 class LoopGapMeter
 {
 public:
-    LoopGapMeter()
+    void start()
     {
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout,
@@ -61,11 +61,14 @@ public:
         m_timer.start();
     }
     qint64 longestMs() const { return m_longestMs; }
+    qint64 longestEndedAtMs() const { return m_longestEndedAtMs; }
 
 private:
     QTimer m_timer;
+    QElapsedTimer m_sinceStart;
     QElapsedTimer m_sinceLastTurn;
     qint64 m_longestMs = 0;
+    qint64 m_longestEndedAtMs = 0;
 };
 
 } // namespace
@@ -98,9 +101,15 @@ int main(int argc, char *argv[])
     PrintingDialogs dialogs;
     NoShell shell;
     TForm1 window(FormServices{&dialogs, &shell, [] { return 32; }, {}});
+    // Shown first, as a user sees it before clicking; the gaps count from the click.
+    window.show();
     LoopGapMeter gaps;
-    window.BBVerifClick();
+    QTimer::singleShot(0, &window, [&] {
+        gaps.start();
+        window.BBVerifClick();
+    });
     application.exec();
-    std::fprintf(stderr, "longest gap between event-loop turns: %lld ms\n", static_cast<long long>(gaps.longestMs()));
+    std::fprintf(stderr, "longest gap between event-loop turns: %lld ms, ending %lld ms after the click\n",
+                 static_cast<long long>(gaps.longestMs()), static_cast<long long>(gaps.longestEndedAtMs()));
     return 0;
 }

@@ -72,7 +72,7 @@ std::optional<std::int64_t> localUtcOffset(std::int64_t unixSeconds)
 
 std::optional<FileTime> fileTimeToLocalFileTime(FileTime utc)
 {
-    constexpr std::int64_t TwoDays = 2 * 86400;
+    constexpr std::int64_t TwoDays = 2 * std::int64_t(86400);
     const auto offset = localUtcOffset(unixSecondsFromFileTime(utc));
     if (!offset || *offset < -TwoDays || *offset > TwoDays)
         return std::nullopt;

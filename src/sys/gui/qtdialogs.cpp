@@ -1,11 +1,14 @@
 #include "sys/gui/qtdialogs.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace sys::gui {
 
@@ -40,6 +43,20 @@ QMessageBox::Icon iconOf(MessageKind kind)
     return QMessageBox::NoIcon;
 }
 
+// Puts a widget under the box's text, in the text's column.
+void addUnderText(QMessageBox &box, QWidget *widget)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    auto *text = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    if (!grid || !text || grid->indexOf(text) < 0) {
+        widget->setParent(&box);
+        return;
+    }
+    grid->getItemPosition(grid->indexOf(text), &row, &column, &rowSpan, &columnSpan);
+    grid->addWidget(widget, row + rowSpan, column, 1, columnSpan);
+}
+
 } // namespace
 
 QtDialogs::QtDialogs(QWidget *parent, const QString &applicationTitle)
@@ -64,13 +81,13 @@ Answer QtDialogs::messageWithDetails(MessageKind kind, const QString &text, Butt
         cancel = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(cancel ? cancel : ok);
-    if (!details.text.isEmpty())
+    if (!details.text.isEmpty()) {
         box.setDetailedText(details.text); // lays the box out again: the picture comes after
-    if (details.makePicture) {
-        // Under the text, beside the icon, where an informative text would go.
-        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-            grid->addWidget(details.makePicture(), 1, 1);
+        if (auto *detailsView = box.findChild<QTextEdit *>())
+            detailsView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)); // columns line up
     }
+    if (details.makePicture)
+        addUnderText(box, details.makePicture());
     box.exec();
     return box.clickedButton() == ok ? Answer::Ok : Answer::Cancel;
 }
