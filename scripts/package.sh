@@ -11,11 +11,12 @@ cd "$(dirname "$0")/.."
 
 # Packages the build in $1 into $1/<output folder $2> and runs lintian on it.
 package_and_check() {
-    local build=$1 output=$2
-    rm -f "$build/$output"/*.deb
-    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build/$output" >/dev/null
+    local build=$1 output
+    output=$(realpath -m "$1/$2")
+    rm -f "$output"/*.deb
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$output" >/dev/null
     local deb
-    deb=$(find "$build/$output" -maxdepth 1 -name '*.deb' -print -quit)
+    deb=$(find "$output" -maxdepth 1 -name '*.deb' -print -quit)
     [[ -n "$deb" ]] || { echo "package.sh: cpack made no package" >&2; exit 1; }
     echo "lintian $deb"
     lintian --fail-on error,warning --tag-display-limit 0 "$deb"
