@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/arguments.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+namespace cli {
+
+namespace {
+
+const QCommandLineOption VerifyOption(QStringLiteral("verify"),
+                                      QStringLiteral("Walk a whole drive (given by its letter, e.g. E:, or by any path "
+                                                     "on it; default: the drive of the current folder) and print the "
+                                                     "probable day of the last virus scan."));
+const QCommandLineOption DetailsOption(QStringLiteral("details"),
+                                       QStringLiteral("With --verify: also print the ten most frequent dates and the "
+                                                      "survey's counts."));
+const QCommandLineOption JsonOption(QStringLiteral("json"),
+                                    QStringLiteral("With --verify: print the whole survey as one JSON object."));
+const QCommandLineOption DatesOption(QStringLiteral("dates"),
+                                     QStringLiteral("Print each FILE's created, modified and last-accessed lines."));
+
+void describe(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Browse files with their dates and find the day of the last virus scan.\n"
+                       "Without arguments, opens the window. Exit status: 0 a result, 1 nothing to count,\n"
+                       "2 bad arguments or a refused drive, 130 interrupted."));
+    parser.addOptions({VerifyOption, DetailsOption, JsonOption, DatesOption});
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("DRIVE-OR-PATH"),
+                                 QStringLiteral("With --verify: the drive, by its letter or by any path on it."),
+                                 QStringLiteral("[DRIVE-OR-PATH]"));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("With --dates: the files to read."),
+                                 QStringLiteral("[FILE...]"));
+}
+
+// The operands exactly as passed: every argument that is not an option (no
+// option takes a value), and everything after "--".
+QList<QByteArray> rawOperands(int argc, char *argv[])
+{
+    QList<QByteArray> operands;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (!optionsEnded && argument == "--")
+            optionsEnded = true;
+        else if (optionsEnded || !argument.startsWith('-') || argument.size() == 1)
+            operands.append(argument);
+    }
+    return operands;
+}
+
+QList<QByteArray> operandsOf(const QCommandLineParser &parser, int argc, char *argv[])
+{
+    QList<QByteArray> raw = rawOperands(argc, argv);
+    if (raw.size() == parser.positionalArguments().size())
+        return raw;
+    QList<QByteArray> encoded; // the parser read them differently: trust it
+    for (const QString &operand : parser.positionalArguments())
+        encoded.append(QFile::encodeName(operand));
+    return encoded;
+}
+
+std::variant<Request, ArgumentError> fail(const QString &message)
+{
+    return ArgumentError{message};
+}
+
+} // namespace
+
+QString helpText()
+{
+    QCommandLineParser parser;
+    describe(parser);
+    return parser.helpText();
+}
+
+std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
+{
+    QCommandLineParser parser;
+    describe(parser);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(parser.errorText());
+
+    Request request;
+    request.operands = operandsOf(parser, argc, argv);
+    const bool verify = parser.isSet(VerifyOption);
+    const bool dates = parser.isSet(DatesOption);
+    const bool details = parser.isSet(DetailsOption);
+    const bool json = parser.isSet(JsonOption);
+
+    if (parser.isSet(QStringLiteral("help"))) {
+        request.action = Action::Help;
+        return request;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        request.action = Action::Version;
+        return request;
+    }
+    if (verify && dates)
+        return fail(QStringLiteral("--verify and --dates cannot be combined."));
+    if ((details || json) && !verify)
+        return fail(QStringLiteral("--%1 goes with --verify.").arg(details ? u"details" : u"json"));
+    if (details && json)
+        return fail(QStringLiteral("--details and --json cannot be combined: the JSON object holds the details."));
+
+    if (verify) {
+        if (request.operands.size() > 1)
+            return fail(QStringLiteral("--verify takes one drive or path, not %1.").arg(request.operands.size()));
+        request.action = Action::Verify;
+        request.output = json ? VerifyOutput::Json : details ? VerifyOutput::Details : VerifyOutput::Line;
+        return request;
+    }
+    if (dates) {
+        if (request.operands.isEmpty())
+            return fail(QStringLiteral("--dates needs at least one FILE."));
+        request.action = Action::Dates;
+        return request;
+    }
+    if (request.operands.isEmpty())
+        return fail(QStringLiteral("choose an action: --verify or --dates (see --help)."));
+    return fail(QStringLiteral("unexpected argument '%1': choose --verify or --dates (see --help).")
+                    .arg(QString::fromLocal8Bit(request.operands.value(0))));
+}
+
+} // namespace cli

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line read into a request: which action, how to print it, and
+// its operands as the raw bytes the shell passed (file names need not be UTF-8).
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <variant>
+
+namespace cli {
+
+enum class Action { Help, Version, Verify, Dates };
+enum class VerifyOutput { Line, Details, Json };
+
+struct Request {
+    Action action = Action::Help;
+    VerifyOutput output = VerifyOutput::Line;
+    QList<QByteArray> operands;
+};
+
+// What went wrong, in one line for standard error.
+struct ArgumentError {
+    QString message;
+};
+
+// The options' help text, as --help prints it.
+QString helpText();
+
+// Reads the arguments of the running QCoreApplication; `argv` gives the
+// operands' raw bytes.
+std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[]);
+
+} // namespace cli

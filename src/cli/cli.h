@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program without a window: command-line actions that run on
+// QCoreApplication and print to standard output.
+#pragma once
+
+namespace cli {
+
+// Whether the command line asks for something other than the window: any
+// argument at all does, so that a mistyped option gets an error, not a window.
+bool hasAction(int argc, char *argv[]);
+
+// Parses the command line, runs the action and returns the exit status.
+int run(int argc, char *argv[]);
+
+} // namespace cli

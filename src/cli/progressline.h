@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one-line progress of a walk on standard error, redrawn in place: the
+// share done, estimated from the volume's used inodes, and the entries read
+// per second. Drawn only when standard error is a terminal.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace cli {
+
+// The line's text: "T: 37% 120000 entries, 45000 entries/s". The share is
+// left out when the estimate is unknown, and kept below 100% while the walk
+// runs, since the estimate counts hidden entries that the walk passes over.
+QString progressText(char driveLetter, std::int64_t entries, double seconds, std::uint64_t estimatedEntries);
+
+class ProgressLine
+{
+public:
+    enum class Shown { OnTerminal, Never };
+    // estimatedEntries: the volume's used inodes (every entry takes one), 0 when unknown.
+    ProgressLine(char driveLetter, std::uint64_t estimatedEntries, Shown shown);
+    ~ProgressLine() { clear(); }
+    ProgressLine(const ProgressLine &) = delete;
+    ProgressLine &operator=(const ProgressLine &) = delete;
+
+    // Whether standard error is a terminal (the only place the line belongs).
+    static Shown forStandardError();
+
+    void show(std::int64_t entries, double seconds);
+    // Erases the line, so that the result starts on a clean line.
+    void clear();
+
+private:
+    char m_letter;
+    std::uint64_t m_estimate;
+    bool m_enabled;
+    bool m_drawn = false;
+};
+
+} // namespace cli

@@ -1,0 +1,436 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line, through the real program run as a child process with no
+// display: each option and its exit status, the date lines against the
+// window's, the survey's JSON against the survey computed here, and a walk
+// stopped by SIGINT.
+#include "filedates/filedates.h"
+#include "scan/lastscan.h"
+#include "scan/survey.h"
+#include "support/envguard.h"
+#include "support/tempdrive.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <pty.h>
+#include <unistd.h>
+
+#include <csignal>
+
+using testsupport::paris;
+using testsupport::TempDrive;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The child's environment: Paris time, British formats, no display at all,
+// and the fixture folder as drive T:.
+QProcessEnvironment childEnvironment(const TempDrive &drive)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Paris"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("en_GB.UTF-8"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_GB.UTF-8"));
+    environment.insert(QStringLiteral("FOLVIK_TEST_DRIVE"), QStringLiteral("T:") + QFile::decodeName(drive.host()));
+    return environment;
+}
+
+void startFolvik(QProcess &process, const TempDrive &drive, const QStringList &arguments)
+{
+    process.setProcessEnvironment(childEnvironment(drive));
+    process.setWorkingDirectory(QFile::decodeName(drive.host()));
+    process.start(QStringLiteral(FOLVIK_BINARY), arguments);
+}
+
+Outcome finish(QProcess &process)
+{
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+Outcome runFolvik(const TempDrive &drive, const QStringList &arguments)
+{
+    QProcess process;
+    startFolvik(process, drive, arguments);
+    return finish(process);
+}
+
+QStringList words(const char *line)
+{
+    return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
+}
+
+// Three files accessed on Tuesday 5 March 2024 (Paris), one on 1 January 2023,
+// and a hidden tree that does not vote.
+void buildVotingTree(const TempDrive &drive)
+{
+    drive.makeDir("docs");
+    drive.makeDir(".cache");
+    for (const QByteArray name : {"a.txt", "docs/b.txt", "docs/c.txt"}) {
+        drive.makeFile(name);
+        drive.setTimes(name, paris(2024, 3, 5, 9, 30), paris(2020, 6, 1, 8, 0));
+    }
+    drive.makeFile("old.txt");
+    drive.setTimes("old.txt", paris(2023, 1, 1, 23, 59, 58), paris(2020, 6, 1));
+    drive.makeFile(".cache/x");
+    drive.setTimes(".cache/x", paris(2022, 2, 2), paris(2022, 2, 2));
+}
+
+// The survey of drive T: computed here, as the window computes it.
+scan::Survey surveyHere()
+{
+    scan::SurveyArgs args;
+    args.drivePath = "T:\\";
+    args.drives = sys::drives();
+    args.formats = sys::currentFormats();
+    return scan::runSurvey(args).survey;
+}
+
+// Whether a process is stopped (state "T" after the name in /proc/PID/stat).
+bool isStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(')');
+    return afterName > 0 && line.mid(afterName + 2, 1) == "T";
+}
+
+const QByteArray TuesdayLine = "The date of your last virus detection, on disk T, is probably : Tuesday 05/03/2024\n";
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void argumentsRefused_data();
+    void argumentsRefused();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void datesAsTheWindowShowsThem_data();
+    void datesAsTheWindowShowsThem();
+    void datesOfMissingFilesFailButOthersPrint();
+    void verifyPrintsOneLine_data();
+    void verifyPrintsOneLine();
+    void verifyAddsTheDoubtLine();
+    void verifyDetails();
+    void verifyJsonIsTheSurvey();
+    void nothingToCount_data();
+    void nothingToCount();
+    void interruptedWalkEndsWith130();
+    void progressOnlyOnATerminal();
+
+private:
+    std::optional<testsupport::PinnedDates> m_dates;
+    std::optional<TempDrive> m_drive;
+};
+
+void TestCli::init()
+{
+    m_dates.emplace();
+    m_drive.emplace('T');
+    QVERIFY(m_drive->isValid());
+}
+
+void TestCli::cleanup()
+{
+    m_drive.reset();
+    m_dates.reset();
+}
+
+void TestCli::argumentsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("unknown option") << words("--bogus") << "folvik: Unknown option 'bogus'.";
+    QTest::newRow("operand without an action") << words("x") << "folvik: unexpected argument 'x'";
+    QTest::newRow("only the end of options") << words("--") << "folvik: choose an action";
+    QTest::newRow("details without verify") << words("--details") << "folvik: --details goes with --verify.";
+    QTest::newRow("json with dates") << words("--dates --json a.txt") << "folvik: --json goes with --verify.";
+    QTest::newRow("details and json") << words("--verify --details --json") << "cannot be combined";
+    QTest::newRow("verify and dates") << words("--verify --dates") << "cannot be combined";
+    QTest::newRow("two drives") << words("--verify C: T:") << "--verify takes one drive or path, not 2.";
+    QTest::newRow("dates without files") << words("--dates") << "--dates needs at least one FILE.";
+    QTest::newRow("drive A refused") << words("--verify A:") << "folvik: Go on a hard drive !";
+    QTest::newRow("drive B refused, lower case") << words("--verify b:\\x") << "folvik: Go on a hard drive !";
+    QTest::newRow("drive with no volume") << words("--verify Y:") << "folvik: no drive Y: on this machine.";
+    QTest::newRow("missing path") << words("--verify nowhere") << "folvik: nowhere: No such file or directory.";
+}
+
+// Bad arguments get one line on standard error, nothing on standard output,
+// and exit status 2.
+void TestCli::argumentsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+
+    const Outcome outcome = runFolvik(*m_drive, arguments);
+    QCOMPARE(outcome.status, 2);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(outcome.err.count('\n'), 1);
+    QVERIFY2(outcome.err.contains(error.toUtf8()), outcome.err.constData());
+}
+
+void TestCli::helpAndVersion_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("version") << "--version" << QByteArray("folvik 1.2\n");
+    QTest::newRow("help") << "--help" << QByteArray("  --verify ");
+    QTest::newRow("help, short") << "-h" << QByteArray("  --dates ");
+}
+
+void TestCli::helpAndVersion()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, expected);
+
+    const Outcome outcome = runFolvik(*m_drive, {option});
+    QCOMPARE(outcome.status, 0);
+    QVERIFY2(outcome.out.contains(expected), outcome.out.constData());
+    QCOMPARE(outcome.err, QByteArray());
+}
+
+void TestCli::datesAsTheWindowShowsThem_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<QByteArray>>("drivePaths");
+    QTest::addColumn<bool>("headers");
+
+    QTest::newRow("one file, relative") << QStringList{"docs/b.txt"} << QList<QByteArray>{"T:\\docs\\b.txt"} << false;
+    QTest::newRow("dot and dot-dot by name")
+        << QStringList{"./docs/../a.txt"} << QList<QByteArray>{"T:\\a.txt"} << false;
+    QTest::newRow("two files, each after its drive path")
+        << QStringList{"a.txt", "docs/c.txt"} << QList<QByteArray>{"T:\\a.txt", "T:\\docs\\c.txt"} << true;
+    QTest::newRow("drive path") << QStringList{"t:\\docs\\c.txt"} << QList<QByteArray>{"T:\\docs\\c.txt"} << false;
+    QTest::newRow("before 1980: unknown") << QStringList{"1970.txt"} << QList<QByteArray>{"T:\\1970.txt"} << false;
+    QTest::newRow("link, not its target") << QStringList{"link"} << QList<QByteArray>{"T:\\link"} << false;
+}
+
+// The three lines of each file equal the window's labels for the same file.
+void TestCli::datesAsTheWindowShowsThem()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QList<QByteArray>, drivePaths);
+    QFETCH(bool, headers);
+
+    buildVotingTree(*m_drive);
+    m_drive->makeFile("1970.txt");
+    m_drive->setTimes("1970.txt", QDateTime::fromSecsSinceEpoch(86400), QDateTime::fromSecsSinceEpoch(86400));
+    m_drive->makeLink("link", "a.txt");
+    m_drive->setTimes("link", paris(2025, 7, 14, 14, 7, 3), paris(2025, 7, 14, 16, 0));
+
+    QStringList expected;
+    for (const QByteArray &path : drivePaths) {
+        if (headers)
+            expected << QString::fromUtf8(path);
+        expected << filedates::DateLine(filedates::CreatedPrefix, path, filedates::dkCreated)
+                 << filedates::DateLine(filedates::ModifiedPrefix, path, filedates::dkModified)
+                 << filedates::DateLine(filedates::AccessedPrefix, path, filedates::dkAccessed) << QString();
+    }
+    expected.removeLast(); // the blank line goes between files only
+
+    const Outcome outcome = runFolvik(*m_drive, QStringList{"--dates"} + files);
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(QString::fromUtf8(outcome.out).split(u'\n'), expected + QStringList{QString()});
+}
+
+void TestCli::datesOfMissingFilesFailButOthersPrint()
+{
+    buildVotingTree(*m_drive);
+    const Outcome outcome = runFolvik(*m_drive, words("--dates missing.txt docs Y:\\a.txt a.txt"));
+    QCOMPARE(outcome.status, 2);
+    QCOMPARE(outcome.err,
+             QByteArray("folvik: missing.txt: No such file or directory.\n"
+                        "folvik: docs: is a folder; --dates reads files.\n"
+                        "folvik: Y:\\a.txt: not on any drive.\n"));
+    QVERIFY(outcome.out.startsWith("T:\\a.txt\n Created       : "));
+    QVERIFY(outcome.out.contains(" Last accessed : Tuesday   05/03/2024 09:30:00\n"));
+}
+
+void TestCli::verifyPrintsOneLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("drive letter") << words("--verify T:");
+    QTest::newRow("lower-case drive path of a folder") << words("--verify t:\\docs");
+    QTest::newRow("host path of a folder on the drive") << QStringList{"--verify", "docs"};
+    QTest::newRow("the drive of the current folder") << words("--verify");
+}
+
+// The result message's words on one line; no progress when standard error is
+// not a terminal.
+void TestCli::verifyPrintsOneLine()
+{
+    QFETCH(QStringList, arguments);
+
+    buildVotingTree(*m_drive);
+    const Outcome outcome = runFolvik(*m_drive, arguments);
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.out, TuesdayLine);
+    QCOMPARE(outcome.status, 0);
+}
+
+void TestCli::verifyAddsTheDoubtLine()
+{
+    buildVotingTree(*m_drive);
+    for (const QByteArray name : {"f1", "f2", "f3", "f4"}) {
+        m_drive->makeFile(name);
+        m_drive->setTimes(name, paris(2099, 1, 2), paris(2020, 1, 1));
+    }
+    const Outcome outcome = runFolvik(*m_drive, words("--verify T:"));
+    QCOMPARE(outcome.status, 0);
+    const QList<QByteArray> lines = outcome.out.split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], "The date of your last virus detection, on disk T, is probably : Friday 02/01/2099");
+    QVERIFY2(lines[1].startsWith("This date is in the future"), lines[1].constData());
+}
+
+void TestCli::verifyDetails()
+{
+    buildVotingTree(*m_drive);
+    const Outcome outcome = runFolvik(*m_drive, words("--verify --details T:"));
+    QCOMPARE(outcome.status, 0);
+    const QByteArray expected = TuesdayLine + '\n' + scan::detailsText(surveyHere()).toUtf8();
+    QVERIFY2(outcome.out.startsWith(expected), outcome.out.constData());
+    QVERIFY(outcome.out.mid(expected.size()).startsWith("Seconds: "));
+    QVERIFY(outcome.out.contains("Entries: 5\n"));
+}
+
+// The JSON object, read back, holds what the survey computed here holds.
+void TestCli::verifyJsonIsTheSurvey()
+{
+    buildVotingTree(*m_drive);
+    m_drive->makeFile("docs/zero");
+    m_drive->setTimes("docs/zero", QDateTime::fromSecsSinceEpoch(0), QDateTime::fromSecsSinceEpoch(0));
+    const Outcome outcome = runFolvik(*m_drive, words("--verify --json T:"));
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(outcome.out.count('\n'), 1);
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(outcome.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    const scan::Survey here = surveyHere();
+    QCOMPARE(json[u"drive"].toString(), u"T:");
+    QCOMPARE(json[u"driveRoot"].toString(), u"T:\\");
+    QCOMPARE(json[u"hostPath"].toString(), QFile::decodeName(m_drive->host()));
+    QCOMPARE(json[u"date"].toString(), u"2024-03-05");
+    QCOMPARE(json[u"dateText"].toString(), u"05/03/2024");
+    QCOMPARE(json[u"weekday"].toString(), u"Tuesday");
+    QCOMPARE(json[u"votes"].toInteger(), 3);
+    QCOMPARE(json[u"totalVotes"].toInteger(), here.totalVotes());
+    QVERIFY(json[u"doubt"].isNull());
+    QCOMPARE(json[u"accessTimesRecorded"].toBool(), here.accessTimes == scan::AccessTimes::Recorded);
+    QCOMPARE(json[u"entries"].toInteger(), here.entries);
+    QCOMPARE(json[u"folders"].toInteger(), here.folders);
+    QCOMPARE(json[u"unreadableFolders"].toInteger(), here.unreadableFolders);
+    QCOMPARE(json[u"entriesWithoutTime"].toInteger(), here.entriesWithoutTime);
+    QCOMPARE(json[u"entriesWithoutTime"].toInteger(), 1);
+    QVERIFY(json[u"seconds"].toDouble(-1) >= 0);
+
+    const QJsonArray top = json[u"topDates"].toArray();
+    QCOMPARE(top.size(), qsizetype(here.votesPerText.size()));
+    for (qsizetype i = 0; i < top.size(); ++i) {
+        const scan::DateVotes &votes = here.votesPerText[std::size_t(i)];
+        QCOMPARE(top[i][u"dateText"].toString(), votes.text);
+        QCOMPARE(top[i][u"date"].toString(), votes.date.toString(Qt::ISODate));
+        QCOMPARE(top[i][u"votes"].toInteger(), votes.votes);
+    }
+}
+
+void TestCli::nothingToCount_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("line") << "";
+    QTest::newRow("details") << "--details";
+    QTest::newRow("json") << "--json";
+}
+
+// Folders alone do not vote: exit status 1, and the message or a JSON object without a date.
+void TestCli::nothingToCount()
+{
+    QFETCH(QString, output);
+
+    m_drive->makeDir("empty");
+    QStringList arguments{"--verify", "T:"};
+    if (!output.isEmpty())
+        arguments << output;
+    const Outcome outcome = runFolvik(*m_drive, arguments);
+    QCOMPARE(outcome.status, 1);
+    QCOMPARE(outcome.err, QByteArray());
+    if (output == u"--json") {
+        const QJsonObject json = QJsonDocument::fromJson(outcome.out).object();
+        QVERIFY(json[u"date"].isNull());
+        QCOMPARE(json[u"folders"].toInteger(), 2);
+    } else {
+        QVERIFY(outcome.out.startsWith("No file with a last-access date was found on disk T.\n"));
+    }
+}
+
+// Ctrl+C: the program pauses itself just before the walk (a test-only
+// variable), receives SIGINT while paused, and ends the walk with status 130.
+void TestCli::interruptedWalkEndsWith130()
+{
+    buildVotingTree(*m_drive);
+    QProcess process;
+    QProcessEnvironment environment = childEnvironment(*m_drive);
+    environment.insert(QStringLiteral("FOLVIK_TEST_PAUSE_BEFORE_WALK"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(FOLVIK_BINARY), words("--verify --json T:"));
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(isStopped(process.processId()), 30000);
+    QCOMPARE(kill(pid_t(process.processId()), SIGINT), 0);
+    QCOMPARE(kill(pid_t(process.processId()), SIGCONT), 0);
+
+    const Outcome outcome = finish(process);
+    QCOMPARE(outcome.status, 130);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(outcome.err, QByteArray("folvik: interrupted.\n"));
+}
+
+// On a terminal, standard error carries the progress line, erased before the result.
+void TestCli::progressOnlyOnATerminal()
+{
+    buildVotingTree(*m_drive);
+    int terminal = -1;
+    int childSide = -1;
+    QVERIFY(openpty(&terminal, &childSide, nullptr, nullptr, nullptr) == 0);
+    QProcess process;
+    process.setChildProcessModifier([childSide] { dup2(childSide, STDERR_FILENO); });
+    startFolvik(process, *m_drive, words("--verify T:"));
+    const Outcome outcome = finish(process);
+    ::close(childSide);
+    QByteArray shown(4096, '\0');
+    const ssize_t length = read(terminal, shown.data(), size_t(shown.size()));
+    ::close(terminal);
+    shown.resize(length > 0 ? length : 0);
+
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(outcome.out, TuesdayLine);
+    QVERIFY2(shown.startsWith("\rT: "), shown.constData());
+    QVERIFY2(shown.contains(" entries"), shown.constData());
+    QVERIFY2(shown.endsWith("\r\033[K"), shown.constData());
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
