@@ -268,7 +268,7 @@ void TForm1::FileListBox1Click()
 
 void TForm1::BBExecClick()
 {
-    filecmds::RunFile(ui->FileListBox1->fileInNameBox(), *m_shell);
+    filecmds::RunFile(ui->FileListBox1->folder(), ui->FileListBox1->fileInNameBox(), *m_shell);
 }
 
 void TForm1::BBVerifClick()

@@ -8,15 +8,6 @@
 
 namespace filecmds {
 
-void RunFile(const QByteArray &fileName, sys::Shell &shell)
-{
-    if (fileName.isEmpty())
-        return;
-    const auto host = sys::hostPath(fileName);
-    if (host)
-        shell.open(*host);
-}
-
 namespace {
 
 // The name of the file inside the folder; the platform's error when the path
@@ -30,6 +21,20 @@ QByteArray nameInFolder(const sys::FolderHandle &folder, const QByteArray &fileN
 }
 
 } // namespace
+
+// The opener is handed a path, which it resolves later: the folder is checked
+// first, so that a folder swapped before the click opens nothing. One swapped
+// between the check and the opener's start is not caught.
+void RunFile(const sys::FolderHandle &folder, const QByteArray &fileName, sys::Shell &shell)
+{
+    if (fileName.isEmpty())
+        return;
+    nameInFolder(folder, fileName);
+    folder.checkStillAtPath();
+    const auto host = sys::hostPath(fileName);
+    if (host)
+        shell.open(*host);
+}
 
 ListChange confirmAndDelete(const sys::FolderHandle &folder, const QByteArray &fileName, Confirm confirm,
                             sys::Dialogs &dialogs)

@@ -22,9 +22,12 @@ enum class Confirm { No, Yes };
 // Whether a command changed what the file list must show.
 enum class ListChange { None, ReadAgain };
 
-// Opens the file at a drive path with the desktop's default program. An empty
-// path (nothing selected) starts nothing. The result is not reported.
-void RunFile(const QByteArray &fileName, sys::Shell &shell);
+// Opens the file `fileName` (a drive path inside `folder`, the folder the
+// file list holds open) with the desktop's default program. An empty path
+// (nothing selected) starts nothing. What the program does is not reported;
+// a folder that is no longer the one listed is, with the platform's error,
+// and nothing is opened.
+void RunFile(const sys::FolderHandle &folder, const QByteArray &fileName, sys::Shell &shell);
 
 inline const QString DeleteQuestion = QStringLiteral("Do you really want to delete : ");
 inline const QString RenameCaption = QStringLiteral("New name of ");

@@ -16,6 +16,14 @@ public:
     QString text() const;
 };
 
+// A volume that did not answer in time, as a network volume whose server is
+// gone: asking it again, or for a folder above, would wait as long.
+class NotAnsweringError : public PlatformError
+{
+public:
+    using PlatformError::PlatformError;
+};
+
 // Win32 error codes that the program reports.
 namespace win32 {
 constexpr int FileNotFound = 2;

@@ -79,7 +79,8 @@ void DriveComboBox::setDrive(char letter)
 
 // The folder a drive was left in may have gone since: the nearest folder
 // above it that can still be entered takes its place. Only when not even the
-// root can be entered does the drive's failure reach the caller.
+// root can be entered, or the volume does not answer at all, does the drive's
+// failure reach the caller.
 void DriveComboBox::enterNearest(const QByteArray &remembered)
 {
     QByteArray directory = remembered;
@@ -87,6 +88,8 @@ void DriveComboBox::enterNearest(const QByteArray &remembered)
         try {
             m_dirList->setDirectory(directory);
             return;
+        } catch (const sys::NotAnsweringError &) {
+            throw; // each folder above would keep the window waiting as long
         } catch (const sys::PlatformError &) {
             directory.truncate(std::max<qsizetype>(directory.lastIndexOf('\\'), 3));
         }

@@ -41,6 +41,8 @@ private slots:
     void executeHandsTheOpenerTheHostPathUnchanged_data();
     void executeHandsTheOpenerTheHostPathUnchanged();
     void executeWithNothingSelectedStartsNothing();
+    void executeInAFolderReplacedAfterListing_data();
+    void executeInAFolderReplacedAfterListing();
 };
 
 void TestFileCommands::rename_data()
@@ -261,14 +263,51 @@ void TestFileCommands::executeHandsTheOpenerTheHostPathUnchanged()
     TempDrive drive;
     drive.makeFile(name);
     FakeShell shell;
-    filecmds::RunFile(drive.path(name), shell);
+    filecmds::RunFile(sys::FolderHandle(drive.path()), drive.path(name), shell);
     QCOMPARE(shell.opened, QList<QByteArray>{drive.host(name)});
 }
 
 void TestFileCommands::executeWithNothingSelectedStartsNothing()
 {
     FakeShell shell;
-    filecmds::RunFile(QByteArray(), shell);
+    filecmds::RunFile(sys::FolderHandle(), QByteArray(), shell);
+    QVERIFY(shell.opened.isEmpty());
+}
+
+void TestFileCommands::executeInAFolderReplacedAfterListing_data()
+{
+    QTest::addColumn<QByteArray>("putInItsPlace"); // a link target, or empty for a new real folder
+    QTest::newRow("the folder replaced by a link to another") << QByteArray("../private");
+    QTest::newRow("the folder replaced by a new folder") << QByteArray();
+}
+
+// The user listed E:\w\sub and picked report.txt; another program then puts
+// something else at E:\w\sub. Execute must not open the report.txt found
+// there now, a file the user never saw.
+void TestFileCommands::executeInAFolderReplacedAfterListing()
+{
+    QFETCH(QByteArray, putInItsPlace);
+    TempDrive drive;
+    drive.makeDir("w");
+    drive.makeDir("w/sub");
+    drive.makeDir("private");
+    drive.makeFile("w/sub/report.txt", "shown");
+    drive.makeFile("private/report.txt", "private");
+    const sys::FolderHandle listed(drive.path("w\\sub"));
+    QCOMPARE(::rename(drive.host("w/sub").constData(), drive.host("w/moved").constData()), 0);
+    if (putInItsPlace.isEmpty()) {
+        drive.makeDir("w/sub");
+        drive.makeFile("w/sub/report.txt", "new");
+    } else {
+        drive.makeLink("w/sub", putInItsPlace);
+    }
+    FakeShell shell;
+    try {
+        filecmds::RunFile(listed, drive.path("w\\sub\\report.txt"), shell);
+        QFAIL("Execute opened a file of a folder that replaced the one listed");
+    } catch (const sys::PlatformError &failure) {
+        QCOMPARE(failure.text(), QStringLiteral("Erreur E/S 3"));
+    }
     QVERIFY(shell.opened.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 // File search: the attribute mask rule, the attributes of real entries, and
 // what a search returns for "." and "..", odd names and unreadable folders.
+#include "support/silentfusemount.h"
 #include "support/tempdrive.h"
 #include "sys/findfile.h"
 #include "sys/folderhandle.h"
@@ -22,6 +23,7 @@
 #include <future>
 
 using namespace sys::attr;
+using testsupport::SilentFuseMount;
 using testsupport::TempDrive;
 
 namespace {
@@ -36,46 +38,6 @@ QMap<QByteArray, std::uint32_t> listing(const QByteArray &directory, std::uint32
         entries.insert(rec.Name, rec.Attr);
     return entries;
 }
-
-// A FUSE volume whose server never answers, as a network volume whose server
-// is gone: the kernel mounts it, and every request into it waits until the
-// connection is closed. Closing it fails the waiting requests, so that a test
-// that times out can still end.
-class SilentFuseMount
-{
-public:
-    // Mounts it on the folder `at` (which must exist).
-    explicit SilentFuseMount(const QByteArray &at) : m_path(at)
-    {
-        m_fd = open("/dev/fuse", O_RDWR | O_CLOEXEC);
-        if (m_fd < 0)
-            return;
-        const QByteArray options = "fd=" + QByteArray::number(m_fd) + ",rootmode=40000,user_id=0,group_id=0";
-        m_mounted = mount("folvik-silent", path().constData(), "fuse", MS_NOSUID | MS_NODEV, options.constData()) == 0;
-    }
-    ~SilentFuseMount()
-    {
-        closeConnection();
-        if (m_mounted)
-            umount2(path().constData(), MNT_DETACH);
-    }
-    SilentFuseMount(const SilentFuseMount &) = delete;
-    SilentFuseMount &operator=(const SilentFuseMount &) = delete;
-
-    bool isMounted() const { return m_mounted; }
-    QByteArray path() const { return m_path; }
-    void closeConnection()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    QByteArray m_path;
-    int m_fd = -1;
-    bool m_mounted = false;
-};
 
 bool run(const QString &program, const QStringList &arguments)
 {

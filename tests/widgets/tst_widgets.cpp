@@ -1,6 +1,8 @@
 // The browsing controls on their own: drive texts, directory lines, the
 // shortened path label, and the order of names.
+#include "support/silentfusemount.h"
 #include "support/tempdrive.h"
+#include "sys/currentdir.h"
 #include "sys/errors.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecombobox.h"
@@ -16,8 +18,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using sys::Drive;
 using sys::DriveKind;
+using testsupport::SilentFuseMount;
 using testsupport::TempDrive;
 
 Q_DECLARE_METATYPE(Drive)
@@ -35,6 +43,7 @@ private slots:
     void driveSelectorAnnouncesItsDriveAndFollowsPicks();
     void driveWhoseFolderVanishedOpensAtTheNearestFolderLeft_data();
     void driveWhoseFolderVanishedOpensAtTheNearestFolderLeft();
+    void driveThatNoLongerAnswersFailsAsNotReady();
     void executablesHaveTheirOwnGlyph();
     void ramDiskHasItsOwnGlyph();
     void namesSortWithoutRegardToCase();
@@ -191,6 +200,64 @@ void TestWidgets::driveWhoseFolderVanishedOpensAtTheNearestFolderLeft()
     QCOMPARE(failures.count(), 0);
     QCOMPARE(list.directory(), opensAt);
     QCOMPARE(drives.drive(), 'T');
+    chdir("/");
+}
+
+// A network drive whose server stopped answering: picking it must not hold
+// the window until the server comes back (which may be never), even from a
+// folder several levels down; it fails as not ready, and the selector shows
+// the lists' drive again.
+void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
+{
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        QSKIP("no /dev/fuse here to stand in for a volume that no longer answers");
+    TempDrive t('T');
+    TempDrive n('N', DriveKind::Network);
+    n.makeDir("a");
+    n.makeDir("a/b");
+    widgets::DirectoryListBox list;
+    widgets::DriveComboBox drives;
+    drives.setDirList(&list);
+    list.setDirectory(n.path("a/b"));
+    list.setDirectory(t.path());
+    SilentFuseMount silent(n.host());
+    if (!silent.isMounted())
+        QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
+    sys::setAnswerTimeLimit(std::chrono::milliseconds(50));
+
+    // Should the pick wait on the volume, the watchdog ends the wait by closing the connection.
+    std::mutex mutex;
+    std::condition_variable pickEnded;
+    bool ended = false;
+    bool watchdogFired = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!pickEnded.wait_for(lock, std::chrono::seconds(20), [&] { return ended; })) {
+            watchdogFired = true;
+            silent.closeConnection();
+        }
+    });
+    QStringList reported;
+    connect(&drives, &widgets::DriveComboBox::failed, this, [&](const std::exception_ptr &failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const sys::PlatformError &error) {
+            reported << error.text();
+        }
+    });
+    emit drives.activated(drives.findData(int('N')));
+    {
+        const std::lock_guard lock(mutex);
+        ended = true;
+    }
+    pickEnded.notify_one();
+    watchdog.join();
+    sys::setAnswerTimeLimit(sys::DefaultAnswerTimeLimit);
+
+    QVERIFY2(!watchdogFired, "picking the drive waited on a volume that does not answer");
+    QCOMPARE(reported, QStringList{QStringLiteral("Erreur E/S 21")});
+    QCOMPARE(drives.drive(), 'T');
+    QCOMPARE(list.directory(), t.path());
     chdir("/");
 }
 
