@@ -125,6 +125,14 @@ bool isNetworkType(const QByteArray &type)
     return types.contains(type);
 }
 
+// A volume served by a program of the user's (FUSE): when that program stops
+// answering, any look at the mount point waits for it, so the table is read
+// without touching such mount points.
+bool isServedByUserProgram(const QByteArray &type)
+{
+    return type == "fuse" || type == "fuseblk" || type.startsWith("fuse.");
+}
+
 bool isBlockDevice(const MountLine &m)
 {
     return m.source.startsWith("/dev/") && m.fsType != "squashfs";
@@ -231,7 +239,7 @@ Drive makeDrive(char letter, DriveKind kind, const MountLine &m, const DriveProb
         const auto label = labelFromLinks(m.source, probes);
         if (label)
             drive.volumeName = *label;
-        else if (probes.labelOfMountPoint)
+        else if (probes.labelOfMountPoint && !isServedByUserProgram(m.fsType))
             drive.volumeName = probes.labelOfMountPoint(m.mountPoint);
     }
     return drive;
@@ -302,7 +310,8 @@ QList<Drive> parseMountInfo(const QByteArray &mountInfo, const DriveProbes &prob
         const auto kind = kindOf(line, probes);
         if (!kind)
             continue;
-        if (*kind != DriveKind::Network && probes.isDirectory && !probes.isDirectory(line.mountPoint))
+        if (*kind != DriveKind::Network && !isServedByUserProgram(line.fsType) && probes.isDirectory
+            && !probes.isDirectory(line.mountPoint))
             continue;
         seenVolumes.insert(volumeIdentity(line));
         table.append(makeDrive(next++, *kind, line, probes));

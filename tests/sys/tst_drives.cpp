@@ -108,6 +108,7 @@ private slots:
     void roundTrip();
     void lettersStayWhenVolumesComeAndGo();
     void mountOptionsAreKept();
+    void userProgramVolumesAreNotProbed();
 };
 
 void TestDrives::desktopTable_data()
@@ -344,6 +345,32 @@ void TestDrives::mountOptionsAreKept()
     const auto stick = std::find_if(table.cbegin(), table.cend(), [](const Drive &d) { return d.letter == 'G'; });
     QVERIFY(stick != table.cend());
     QCOMPARE(stick->mountOptions, QByteArray("rw,nosuid,nodev,relatime"));
+}
+
+// A FUSE volume whose program has stopped answering makes any look at its
+// mount point wait for good: reading the drive table must not look at it.
+void TestDrives::userProgramVolumesAreNotProbed()
+{
+    const QByteArray mountInfo = R"(22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw
+40 22 0:50 / /media/exfat rw,nosuid,nodev,relatime shared:40 - fuseblk /dev/sdb1 rw,user_id=0,group_id=0
+41 22 0:51 / /media/vault rw,nosuid,nodev,relatime shared:41 - fuse.gocryptfs /home/u/.vault rw,user_id=1000
+)";
+    FixtureSystem fixture;
+    sys::DriveProbes probes = fixture.probes();
+    QList<QByteArray> probed;
+    probes.isDirectory = [&probed](const QByteArray &mountPoint) {
+        probed.append(mountPoint);
+        return true;
+    };
+    probes.labelOfMountPoint = [&probed](const QByteArray &mountPoint) {
+        probed.append(mountPoint);
+        return QByteArray();
+    };
+    const QList<Drive> table = sys::parseMountInfo(mountInfo, probes);
+    QCOMPARE(table.size(), 2);
+    QCOMPARE(table[1].mountPoint, QByteArray("/media/exfat"));
+    QVERIFY2(!probed.contains("/media/exfat"), "the FUSE disk's mount point was looked at");
+    QVERIFY2(!probed.contains("/media/vault"), "the FUSE volume's mount point was looked at");
 }
 
 QTEST_GUILESS_MAIN(TestDrives)
