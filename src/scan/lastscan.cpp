@@ -76,9 +76,10 @@ QString detailsText(const Survey &survey)
                                  : QStringLiteral("The %1 most frequent dates:\n").arg(dates.size());
     for (const DateVotes &date : dates) {
         const double share = total > 0 ? 100.0 * double(date.votes) / double(total) : 0.0;
-        text += QStringLiteral("  %1 %2 %3 votes  %4 %\n")
+        text += QStringLiteral("  %1 %2 %3 %4  %5 %\n")
                     .arg(weekdayName(date.date), date.text.leftJustified(textWidth))
                     .arg(date.votes, 8)
+                    .arg(date.votes == 1 ? QStringLiteral("vote ") : QStringLiteral("votes"))
                     .arg(share, 5, 'f', 1);
     }
     text += QStringLiteral("\nEntries: %1\nFolders: %2\nFolders that could not be read: %3\n"

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace sys::gui {
@@ -57,6 +59,20 @@ void addUnderText(QMessageBox &box, QWidget *widget)
     grid->addWidget(widget, row + rowSpan, column, 1, columnSpan);
 }
 
+// Details are written in columns: a fixed-pitch font, and lines that never
+// wrap, in a view wide enough for the longest of them.
+void showAsColumns(QTextEdit &view, const QString &text)
+{
+    view.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view.setLineWrapMode(QTextEdit::NoWrap);
+    int widest = 0;
+    for (const QString &line : text.split(u'\n'))
+        widest = std::max(widest, view.fontMetrics().horizontalAdvance(line));
+    const int frameAndScrollBar = 2 * view.frameWidth() + view.style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+        + 2 * int(view.document()->documentMargin()) + 4;
+    view.setMinimumWidth(widest + frameAndScrollBar);
+}
+
 } // namespace
 
 QtDialogs::QtDialogs(QWidget *parent, const QString &applicationTitle)
@@ -84,7 +100,7 @@ Answer QtDialogs::messageWithDetails(MessageKind kind, const QString &text, Butt
     if (!details.text.isEmpty()) {
         box.setDetailedText(details.text); // lays the box out again: the picture comes after
         if (auto *detailsView = box.findChild<QTextEdit *>())
-            detailsView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)); // columns line up
+            showAsColumns(*detailsView, details.text);
     }
     if (details.makePicture)
         addUnderText(box, details.makePicture());
