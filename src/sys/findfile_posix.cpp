@@ -6,7 +6,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -22,20 +21,6 @@ namespace {
 
 constexpr unsigned StatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
 constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
-
-// A deep walk holds one open directory per level: allow as many as the hard limit does.
-void raiseOpenFileLimitOnce()
-{
-    static const bool raised = [] {
-        struct rlimit limit = {};
-        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-            limit.rlim_cur = limit.rlim_max;
-            setrlimit(RLIMIT_NOFILE, &limit);
-        }
-        return true;
-    }();
-    (void)raised;
-}
 
 bool isDotOrDotDot(const char *name)
 {
@@ -150,13 +135,15 @@ bool globMatch(const char *name, const char *pattern)
     return !*name;
 }
 
-// Directory listings are read through one buffer; each search keeps a copy of
-// just the part it has not handed out yet, so that deep walks stay small.
-constexpr size_t SharedReadBufferSize = size_t(64) * 1024;
+// Directory listings are read through one buffer per thread (the window lists
+// folders while a walk may search on another thread); each search keeps a
+// copy of just the part it has not handed out yet, so that nested searches
+// stay small.
+constexpr size_t ReadBufferSize = size_t(64) * 1024;
 
-char *sharedReadBuffer()
+char *threadReadBuffer()
 {
-    static std::vector<char> buffer(SharedReadBufferSize);
+    thread_local std::vector<char> buffer(ReadBufferSize);
     return buffer.data();
 }
 
@@ -190,10 +177,11 @@ struct FileSearch::State {
 
     bool readChunk()
     {
-        const ssize_t got = getdents64(fd, sharedReadBuffer(), SharedReadBufferSize);
+        char *buffer = threadReadBuffer();
+        const ssize_t got = getdents64(fd, buffer, ReadBufferSize);
         if (got <= 0)
             return false;
-        chunk.assign(sharedReadBuffer(), sharedReadBuffer() + got);
+        chunk.assign(buffer, buffer + got);
         offset = 0;
         return true;
     }
@@ -286,7 +274,6 @@ bool FileSearch::findFirst(const QByteArray &pathAndPattern, std::uint32_t mask,
     const auto host = hostPath(directory);
     if (!host)
         return false;
-    raiseOpenFileLimitOnce();
     const auto drive = driveOf(directory[0]);
     const bool atDriveRoot = drive && *host == drive->mountPoint;
     return beginListing(open(host->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), atDriveRoot, pattern, mask, rec);

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -153,6 +154,7 @@ private slots:
     void unreadableOrMissingDirectoryListsNothing();
     void exactLookupNeverFollowsLinks();
     void searchOfAHeldFolderListsThatFolder();
+    void twoThreadsListingAtOnceEachGetTheirOwnNames();
     void linksIntoAVolumeThatNoLongerAnswers();
     void btrfsSubvolumesBelongToTheirDrive();
     void patternMatching_data();
@@ -275,6 +277,45 @@ void TestFindFile::searchOfAHeldFolderListsThatFolder()
         names.append(rec.Name);
     QCOMPARE(names, (QList<QByteArray>{".", "..", "shown.txt"}));
     QVERIFY(!search.findFirstIn(sys::FolderHandle(), "*.*", AnyFile, rec));
+}
+
+// The directory list and file list search on the window's thread while a
+// Verify walk runs on another: two searches at once must not share what they
+// read. Each folder holds more names than one read of the directory returns,
+// so that the two threads' reads interleave.
+void TestFindFile::twoThreadsListingAtOnceEachGetTheirOwnNames()
+{
+    constexpr int NamesPerFolder = 3000;
+    constexpr int Rounds = 30;
+    TempDrive drive;
+    QList<QByteArray> expected[2];
+    for (int folder = 0; folder < 2; ++folder) {
+        const QByteArray dir = QByteArray(folder == 0 ? "first" : "second");
+        drive.makeDir(dir);
+        for (int i = 0; i < NamesPerFolder; ++i) {
+            const QByteArray name = dir + '_' + QByteArray::number(i).rightJustified(5, '0') + ".dat";
+            drive.makeFile(dir + '/' + name, {});
+            expected[folder].append(name);
+        }
+        std::sort(expected[folder].begin(), expected[folder].end());
+    }
+    const auto listRepeatedly = [&](const QByteArray &dir, const QList<QByteArray> &want) {
+        for (int round = 0; round < Rounds; ++round) {
+            QList<QByteArray> names;
+            sys::FileSearch search(sys::Stamps::Skip);
+            sys::TSearchRec rec;
+            for (bool found = search.findFirst(drive.path(dir) + "\\*.*", 0, rec); found; found = search.findNext(rec))
+                names.append(rec.Name);
+            std::sort(names.begin(), names.end());
+            if (names != want)
+                return round;
+        }
+        return -1;
+    };
+    auto first = std::async(std::launch::async, listRepeatedly, QByteArray("first"), expected[0]);
+    auto second = std::async(std::launch::async, listRepeatedly, QByteArray("second"), expected[1]);
+    QCOMPARE(first.get(), -1); // the round whose names were wrong, if any
+    QCOMPARE(second.get(), -1);
 }
 
 // A folder holds links into a volume whose server stopped answering, and the
