@@ -63,6 +63,13 @@ bool matchesPattern(const QByteArray &name, const QByteArray &pattern);
 // listing itself, and their read-only bit is not known.
 enum class Stamps { Read, Skip };
 
+// What one step of a listing read in slices came to.
+enum class SearchStep {
+    Found, // the record holds the next entry
+    Paused, // the budget of entries was spent on entries left out: call again
+    Ended, // no entry is left
+};
+
 // One open search over one directory. The destructor closes it.
 class FileSearch
 {
@@ -84,16 +91,26 @@ public:
     // folder that later commands act on.
     bool findFirstIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec);
     bool findNext(TSearchRec &rec);
+
+    // A listing read in slices, so that a folder of millions of entries need
+    // not be read in one go: start() and startIn() open the folder without
+    // reading it (false when it cannot be listed), and nextWithin() looks at
+    // no more than `budget` entries before it returns.
+    bool start(const QByteArray &directory, const QByteArray &pattern, std::uint32_t mask);
+    bool startIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask);
+    SearchStep nextWithin(TSearchRec &rec, int budget);
+
     void close();
     bool isOpen() const;
 
 private:
     struct State;
-    // Starts listing an open directory descriptor (taken over, closed on failure).
-    bool beginListing(int fd, bool atDriveRoot, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec);
-    // Hands out the first entry of a directory just opened.
-    bool begin(std::unique_ptr<State> state, const QByteArray &pattern, std::uint32_t mask, bool withDots,
-               TSearchRec &rec);
+    // Opens the listing of an open directory descriptor (taken over, closed on failure).
+    bool openListing(int fd, bool atDriveRoot, const QByteArray &pattern, std::uint32_t mask);
+    // Keeps a directory just opened as the search's listing.
+    void hold(std::unique_ptr<State> state, const QByteArray &pattern, std::uint32_t mask, bool withDots);
+    // Hands out the first entry of the listing just opened, or closes it.
+    bool first(TSearchRec &rec);
 
     std::unique_ptr<State> m_state;
     Stamps m_stamps;

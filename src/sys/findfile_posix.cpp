@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -196,18 +197,29 @@ struct FileSearch::State {
         return true;
     }
 
-    bool next(TSearchRec &rec)
+    SearchStep step(TSearchRec &rec, int budget)
     {
-        if (dotsLeft > 0)
-            return nextDot(rec);
-        for (;;) {
+        if (dotsLeft > 0) {
+            nextDot(rec);
+            return SearchStep::Found;
+        }
+        for (; budget > 0; --budget) {
             if (offset >= chunk.size() && !readChunk())
-                return false;
+                return SearchStep::Ended;
             const auto *entry = reinterpret_cast<const struct dirent64 *>(chunk.data() + offset);
             offset += entry->d_reclen;
             if (accept(entry->d_name, entry->d_type, rec))
-                return true;
+                return SearchStep::Found;
         }
+        return SearchStep::Paused;
+    }
+
+    bool next(TSearchRec &rec)
+    {
+        SearchStep result = SearchStep::Paused;
+        while (result == SearchStep::Paused)
+            result = step(rec, std::numeric_limits<int>::max());
+        return result == SearchStep::Found;
     }
 
     bool accept(const char *name, unsigned char type, TSearchRec &rec)
@@ -270,25 +282,40 @@ bool FileSearch::findFirst(const QByteArray &pathAndPattern, std::uint32_t mask,
             return false;
         return true;
     }
-    const QByteArray directory = pathAndPattern.left(cut);
+    return start(pathAndPattern.left(cut), pattern, mask) && first(rec);
+}
+
+bool FileSearch::findFirstIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec)
+{
+    return startIn(folder, pattern, mask) && first(rec);
+}
+
+bool FileSearch::start(const QByteArray &directory, const QByteArray &pattern, std::uint32_t mask)
+{
+    close();
     const auto host = hostPath(directory);
     if (!host)
         return false;
     const auto drive = driveOf(directory[0]);
     const bool atDriveRoot = drive && *host == drive->mountPoint;
-    return beginListing(open(host->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), atDriveRoot, pattern, mask, rec);
+    return openListing(open(host->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), atDriveRoot, pattern, mask);
 }
 
-bool FileSearch::findFirstIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec)
+bool FileSearch::startIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask)
 {
     close();
     if (!folder.isOpen())
         return false;
-    return beginListing(openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder.isDriveRoot(), pattern,
-                        mask, rec);
+    return openListing(openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder.isDriveRoot(), pattern,
+                       mask);
 }
 
-bool FileSearch::beginListing(int fd, bool atDriveRoot, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec)
+SearchStep FileSearch::nextWithin(TSearchRec &rec, int budget)
+{
+    return m_state ? m_state->step(rec, budget) : SearchStep::Ended;
+}
+
+bool FileSearch::openListing(int fd, bool atDriveRoot, const QByteArray &pattern, std::uint32_t mask)
 {
     if (fd < 0)
         return false;
@@ -303,7 +330,8 @@ bool FileSearch::beginListing(int fd, bool atDriveRoot, const QByteArray &patter
     state->parentData = findDataOf(parent);
     state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
     const bool withDots = (mask & attr::Directory) && !state->atDriveRoot;
-    return begin(std::move(state), pattern, mask, withDots, rec);
+    hold(std::move(state), pattern, mask, withDots);
+    return true;
 }
 
 bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, const QByteArray &pattern,
@@ -324,17 +352,21 @@ bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, c
     state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
     state->ownData = findDataOf(own);
     state->parentData = parent.m_state->ownData;
-    return begin(std::move(state), pattern, mask, (mask & attr::Directory) != 0, rec);
+    hold(std::move(state), pattern, mask, (mask & attr::Directory) != 0);
+    return first(rec);
 }
 
-bool FileSearch::begin(std::unique_ptr<State> state, const QByteArray &pattern, std::uint32_t mask, bool withDots,
-                       TSearchRec &rec)
+void FileSearch::hold(std::unique_ptr<State> state, const QByteArray &pattern, std::uint32_t mask, bool withDots)
 {
     state->pattern = pattern;
     state->mask = mask;
     state->dotsLeft = withDots ? 2 : 0;
     state->readStamps = m_stamps == Stamps::Read;
     m_state = std::move(state);
+}
+
+bool FileSearch::first(TSearchRec &rec)
+{
     if (!m_state->next(rec)) {
         close();
         return false;

@@ -73,7 +73,7 @@ void TestWidgets::directoryLinesShowThePathThenSortedSubDirectories()
     list.setDirectory(drive.path("top"));
     QStringList lines;
     for (int row = 0; row < list.count(); ++row)
-        lines << list.item(row)->text();
+        lines << list.itemText(row);
     QCOMPARE(lines, (QStringList{"t:\\", "top", "Alpha", "beta", "gamma"}));
     QCOMPARE(list.directoryOfRow(0), QByteArray("T:\\"));
     QCOMPARE(list.directoryOfRow(2), QByteArray("T:\\top\\Alpha"));
