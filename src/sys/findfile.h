@@ -59,8 +59,9 @@ struct TSearchRec {
 bool matchesPattern(const QByteArray &name, const QByteArray &pattern);
 
 // Whether a search fills in the time stamps (FindData) of the entries it
-// returns. Without them, regular files cost no system call beyond the
-// listing itself, and their read-only bit is not known.
+// returns. Without them, regular files and directories cost no system call
+// beyond the listing itself (but the directories at which, as the mount table
+// says, a volume is mounted), and their read-only bit is not known.
 enum class Stamps { Read, Skip };
 
 // What one step of a listing read in slices came to.

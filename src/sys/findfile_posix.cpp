@@ -2,6 +2,7 @@
 
 #include "sys/direntry.h"
 #include "sys/drives.h"
+#include "sys/findfile_mounts.h"
 #include "sys/folderhandle.h"
 
 #include <dirent.h>
@@ -10,6 +11,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -167,6 +169,9 @@ struct FileSearch::State {
     Win32FindData parentData; // for ".."
     int dotsLeft = 0; // "." and ".." still to hand out
     bool readStamps = true;
+    // Without time stamps, the directories that need a look-up: the mount
+    // points (unknown: every directory).
+    std::optional<std::vector<QByteArray>> mountPointNames;
     std::vector<char> chunk;
     size_t offset = 0;
 
@@ -230,8 +235,8 @@ struct FileSearch::State {
             return false;
         if (!matchesPattern(QByteArray::fromRawData(name, qsizetype(std::strlen(name))), pattern))
             return false;
-        if (!readStamps && type == DT_REG) {
-            rec.Attr = attr::Archive | (name[0] == '.' ? attr::Hidden : 0);
+        if (!readStamps && (type == DT_REG || (type == DT_DIR && !mayBeMountPoint(name)))) {
+            rec.Attr = (type == DT_REG ? attr::Archive : attr::Directory) | (name[0] == '.' ? attr::Hidden : 0);
             setName(rec, name);
             rec.FindData = {};
             return true;
@@ -246,6 +251,14 @@ struct FileSearch::State {
         setName(rec, name);
         rec.FindData = findDataOf(sx);
         return true;
+    }
+
+    bool mayBeMountPoint(const char *name) const
+    {
+        if (!mountPointNames)
+            return true;
+        return std::any_of(mountPointNames->begin(), mountPointNames->end(),
+                           [name](const QByteArray &point) { return point == name; });
     }
 
     // Reuses the record's buffer: no allocation per entry in a long walk.
@@ -362,6 +375,8 @@ void FileSearch::hold(std::unique_ptr<State> state, const QByteArray &pattern, s
     state->mask = mask;
     state->dotsLeft = withDots ? 2 : 0;
     state->readStamps = m_stamps == Stamps::Read;
+    if (!state->readStamps)
+        state->mountPointNames = mountPointNamesIn(state->fd);
     m_state = std::move(state);
 }
 

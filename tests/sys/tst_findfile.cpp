@@ -155,6 +155,9 @@ private slots:
     void exactLookupNeverFollowsLinks();
     void searchOfAHeldFolderListsThatFolder();
     void twoThreadsListingAtOnceEachGetTheirOwnNames();
+    void mountPointsAreSystemEntriesWithOrWithoutStamps_data();
+    void mountPointsAreSystemEntriesWithOrWithoutStamps();
+    void slicedListingLooksAtNoMoreThanItsBudget();
     void linksIntoAVolumeThatNoLongerAnswers();
     void btrfsSubvolumesBelongToTheirDrive();
     void patternMatching_data();
@@ -316,6 +319,74 @@ void TestFindFile::twoThreadsListingAtOnceEachGetTheirOwnNames()
     auto second = std::async(std::launch::async, listRepeatedly, QByteArray("second"), expected[1]);
     QCOMPARE(first.get(), -1); // the round whose names were wrong, if any
     QCOMPARE(second.get(), -1);
+}
+
+Q_DECLARE_METATYPE(sys::Stamps)
+
+void TestFindFile::mountPointsAreSystemEntriesWithOrWithoutStamps_data()
+{
+    QTest::addColumn<sys::Stamps>("stamps");
+    QTest::newRow("with time stamps") << sys::Stamps::Read;
+    QTest::newRow("without time stamps (the lists)") << sys::Stamps::Skip;
+}
+
+// A listing without time stamps looks up only the directories the mount
+// table names: a volume mounted in the folder (at a name with a space, which
+// the table writes escaped) must still be a system entry, so that the
+// directory list leaves it out.
+void TestFindFile::mountPointsAreSystemEntriesWithOrWithoutStamps()
+{
+    QFETCH(sys::Stamps, stamps);
+    TempDrive drive;
+    drive.makeDir("top");
+    drive.makeDir("top/plain");
+    drive.makeDir("top/mounted here");
+    const QByteArray point = drive.host("top/mounted here");
+    if (mount("folvik-test", point.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("mounting a tmpfs is not permitted here");
+    const auto list = [&](std::uint32_t mask) {
+        QMap<QByteArray, std::uint32_t> entries;
+        sys::FileSearch search(stamps);
+        sys::TSearchRec rec;
+        for (bool found = search.findFirst(drive.path("top") + "\\*.*", mask, rec); found; found = search.findNext(rec))
+            entries.insert(rec.Name, rec.Attr);
+        return entries;
+    };
+    const auto directories = list(Directory);
+    const auto withSystem = list(Directory | SysFile);
+    umount2(point.constData(), MNT_DETACH);
+    QCOMPARE(directories.keys(), (QList<QByteArray>{".", "..", "plain"}));
+    QCOMPARE(withSystem.value("mounted here") & (Directory | SysFile), Directory | SysFile);
+    QCOMPARE(withSystem.value("plain") & SysFile, 0u);
+}
+
+// The lists read a folder a slice at a time: a slice that meets only
+// entries the mask leaves out pauses instead of reading on to the end.
+void TestFindFile::slicedListingLooksAtNoMoreThanItsBudget()
+{
+    TempDrive drive;
+    drive.makeDir("w");
+    for (int i = 0; i < 50; ++i)
+        drive.makeFile("w/.hidden" + QByteArray::number(i));
+    drive.makeFile("w/shown.txt");
+    sys::FileSearch search(sys::Stamps::Skip);
+    sys::TSearchRec rec;
+    QVERIFY(search.start(drive.path("w"), "*.*", 0));
+    QList<QByteArray> found;
+    int pauses = 0;
+    for (;;) {
+        const sys::SearchStep step = search.nextWithin(rec, 4);
+        if (step == sys::SearchStep::Ended)
+            break;
+        if (step == sys::SearchStep::Paused)
+            ++pauses;
+        else
+            found.append(rec.Name);
+    }
+    QCOMPARE(found, QList<QByteArray>{"shown.txt"});
+    QVERIFY2(pauses >= 50 / 4 - 1, qPrintable(QString::number(pauses)));
+    QVERIFY(!search.start(drive.path("missing"), "*.*", 0));
+    QCOMPARE(search.nextWithin(rec, 4), sys::SearchStep::Ended);
 }
 
 // A folder holds links into a volume whose server stopped answering, and the
