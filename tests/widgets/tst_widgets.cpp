@@ -8,6 +8,7 @@
 #include "widgets/glyphs.h"
 #include "widgets/namesort.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
@@ -38,6 +39,8 @@ private slots:
     void executablesHaveTheirOwnGlyph();
     void ramDiskHasItsOwnGlyph();
     void namesSortWithoutRegardToCase();
+    void namesSortAsTheCollatorOrdersThem_data();
+    void namesSortAsTheCollatorOrdersThem();
 };
 
 void TestWidgets::driveEntryTexts_data()
@@ -224,6 +227,76 @@ void TestWidgets::namesSortWithoutRegardToCase()
     QList<QByteArray> names{"b", "A", "a", "C", "B"};
     widgets::sortNamesWithoutCase(names);
     QCOMPARE(names, (QList<QByteArray>{"A", "a", "B", "b", "C"}));
+}
+
+void TestWidgets::namesSortAsTheCollatorOrdersThem_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C locale (compared by folded bytes)") << QLocale::c();
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("Swedish (å after z)") << QLocale(QLocale::Swedish, QLocale::Sweden);
+}
+
+// The lists sort large folders without a collation key per name where the
+// locale allows it: the order must still be the collator's own, without
+// regard to case, ties broken by the bytes.
+void TestWidgets::namesSortAsTheCollatorOrdersThem()
+{
+    QFETCH(QLocale, locale);
+    const QLocale previous;
+    QLocale::setDefault(locale);
+    QList<QByteArray> names{"b",
+                            "A",
+                            "a",
+                            "B",
+                            "_x",
+                            "-y",
+                            "Z9",
+                            "z10",
+                            "ab",
+                            "aB",
+                            "Ab",
+                            "a b",
+                            "a.b",
+                            "a~",
+                            "\xc3\xa9t\xc3\xa9",
+                            "\xc3\x89T\xc3\x89",
+                            "etre",
+                            "\xc3\x85ngstr\xc3\xb6m",
+                            "zebra",
+                            "Stra\xc3\x9f"
+                            "e",
+                            "STRASSE",
+                            "strasse",
+                            "bad\xff",
+                            "bad\xfe",
+                            "BAD",
+                            "\xe2\x82\xac",
+                            "10",
+                            "9",
+                            "file.TXT",
+                            "FILE.txt",
+                            ""};
+    quint32 seed = 12345;
+    for (int i = 0; i < 300; ++i) {
+        QByteArray name;
+        for (int length = 1 + int(seed % 6); length > 0; --length) {
+            seed = seed * 1103515245u + 12345u;
+            name.append("aAbB_.-0zZ"[(seed >> 16) % 10]);
+        }
+        names.append(name);
+    }
+    QList<QByteArray> expected = names;
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(expected.begin(), expected.end(), [&](const QByteArray &a, const QByteArray &b) {
+        const int byCollator =
+            collator.compare(QString::fromUtf8(a).toCaseFolded(), QString::fromUtf8(b).toCaseFolded());
+        return byCollator != 0 ? byCollator < 0 : a < b;
+    });
+    widgets::sortNamesWithoutCase(names);
+    QLocale::setDefault(previous);
+    QCOMPARE(names, expected);
 }
 
 QTEST_MAIN(TestWidgets)
