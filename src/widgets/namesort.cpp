@@ -12,9 +12,11 @@ namespace widgets {
 
 namespace {
 
-bool isAscii(const QByteArray &name)
+// Whether a name is its own key under the C locale: ASCII without capitals.
+bool isOwnFoldedKey(const QByteArray &name)
 {
-    return std::all_of(name.begin(), name.end(), [](char c) { return (unsigned char)c < 0x80; });
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return (unsigned char)c < 0x80 && !(c >= 'A' && c <= 'Z'); });
 }
 
 // The name as the collator sees it: decoded, then case-folded. Under the C
@@ -25,48 +27,25 @@ QString foldedText(const QByteArray &name)
 }
 
 // Under the C locale the collator compares the UTF-8 bytes of the folded
-// names; for an ASCII name those are the name's bytes with A-Z lowered, so
-// only the other names need a key made and kept.
+// names; a name in ASCII without capitals is its own key, so only the other
+// names need a key made and kept (in most folders, none).
 void sortByFoldedBytes(QList<QByteArray> &names)
 {
     QHash<QByteArray, QByteArray> keysOfOthers;
     for (const QByteArray &name : std::as_const(names)) {
-        if (!isAscii(name))
+        if (!isOwnFoldedKey(name))
             keysOfOthers.insert(name, foldedText(name).toUtf8());
     }
-    const auto lowered = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    const auto foldedCompare = [&](const QByteArray &a, const QByteArray &b) {
-        const auto keyA = keysOfOthers.constFind(a);
-        const auto keyB = keysOfOthers.constFind(b);
-        const bool rawA = keyA == keysOfOthers.cend();
-        const bool rawB = keyB == keysOfOthers.cend();
-        const QByteArray &bytesA = rawA ? a : *keyA;
-        const QByteArray &bytesB = rawB ? b : *keyB;
-        const qsizetype common = std::min(bytesA.size(), bytesB.size());
-        for (qsizetype i = 0; i < common; ++i) {
-            const auto ca = (unsigned char)(rawA ? lowered(bytesA[i]) : bytesA[i]);
-            const auto cb = (unsigned char)(rawB ? lowered(bytesB[i]) : bytesB[i]);
-            if (ca != cb)
-                return ca < cb ? -1 : 1;
-        }
-        return bytesA.size() == bytesB.size() ? 0 : (bytesA.size() < bytesB.size() ? -1 : 1);
-    };
     if (keysOfOthers.isEmpty()) {
-        // Every name is ASCII: no look-up in the table of keys.
-        std::sort(names.begin(), names.end(), [&](const QByteArray &a, const QByteArray &b) {
-            const qsizetype common = std::min(a.size(), b.size());
-            for (qsizetype i = 0; i < common; ++i) {
-                const auto ca = (unsigned char)lowered(a[i]);
-                const auto cb = (unsigned char)lowered(b[i]);
-                if (ca != cb)
-                    return ca < cb;
-            }
-            return a.size() != b.size() ? a.size() < b.size() : a < b;
-        });
+        std::sort(names.begin(), names.end());
         return;
     }
+    const auto keyOf = [&](const QByteArray &name) -> const QByteArray & {
+        const auto key = keysOfOthers.constFind(name);
+        return key == keysOfOthers.cend() ? name : *key;
+    };
     std::sort(names.begin(), names.end(), [&](const QByteArray &a, const QByteArray &b) {
-        const int byKey = foldedCompare(a, b);
+        const int byKey = keyOf(a).compare(keyOf(b));
         return byKey != 0 ? byKey < 0 : a < b;
     });
 }
