@@ -39,6 +39,7 @@ private slots:
     void executablesHaveTheirOwnGlyph();
     void ramDiskHasItsOwnGlyph();
     void namesSortWithoutRegardToCase();
+    void largeFoldersAreReadInSlicesFromTheEventLoop();
     void namesSortAsTheCollatorOrdersThem_data();
     void namesSortAsTheCollatorOrdersThem();
 };
@@ -227,6 +228,66 @@ void TestWidgets::namesSortWithoutRegardToCase()
     QList<QByteArray> names{"b", "A", "a", "C", "B"};
     widgets::sortNamesWithoutCase(names);
     QCOMPARE(names, (QList<QByteArray>{"A", "a", "B", "b", "C"}));
+}
+
+// A folder too large for one slice is read over several turns of the event
+// loop: the path lines show at once, the file list stays empty (nothing of
+// the folder shown before can be selected) and says so, and both lists show
+// the folder's names, sorted, once it is read. Opening another folder
+// meanwhile drops the first reading.
+void TestWidgets::largeFoldersAreReadInSlicesFromTheEventLoop()
+{
+    TempDrive drive;
+    drive.makeDir("big");
+    drive.makeDir("small");
+    drive.makeFile("small/only.txt");
+    for (int i = 0; i < 40; ++i)
+        drive.makeFile("big/.hidden" + QByteArray::number(i));
+    for (const char *name : {"big/b.txt", "big/A.txt", "big/c.txt"})
+        drive.makeFile(name);
+    for (const char *name : {"big/Sub2", "big/sub1", "big/.dot"})
+        drive.makeDir(name);
+    widgets::DirectoryListBox list;
+    widgets::FileListBox files;
+    list.setFileList(&files);
+    list.setReadSliceSize(5);
+    files.setReadSliceSize(5);
+    list.setDirectory(drive.path("small"));
+    QVERIFY(QTest::qWaitFor([&] { return !files.isReading() && !list.isReading(); }));
+    QCOMPARE(files.count(), 1);
+    files.setCurrentRow(0);
+    QCOMPARE(files.FileName(), QByteArray("T:\\small\\only.txt"));
+
+    QSignalSpy filesChanged(&files, &widgets::FileListBox::fileChanged);
+    list.setDirectory(drive.path("big"));
+    QVERIFY(files.isReading());
+    QVERIFY(list.isReading());
+    QCOMPARE(files.count(), 0);
+    QCOMPARE(files.FileName(), QByteArray());
+    QCOMPARE(filesChanged.count(), 1); // the selection is gone
+    QCOMPARE(list.count(), 2); // "t:\" and "big"
+    QCOMPARE(list.currentRow(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return !files.isReading() && !list.isReading(); }));
+    QCOMPARE(filesChanged.count(), 2);
+    QStringList shown;
+    for (int row = 0; row < files.count(); ++row)
+        shown << files.itemText(row);
+    QCOMPARE(shown, (QStringList{"A.txt", "b.txt", "c.txt"}));
+    QStringList lines;
+    for (int row = 0; row < list.count(); ++row)
+        lines << list.itemText(row);
+    QCOMPARE(lines, (QStringList{"t:\\", "big", "sub1", "Sub2"}));
+    QCOMPARE(list.currentRow(), 1);
+
+    // Another folder opened while the first is read: only its names arrive.
+    list.setDirectory(drive.path("small"));
+    list.setDirectory(drive.path("big"));
+    list.setDirectory(drive.path("small"));
+    QVERIFY(QTest::qWaitFor([&] { return !files.isReading() && !list.isReading(); }));
+    QCOMPARE(files.count(), 1);
+    QCOMPARE(files.itemText(0), QStringLiteral("only.txt"));
+    QCOMPARE(list.count(), 2);
+    chdir("/");
 }
 
 void TestWidgets::namesSortAsTheCollatorOrdersThem_data()
