@@ -59,9 +59,17 @@ struct TSearchRec {
 bool matchesPattern(const QByteArray &name, const QByteArray &pattern);
 
 // Whether a search fills in the time stamps (FindData) of the entries it
-// returns. Without them, regular files cost no system call beyond the
-// listing itself, and their read-only bit is not known.
+// returns. Without them, regular files and directories cost no system call
+// beyond the listing itself (but the directories at which, as the mount table
+// says, a volume is mounted), and their read-only bit is not known.
 enum class Stamps { Read, Skip };
+
+// What one step of a listing read in slices came to.
+enum class SearchStep {
+    Found, // the record holds the next entry
+    Paused, // the budget of entries was spent on entries left out: call again
+    Ended, // no entry is left
+};
 
 // One open search over one directory. The destructor closes it.
 class FileSearch
@@ -84,16 +92,26 @@ public:
     // folder that later commands act on.
     bool findFirstIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec);
     bool findNext(TSearchRec &rec);
+
+    // A listing read in slices, so that a folder of millions of entries need
+    // not be read in one go: start() and startIn() open the folder without
+    // reading it (false when it cannot be listed), and nextWithin() looks at
+    // no more than `budget` entries before it returns.
+    bool start(const QByteArray &directory, const QByteArray &pattern, std::uint32_t mask);
+    bool startIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask);
+    SearchStep nextWithin(TSearchRec &rec, int budget);
+
     void close();
     bool isOpen() const;
 
 private:
     struct State;
-    // Starts listing an open directory descriptor (taken over, closed on failure).
-    bool beginListing(int fd, bool atDriveRoot, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec);
-    // Hands out the first entry of a directory just opened.
-    bool begin(std::unique_ptr<State> state, const QByteArray &pattern, std::uint32_t mask, bool withDots,
-               TSearchRec &rec);
+    // Opens the listing of an open directory descriptor (taken over, closed on failure).
+    bool openListing(int fd, bool atDriveRoot, const QByteArray &pattern, std::uint32_t mask);
+    // Keeps a directory just opened as the search's listing.
+    void hold(std::unique_ptr<State> state, const QByteArray &pattern, std::uint32_t mask, bool withDots);
+    // Hands out the first entry of the listing just opened, or closes it.
+    bool first(TSearchRec &rec);
 
     std::unique_ptr<State> m_state;
     Stamps m_stamps;

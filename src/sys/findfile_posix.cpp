@@ -2,17 +2,19 @@
 
 #include "sys/direntry.h"
 #include "sys/drives.h"
+#include "sys/findfile_mounts.h"
 #include "sys/folderhandle.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -22,20 +24,6 @@ namespace {
 
 constexpr unsigned StatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
 constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
-
-// A deep walk holds one open directory per level: allow as many as the hard limit does.
-void raiseOpenFileLimitOnce()
-{
-    static const bool raised = [] {
-        struct rlimit limit = {};
-        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-            limit.rlim_cur = limit.rlim_max;
-            setrlimit(RLIMIT_NOFILE, &limit);
-        }
-        return true;
-    }();
-    (void)raised;
-}
 
 bool isDotOrDotDot(const char *name)
 {
@@ -150,13 +138,15 @@ bool globMatch(const char *name, const char *pattern)
     return !*name;
 }
 
-// Directory listings are read through one buffer; each search keeps a copy of
-// just the part it has not handed out yet, so that deep walks stay small.
-constexpr size_t SharedReadBufferSize = size_t(64) * 1024;
+// Directory listings are read through one buffer per thread (the window lists
+// folders while a walk may search on another thread); each search keeps a
+// copy of just the part it has not handed out yet, so that nested searches
+// stay small.
+constexpr size_t ReadBufferSize = size_t(64) * 1024;
 
-char *sharedReadBuffer()
+char *threadReadBuffer()
 {
-    static std::vector<char> buffer(SharedReadBufferSize);
+    thread_local std::vector<char> buffer(ReadBufferSize);
     return buffer.data();
 }
 
@@ -179,6 +169,9 @@ struct FileSearch::State {
     Win32FindData parentData; // for ".."
     int dotsLeft = 0; // "." and ".." still to hand out
     bool readStamps = true;
+    // Without time stamps, the directories that need a look-up: the mount
+    // points (unknown: every directory).
+    std::optional<std::vector<QByteArray>> mountPointNames;
     std::vector<char> chunk;
     size_t offset = 0;
 
@@ -190,10 +183,11 @@ struct FileSearch::State {
 
     bool readChunk()
     {
-        const ssize_t got = getdents64(fd, sharedReadBuffer(), SharedReadBufferSize);
+        char *buffer = threadReadBuffer();
+        const ssize_t got = getdents64(fd, buffer, ReadBufferSize);
         if (got <= 0)
             return false;
-        chunk.assign(sharedReadBuffer(), sharedReadBuffer() + got);
+        chunk.assign(buffer, buffer + got);
         offset = 0;
         return true;
     }
@@ -208,18 +202,29 @@ struct FileSearch::State {
         return true;
     }
 
-    bool next(TSearchRec &rec)
+    SearchStep step(TSearchRec &rec, int budget)
     {
-        if (dotsLeft > 0)
-            return nextDot(rec);
-        for (;;) {
+        if (dotsLeft > 0) {
+            nextDot(rec);
+            return SearchStep::Found;
+        }
+        for (; budget > 0; --budget) {
             if (offset >= chunk.size() && !readChunk())
-                return false;
+                return SearchStep::Ended;
             const auto *entry = reinterpret_cast<const struct dirent64 *>(chunk.data() + offset);
             offset += entry->d_reclen;
             if (accept(entry->d_name, entry->d_type, rec))
-                return true;
+                return SearchStep::Found;
         }
+        return SearchStep::Paused;
+    }
+
+    bool next(TSearchRec &rec)
+    {
+        SearchStep result = SearchStep::Paused;
+        while (result == SearchStep::Paused)
+            result = step(rec, std::numeric_limits<int>::max());
+        return result == SearchStep::Found;
     }
 
     bool accept(const char *name, unsigned char type, TSearchRec &rec)
@@ -230,8 +235,8 @@ struct FileSearch::State {
             return false;
         if (!matchesPattern(QByteArray::fromRawData(name, qsizetype(std::strlen(name))), pattern))
             return false;
-        if (!readStamps && type == DT_REG) {
-            rec.Attr = attr::Archive | (name[0] == '.' ? attr::Hidden : 0);
+        if (!readStamps && (type == DT_REG || (type == DT_DIR && !mayBeMountPoint(name)))) {
+            rec.Attr = (type == DT_REG ? attr::Archive : attr::Directory) | (name[0] == '.' ? attr::Hidden : 0);
             setName(rec, name);
             rec.FindData = {};
             return true;
@@ -246,6 +251,14 @@ struct FileSearch::State {
         setName(rec, name);
         rec.FindData = findDataOf(sx);
         return true;
+    }
+
+    bool mayBeMountPoint(const char *name) const
+    {
+        if (!mountPointNames)
+            return true;
+        return std::any_of(mountPointNames->begin(), mountPointNames->end(),
+                           [name](const QByteArray &point) { return point == name; });
     }
 
     // Reuses the record's buffer: no allocation per entry in a long walk.
@@ -282,26 +295,40 @@ bool FileSearch::findFirst(const QByteArray &pathAndPattern, std::uint32_t mask,
             return false;
         return true;
     }
-    const QByteArray directory = pathAndPattern.left(cut);
-    const auto host = hostPath(directory);
-    if (!host)
-        return false;
-    raiseOpenFileLimitOnce();
-    const auto drive = driveOf(directory[0]);
-    const bool atDriveRoot = drive && *host == drive->mountPoint;
-    return beginListing(open(host->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), atDriveRoot, pattern, mask, rec);
+    return start(pathAndPattern.left(cut), pattern, mask) && first(rec);
 }
 
 bool FileSearch::findFirstIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec)
 {
+    return startIn(folder, pattern, mask) && first(rec);
+}
+
+bool FileSearch::start(const QByteArray &directory, const QByteArray &pattern, std::uint32_t mask)
+{
+    close();
+    const auto host = hostPath(directory);
+    if (!host)
+        return false;
+    const auto drive = driveOf(directory[0]);
+    const bool atDriveRoot = drive && *host == drive->mountPoint;
+    return openListing(open(host->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), atDriveRoot, pattern, mask);
+}
+
+bool FileSearch::startIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask)
+{
     close();
     if (!folder.isOpen())
         return false;
-    return beginListing(openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder.isDriveRoot(), pattern,
-                        mask, rec);
+    return openListing(openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder.isDriveRoot(), pattern,
+                       mask);
 }
 
-bool FileSearch::beginListing(int fd, bool atDriveRoot, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec)
+SearchStep FileSearch::nextWithin(TSearchRec &rec, int budget)
+{
+    return m_state ? m_state->step(rec, budget) : SearchStep::Ended;
+}
+
+bool FileSearch::openListing(int fd, bool atDriveRoot, const QByteArray &pattern, std::uint32_t mask)
 {
     if (fd < 0)
         return false;
@@ -316,7 +343,8 @@ bool FileSearch::beginListing(int fd, bool atDriveRoot, const QByteArray &patter
     state->parentData = findDataOf(parent);
     state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
     const bool withDots = (mask & attr::Directory) && !state->atDriveRoot;
-    return begin(std::move(state), pattern, mask, withDots, rec);
+    hold(std::move(state), pattern, mask, withDots);
+    return true;
 }
 
 bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, const QByteArray &pattern,
@@ -337,17 +365,23 @@ bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, c
     state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
     state->ownData = findDataOf(own);
     state->parentData = parent.m_state->ownData;
-    return begin(std::move(state), pattern, mask, (mask & attr::Directory) != 0, rec);
+    hold(std::move(state), pattern, mask, (mask & attr::Directory) != 0);
+    return first(rec);
 }
 
-bool FileSearch::begin(std::unique_ptr<State> state, const QByteArray &pattern, std::uint32_t mask, bool withDots,
-                       TSearchRec &rec)
+void FileSearch::hold(std::unique_ptr<State> state, const QByteArray &pattern, std::uint32_t mask, bool withDots)
 {
     state->pattern = pattern;
     state->mask = mask;
     state->dotsLeft = withDots ? 2 : 0;
     state->readStamps = m_stamps == Stamps::Read;
+    if (!state->readStamps)
+        state->mountPointNames = mountPointNamesIn(state->fd);
     m_state = std::move(state);
+}
+
+bool FileSearch::first(TSearchRec &rec)
+{
     if (!m_state->next(rec)) {
         close();
         return false;

@@ -6,7 +6,7 @@
 #include "sys/findfile.h"
 #include "widgets/filelistbox.h"
 #include "widgets/glyphs.h"
-#include "widgets/namesort.h"
+#include "widgets/namereader.h"
 #include "widgets/rowdelegate.h"
 
 #include <QLabel>
@@ -15,8 +15,7 @@ namespace widgets {
 
 namespace {
 
-constexpr int NameRole = Qt::UserRole;
-constexpr int IndentRole = Qt::UserRole + 1;
+using Lines = DirectoryLinesModel;
 constexpr int IndentStep = 8;
 // Deeper lines are indented no further, so that in a deep folder the
 // current folder's name still shows beside its glyph.
@@ -30,25 +29,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyleOptionViewItem shifted = option;
-        shifted.rect.adjust(std::min(index.data(IndentRole).toInt(), DeepestIndentedLevel) * IndentStep, 0, 0, 0);
+        shifted.rect.adjust(std::min(index.data(Lines::IndentRole).toInt(), DeepestIndentedLevel) * IndentStep, 0, 0,
+                            0);
         RowDelegate::paint(painter, shifted, index);
     }
 };
-
-QList<QByteArray> subDirectories(const QByteArray &directory)
-{
-    QList<QByteArray> names;
-    sys::FileSearch search(sys::Stamps::Skip);
-    sys::TSearchRec entry;
-    // Only the directory bit: hidden and system directories stay out.
-    for (bool found = search.findFirst(sys::childPath(directory, "*.*"), sys::attr::Directory, entry); found;
-         found = search.findNext(entry)) {
-        if ((entry.Attr & sys::attr::Directory) && entry.Name != "." && entry.Name != "..")
-            names.append(entry.Name);
-    }
-    sortNamesWithoutCase(names);
-    return names;
-}
 
 // "C:\a\b" -> {"C:\", "C:\a", "C:\a\b"}
 QList<QByteArray> pathLinesOf(const QByteArray &directory)
@@ -67,17 +52,75 @@ QList<QByteArray> pathLinesOf(const QByteArray &directory)
 
 } // namespace
 
-DirectoryListBox::DirectoryListBox(QWidget *parent) : QListWidget(parent)
+void DirectoryLinesModel::setPath(const QByteArray &directory)
 {
+    beginResetModel();
+    m_pathLines = pathLinesOf(directory);
+    m_pathTexts.clear();
+    for (qsizetype i = 0; i < m_pathLines.size(); ++i) {
+        const QByteArray name = i == 0 ? m_pathLines[0].toLower() : sys::extractFileName(m_pathLines[i]);
+        m_pathTexts.append(sys::displayName(name));
+    }
+    m_names.clear();
+    endResetModel();
+}
+
+void DirectoryLinesModel::setSubDirectories(QList<QByteArray> names)
+{
+    if (names.isEmpty())
+        return;
+    const int first = int(m_pathLines.size() + m_names.size());
+    beginInsertRows(QModelIndex(), first, first + int(names.size()) - 1);
+    m_names.append(std::move(names));
+    endInsertRows();
+}
+
+int DirectoryLinesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_pathLines.size() + m_names.size());
+}
+
+QVariant DirectoryLinesModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const qsizetype row = index.row();
+    const qsizetype depth = m_pathLines.size();
+    const bool isPathLine = row < depth;
+    switch (role) {
+    case Qt::DisplayRole:
+        return isPathLine ? m_pathTexts[row] : sys::displayName(m_names[row - depth]);
+    case Qt::DecorationRole:
+        if (!isPathLine)
+            return glyphs::closedFolder();
+        return row == depth - 1 ? glyphs::currentFolder() : glyphs::openFolder();
+    case NameRole:
+        return isPathLine ? QVariant() : QVariant(m_names[row - depth]);
+    case IndentRole:
+        return int(isPathLine ? row : depth);
+    default:
+        return {};
+    }
+}
+
+DirectoryListBox::DirectoryListBox(QWidget *parent)
+    : QListView(parent)
+    , m_model(new DirectoryLinesModel(this))
+    , m_reader(new NameReader(NameReader::Keep::SubDirectories, this))
+{
+    setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
     setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_reader, &NameReader::finished, this, [this] { m_model->setSubDirectories(m_reader->takeNames()); });
+    connect(this, &QListView::activated, this, [this](const QModelIndex &index) {
         // A directory that cannot be entered leaves the list as it was, its highlight included.
         try {
-            openRow(row(item));
+            openRow(index.row());
         } catch (...) {
-            setCurrentRow(int(m_pathLines.size()) - 1);
+            setCurrentRow(int(m_model->pathLines().size()) - 1);
             emit failed(std::current_exception());
         }
     });
@@ -113,9 +156,46 @@ QByteArray DirectoryListBox::directoryOfRow(int row) const
 {
     if (row < 0 || row >= count())
         return {};
-    if (row < m_pathLines.size())
-        return m_pathLines[row];
-    return sys::childPath(m_directory, item(row)->data(NameRole).toByteArray());
+    const QList<QByteArray> &pathLines = m_model->pathLines();
+    if (row < pathLines.size())
+        return pathLines[row];
+    return sys::childPath(m_directory, m_model->subDirectoryAt(row - pathLines.size()));
+}
+
+int DirectoryListBox::count() const
+{
+    return m_model->rowCount();
+}
+
+QString DirectoryListBox::itemText(int row) const
+{
+    return m_model->index(row).data().toString();
+}
+
+int DirectoryListBox::rowOf(const QString &text) const
+{
+    const QModelIndexList found = m_model->match(m_model->index(0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+    return found.isEmpty() ? -1 : found.first().row();
+}
+
+int DirectoryListBox::currentRow() const
+{
+    return currentIndex().row();
+}
+
+void DirectoryListBox::setCurrentRow(int row)
+{
+    setCurrentIndex(m_model->index(row));
+}
+
+bool DirectoryListBox::isReading() const
+{
+    return m_reader->isReading();
+}
+
+void DirectoryListBox::setReadSliceSize(int entries)
+{
+    m_reader->setSliceSize(entries);
 }
 
 void DirectoryListBox::openRow(int row)
@@ -127,26 +207,10 @@ void DirectoryListBox::openRow(int row)
 
 void DirectoryListBox::showDirectory()
 {
-    setUpdatesEnabled(false);
-    clear();
-    m_pathLines = pathLinesOf(m_directory);
-    for (qsizetype i = 0; i < m_pathLines.size(); ++i) {
-        const bool isCurrent = i == m_pathLines.size() - 1;
-        const QByteArray name = i == 0 ? m_pathLines[0].toLower() : sys::extractFileName(m_pathLines[i]);
-        auto *line =
-            new QListWidgetItem(isCurrent ? glyphs::currentFolder() : glyphs::openFolder(), sys::displayName(name));
-        line->setData(IndentRole, int(i));
-        addItem(line);
-    }
-    const int depth = int(m_pathLines.size());
-    for (const QByteArray &name : subDirectories(m_directory)) {
-        auto *line = new QListWidgetItem(glyphs::closedFolder(), sys::displayName(name));
-        line->setData(NameRole, name);
-        line->setData(IndentRole, depth);
-        addItem(line);
-    }
-    setCurrentRow(int(m_pathLines.size()) - 1);
-    setUpdatesEnabled(true);
+    m_model->setPath(m_directory);
+    setCurrentRow(int(m_model->pathLines().size()) - 1);
+    // Only the directory bit: hidden and system directories stay out.
+    m_reader->readDirectory(m_directory, sys::attr::Directory);
 }
 
 void DirectoryListBox::updateLabel()

@@ -2,10 +2,17 @@
 // its sub-directories. Opening a line (double-click or Enter) changes to it;
 // every change makes it the process's current directory, makes the linked
 // file list read it, updates the linked label and emits directoryChanged.
+//
+// It keeps each sub-directory's name as bytes and makes the shown text only
+// for the rows on screen, so that a folder of hundreds of thousands of
+// sub-directories shows quickly and in little memory. A folder too large to
+// read at once is read in slices from the event loop: its path lines show at
+// once, its sub-directories when the whole folder is read.
 #pragma once
 
+#include <QAbstractListModel>
 #include <QByteArray>
-#include <QListWidget>
+#include <QListView>
 
 #include <exception>
 
@@ -14,8 +21,35 @@ class QLabel;
 namespace widgets {
 
 class FileListBox;
+class NameReader;
 
-class DirectoryListBox : public QListWidget
+// The lines of the directory list: the path of the current directory, one
+// line per folder from the drive root down, then its sub-directories.
+class DirectoryLinesModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    static constexpr int NameRole = Qt::UserRole; // a sub-directory's name as bytes
+    static constexpr int IndentRole = Qt::UserRole + 1; // the line's depth
+
+    using QAbstractListModel::QAbstractListModel;
+    // Shows the path lines of `directory` ("C:\a\b": "C:\", "C:\a", "C:\a\b") and no sub-directory.
+    void setPath(const QByteArray &directory);
+    // Appends the sub-directories' lines.
+    void setSubDirectories(QList<QByteArray> names);
+    const QList<QByteArray> &pathLines() const { return m_pathLines; }
+    const QByteArray &subDirectoryAt(qsizetype index) const { return m_names[index]; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<QByteArray> m_pathLines;
+    QList<QString> m_pathTexts;
+    QList<QByteArray> m_names;
+};
+
+class DirectoryListBox : public QListView
 {
     Q_OBJECT
 public:
@@ -34,6 +68,18 @@ public:
     // The directory of the line at `row`.
     QByteArray directoryOfRow(int row) const;
 
+    // The number of lines, the text shown in a line, the line showing a text (-1: none).
+    int count() const;
+    QString itemText(int row) const;
+    int rowOf(const QString &text) const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    // Whether a large folder's sub-directories are still being read.
+    bool isReading() const;
+    // Entries read in one turn of the event loop (tests make it small).
+    void setReadSliceSize(int entries);
+
 signals:
     void directoryChanged();
     // Opening a line failed (the folder vanished or cannot be listed); the list stays where it was.
@@ -45,7 +91,8 @@ private:
     void updateLabel();
 
     QByteArray m_directory;
-    QList<QByteArray> m_pathLines; // the directories shown line by line before the sub-directories
+    DirectoryLinesModel *m_model;
+    NameReader *m_reader;
     FileListBox *m_fileList = nullptr;
     QLabel *m_dirLabel = nullptr;
 };

@@ -2,9 +2,8 @@
 
 #include "sys/displayname.h"
 #include "sys/drives.h"
-#include "sys/findfile.h"
 #include "widgets/glyphs.h"
-#include "widgets/namesort.h"
+#include "widgets/namereader.h"
 #include "widgets/rowdelegate.h"
 
 #include <QLineEdit>
@@ -18,17 +17,6 @@ bool isExecutable(const QByteArray &name)
 {
     const QByteArray lower = name.right(4).toLower();
     return lower == ".exe" || lower == ".com" || lower == ".bat" || lower == ".pif";
-}
-
-QList<QByteArray> listFiles(const sys::FolderHandle &folder)
-{
-    QList<QByteArray> names;
-    sys::FileSearch search(sys::Stamps::Skip);
-    sys::TSearchRec entry;
-    // No special attribute in the mask: directories, hidden and system entries stay out.
-    for (bool found = search.findFirstIn(folder, "*.*", 0, entry); found; found = search.findNext(entry))
-        names.append(entry.Name);
-    return names;
 }
 
 } // namespace
@@ -62,8 +50,12 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
     }
 }
 
-FileListBox::FileListBox(QWidget *parent) : QListView(parent), m_model(new FileNamesModel(this))
+FileListBox::FileListBox(QWidget *parent)
+    : QListView(parent)
+    , m_model(new FileNamesModel(this))
+    , m_reader(new NameReader(NameReader::Keep::AllReturned, this))
 {
+    connect(m_reader, &NameReader::finished, this, [this] { showNames(m_reader->takeNames()); });
     setModel(m_model);
     setItemDelegate(new RowDelegate(this));
     setUniformItemSizes(true);
@@ -132,11 +124,29 @@ void FileListBox::setCurrentRow(int row)
     setCurrentIndex(m_model->index(row));
 }
 
+bool FileListBox::isReading() const
+{
+    return m_reader->isReading();
+}
+
+void FileListBox::setReadSliceSize(int entries)
+{
+    m_reader->setSliceSize(entries);
+}
+
 void FileListBox::readDirectory()
 {
     m_folder = sys::FolderHandle::openIfPossible(m_directory);
-    QList<QByteArray> names = listFiles(m_folder);
-    sortNamesWithoutCase(names);
+    // No special attribute in the mask: directories, hidden and system entries stay out.
+    m_reader->readFolder(m_folder, 0);
+    // A folder still being read shows no file, so that nothing is selected
+    // (and deleted or renamed) by a name from the folder shown before.
+    if (m_reader->isReading())
+        showNames({});
+}
+
+void FileListBox::showNames(QList<QByteArray> names)
+{
     m_reading = true;
     m_model->setNames(std::move(names));
     m_reading = false;

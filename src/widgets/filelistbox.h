@@ -1,7 +1,8 @@
 // The file list: the visible files of one directory, sorted without regard
 // to case, each with a glyph for its kind. It keeps each name as bytes and
 // makes the shown text only for the rows on screen, so that directories of
-// many thousands of files show quickly.
+// many thousands of files show quickly. A folder too large to read at once
+// is read in slices from the event loop; until it is read the list is empty.
 //
 // Whatever changes the selection (a click, a drag, a control-click that
 // deselects, the keyboard, a program) is followed at once and in one order:
@@ -21,6 +22,8 @@
 class QLineEdit;
 
 namespace widgets {
+
+class NameReader;
 
 // The names of one directory's files, as the list shows them.
 class FileNamesModel : public QAbstractListModel
@@ -63,6 +66,10 @@ public:
     QByteArray fileInNameBox() const;
     // Reads the directory again; the selection is lost. (Not QWidget::update(), which repaints.)
     void readAgain();
+    // Whether a large folder is still being read (its files are not listed yet).
+    bool isReading() const;
+    // Entries read in one turn of the event loop (tests make it small).
+    void setReadSliceSize(int entries);
 
     // The number of listed files, the text shown in a row, the row showing a text (-1: none).
     int count() const;
@@ -84,11 +91,13 @@ protected:
 
 private:
     void readDirectory();
+    void showNames(QList<QByteArray> names);
     int selectedRow() const;
     void followSelection();
     void showSelectionInEdit();
 
     FileNamesModel *m_model;
+    NameReader *m_reader;
     QByteArray m_directory;
     sys::FolderHandle m_folder;
     QLineEdit *m_fileEdit = nullptr;

@@ -662,9 +662,9 @@ void TestMainWindow::directoryAndDriveChangesClearTheLines()
     f.clickFile(QStringLiteral("b.txt"));
     QVERIFY(!f.dateLinesEmpty());
     // Enter on the "inner" line opens it.
-    const QList<QListWidgetItem *> inner = f.dirs()->findItems(QStringLiteral("inner"), Qt::MatchExactly);
-    QCOMPARE(inner.size(), 1);
-    f.dirs()->setCurrentItem(inner[0]);
+    const int inner = f.dirs()->rowOf(QStringLiteral("inner"));
+    QVERIFY(inner >= 0);
+    f.dirs()->setCurrentRow(inner);
     f.dirs()->setFocus();
     QTest::keyClick(f.dirs(), Qt::Key_Return);
     QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub\\inner"));
@@ -718,16 +718,16 @@ void TestMainWindow::fileListHints()
 void TestMainWindow::directoryThatCannotBeEnteredShowsTheStopBox()
 {
     Fixture f;
-    const QList<QListWidgetItem *> inner = f.dirs()->findItems(QStringLiteral("inner"), Qt::MatchExactly);
+    const int inner = f.dirs()->rowOf(QStringLiteral("inner"));
     QVERIFY(rmdir(f.drive.host("sub/inner").constData()) == 0); // vanished since the list was read
-    f.dirs()->setCurrentItem(inner[0]);
+    f.dirs()->setCurrentRow(inner);
     f.dirs()->setFocus();
     QTest::keyClick(f.dirs(), Qt::Key_Return);
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].kind, sys::MessageKind::Failure);
     QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Erreur E/S 2."));
     QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub"));
-    QCOMPARE(f.dirs()->currentItem()->text(), QStringLiteral("sub"));
+    QCOMPARE(f.dirs()->itemText(f.dirs()->currentRow()), QStringLiteral("sub"));
     QCOMPARE(f.files()->count(), 3);
     // The program goes on: the next command works.
     f.clickFile(QStringLiteral("c.txt"));

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -115,6 +116,10 @@ private slots:
     void unreadableOrMissingDirectoryListsNothing();
     void exactLookupNeverFollowsLinks();
     void searchOfAHeldFolderListsThatFolder();
+    void twoThreadsListingAtOnceEachGetTheirOwnNames();
+    void mountPointsAreSystemEntriesWithOrWithoutStamps_data();
+    void mountPointsAreSystemEntriesWithOrWithoutStamps();
+    void slicedListingLooksAtNoMoreThanItsBudget();
     void linksIntoAVolumeThatNoLongerAnswers();
     void btrfsSubvolumesBelongToTheirDrive();
     void patternMatching_data();
@@ -237,6 +242,113 @@ void TestFindFile::searchOfAHeldFolderListsThatFolder()
         names.append(rec.Name);
     QCOMPARE(names, (QList<QByteArray>{".", "..", "shown.txt"}));
     QVERIFY(!search.findFirstIn(sys::FolderHandle(), "*.*", AnyFile, rec));
+}
+
+// The directory list and file list search on the window's thread while a
+// Verify walk runs on another: two searches at once must not share what they
+// read. Each folder holds more names than one read of the directory returns,
+// so that the two threads' reads interleave.
+void TestFindFile::twoThreadsListingAtOnceEachGetTheirOwnNames()
+{
+    constexpr int NamesPerFolder = 3000;
+    constexpr int Rounds = 30;
+    TempDrive drive;
+    QList<QByteArray> expected[2];
+    for (int folder = 0; folder < 2; ++folder) {
+        const QByteArray dir = QByteArray(folder == 0 ? "first" : "second");
+        drive.makeDir(dir);
+        for (int i = 0; i < NamesPerFolder; ++i) {
+            const QByteArray name = dir + '_' + QByteArray::number(i).rightJustified(5, '0') + ".dat";
+            drive.makeFile(dir + '/' + name, {});
+            expected[folder].append(name);
+        }
+        std::sort(expected[folder].begin(), expected[folder].end());
+    }
+    const auto listRepeatedly = [&](const QByteArray &dir, const QList<QByteArray> &want) {
+        for (int round = 0; round < Rounds; ++round) {
+            QList<QByteArray> names;
+            sys::FileSearch search(sys::Stamps::Skip);
+            sys::TSearchRec rec;
+            for (bool found = search.findFirst(drive.path(dir) + "\\*.*", 0, rec); found; found = search.findNext(rec))
+                names.append(rec.Name);
+            std::sort(names.begin(), names.end());
+            if (names != want)
+                return round;
+        }
+        return -1;
+    };
+    auto first = std::async(std::launch::async, listRepeatedly, QByteArray("first"), expected[0]);
+    auto second = std::async(std::launch::async, listRepeatedly, QByteArray("second"), expected[1]);
+    QCOMPARE(first.get(), -1); // the round whose names were wrong, if any
+    QCOMPARE(second.get(), -1);
+}
+
+Q_DECLARE_METATYPE(sys::Stamps)
+
+void TestFindFile::mountPointsAreSystemEntriesWithOrWithoutStamps_data()
+{
+    QTest::addColumn<sys::Stamps>("stamps");
+    QTest::newRow("with time stamps") << sys::Stamps::Read;
+    QTest::newRow("without time stamps (the lists)") << sys::Stamps::Skip;
+}
+
+// A listing without time stamps looks up only the directories the mount
+// table names: a volume mounted in the folder (at a name with a space, which
+// the table writes escaped) must still be a system entry, so that the
+// directory list leaves it out.
+void TestFindFile::mountPointsAreSystemEntriesWithOrWithoutStamps()
+{
+    QFETCH(sys::Stamps, stamps);
+    TempDrive drive;
+    drive.makeDir("top");
+    drive.makeDir("top/plain");
+    drive.makeDir("top/mounted here");
+    const QByteArray point = drive.host("top/mounted here");
+    if (mount("folvik-test", point.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("mounting a tmpfs is not permitted here");
+    const auto list = [&](std::uint32_t mask) {
+        QMap<QByteArray, std::uint32_t> entries;
+        sys::FileSearch search(stamps);
+        sys::TSearchRec rec;
+        for (bool found = search.findFirst(drive.path("top") + "\\*.*", mask, rec); found; found = search.findNext(rec))
+            entries.insert(rec.Name, rec.Attr);
+        return entries;
+    };
+    const auto directories = list(Directory);
+    const auto withSystem = list(Directory | SysFile);
+    umount2(point.constData(), MNT_DETACH);
+    QCOMPARE(directories.keys(), (QList<QByteArray>{".", "..", "plain"}));
+    QCOMPARE(withSystem.value("mounted here") & (Directory | SysFile), Directory | SysFile);
+    QCOMPARE(withSystem.value("plain") & SysFile, 0u);
+}
+
+// The lists read a folder a slice at a time: a slice that meets only
+// entries the mask leaves out pauses instead of reading on to the end.
+void TestFindFile::slicedListingLooksAtNoMoreThanItsBudget()
+{
+    TempDrive drive;
+    drive.makeDir("w");
+    for (int i = 0; i < 50; ++i)
+        drive.makeFile("w/.hidden" + QByteArray::number(i));
+    drive.makeFile("w/shown.txt");
+    sys::FileSearch search(sys::Stamps::Skip);
+    sys::TSearchRec rec;
+    QVERIFY(search.start(drive.path("w"), "*.*", 0));
+    QList<QByteArray> found;
+    int pauses = 0;
+    for (;;) {
+        const sys::SearchStep step = search.nextWithin(rec, 4);
+        if (step == sys::SearchStep::Ended)
+            break;
+        if (step == sys::SearchStep::Paused)
+            ++pauses;
+        else
+            found.append(rec.Name);
+    }
+    QCOMPARE(found, QList<QByteArray>{"shown.txt"});
+    QVERIFY2(pauses >= 50 / 4 - 1, qPrintable(QString::number(pauses)));
+    QVERIFY(!search.start(drive.path("missing"), "*.*", 0));
+    QCOMPARE(search.nextWithin(rec, 4), sys::SearchStep::Ended);
 }
 
 // A folder holds links into a volume whose server stopped answering, and the

@@ -10,6 +10,7 @@
 #include "widgets/glyphs.h"
 #include "widgets/namesort.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
@@ -47,6 +48,9 @@ private slots:
     void executablesHaveTheirOwnGlyph();
     void ramDiskHasItsOwnGlyph();
     void namesSortWithoutRegardToCase();
+    void largeFoldersAreReadInSlicesFromTheEventLoop();
+    void namesSortAsTheCollatorOrdersThem_data();
+    void namesSortAsTheCollatorOrdersThem();
 };
 
 void TestWidgets::driveEntryTexts_data()
@@ -82,7 +86,7 @@ void TestWidgets::directoryLinesShowThePathThenSortedSubDirectories()
     list.setDirectory(drive.path("top"));
     QStringList lines;
     for (int row = 0; row < list.count(); ++row)
-        lines << list.item(row)->text();
+        lines << list.itemText(row);
     QCOMPARE(lines, (QStringList{"t:\\", "top", "Alpha", "beta", "gamma"}));
     QCOMPARE(list.directoryOfRow(0), QByteArray("T:\\"));
     QCOMPARE(list.directoryOfRow(2), QByteArray("T:\\top\\Alpha"));
@@ -291,6 +295,136 @@ void TestWidgets::namesSortWithoutRegardToCase()
     QList<QByteArray> names{"b", "A", "a", "C", "B"};
     widgets::sortNamesWithoutCase(names);
     QCOMPARE(names, (QList<QByteArray>{"A", "a", "B", "b", "C"}));
+}
+
+// A folder too large for one slice is read over several turns of the event
+// loop: the path lines show at once, the file list stays empty (nothing of
+// the folder shown before can be selected) and says so, and both lists show
+// the folder's names, sorted, once it is read. Opening another folder
+// meanwhile drops the first reading.
+void TestWidgets::largeFoldersAreReadInSlicesFromTheEventLoop()
+{
+    TempDrive drive;
+    drive.makeDir("big");
+    drive.makeDir("small");
+    drive.makeFile("small/only.txt");
+    for (int i = 0; i < 40; ++i)
+        drive.makeFile("big/.hidden" + QByteArray::number(i));
+    for (const char *name : {"big/b.txt", "big/A.txt", "big/c.txt"})
+        drive.makeFile(name);
+    for (const char *name : {"big/Sub2", "big/sub1", "big/.dot"})
+        drive.makeDir(name);
+    widgets::DirectoryListBox list;
+    widgets::FileListBox files;
+    list.setFileList(&files);
+    list.setReadSliceSize(5);
+    files.setReadSliceSize(5);
+    list.setDirectory(drive.path("small"));
+    QVERIFY(QTest::qWaitFor([&] { return !files.isReading() && !list.isReading(); }));
+    QCOMPARE(files.count(), 1);
+    files.setCurrentRow(0);
+    QCOMPARE(files.FileName(), QByteArray("T:\\small\\only.txt"));
+
+    QSignalSpy filesChanged(&files, &widgets::FileListBox::fileChanged);
+    list.setDirectory(drive.path("big"));
+    QVERIFY(files.isReading());
+    QVERIFY(list.isReading());
+    QCOMPARE(files.count(), 0);
+    QCOMPARE(files.FileName(), QByteArray());
+    QCOMPARE(filesChanged.count(), 1); // the selection is gone
+    QCOMPARE(list.count(), 2); // "t:\" and "big"
+    QCOMPARE(list.currentRow(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return !files.isReading() && !list.isReading(); }));
+    QCOMPARE(filesChanged.count(), 2);
+    QStringList shown;
+    for (int row = 0; row < files.count(); ++row)
+        shown << files.itemText(row);
+    QCOMPARE(shown, (QStringList{"A.txt", "b.txt", "c.txt"}));
+    QStringList lines;
+    for (int row = 0; row < list.count(); ++row)
+        lines << list.itemText(row);
+    QCOMPARE(lines, (QStringList{"t:\\", "big", "sub1", "Sub2"}));
+    QCOMPARE(list.currentRow(), 1);
+
+    // Another folder opened while the first is read: only its names arrive.
+    list.setDirectory(drive.path("small"));
+    list.setDirectory(drive.path("big"));
+    list.setDirectory(drive.path("small"));
+    QVERIFY(QTest::qWaitFor([&] { return !files.isReading() && !list.isReading(); }));
+    QCOMPARE(files.count(), 1);
+    QCOMPARE(files.itemText(0), QStringLiteral("only.txt"));
+    QCOMPARE(list.count(), 2);
+    chdir("/");
+}
+
+void TestWidgets::namesSortAsTheCollatorOrdersThem_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C locale (compared by folded bytes)") << QLocale::c();
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("Swedish (å after z)") << QLocale(QLocale::Swedish, QLocale::Sweden);
+}
+
+// The lists sort large folders without a collation key per name where the
+// locale allows it: the order must still be the collator's own, without
+// regard to case, ties broken by the bytes.
+void TestWidgets::namesSortAsTheCollatorOrdersThem()
+{
+    QFETCH(QLocale, locale);
+    const QLocale previous;
+    QLocale::setDefault(locale);
+    QList<QByteArray> names{"b",
+                            "A",
+                            "a",
+                            "B",
+                            "_x",
+                            "-y",
+                            "Z9",
+                            "z10",
+                            "ab",
+                            "aB",
+                            "Ab",
+                            "a b",
+                            "a.b",
+                            "a~",
+                            "\xc3\xa9t\xc3\xa9",
+                            "\xc3\x89T\xc3\x89",
+                            "etre",
+                            "\xc3\x85ngstr\xc3\xb6m",
+                            "zebra",
+                            "Stra\xc3\x9f"
+                            "e",
+                            "STRASSE",
+                            "strasse",
+                            "bad\xff",
+                            "bad\xfe",
+                            "BAD",
+                            "\xe2\x82\xac",
+                            "10",
+                            "9",
+                            "file.TXT",
+                            "FILE.txt",
+                            ""};
+    quint32 seed = 12345;
+    for (int i = 0; i < 300; ++i) {
+        QByteArray name;
+        for (int length = 1 + int(seed % 6); length > 0; --length) {
+            seed = seed * 1103515245u + 12345u;
+            name.append("aAbB_.-0zZ"[(seed >> 16) % 10]);
+        }
+        names.append(name);
+    }
+    QList<QByteArray> expected = names;
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(expected.begin(), expected.end(), [&](const QByteArray &a, const QByteArray &b) {
+        const int byCollator =
+            collator.compare(QString::fromUtf8(a).toCaseFolded(), QString::fromUtf8(b).toCaseFolded());
+        return byCollator != 0 ? byCollator < 0 : a < b;
+    });
+    widgets::sortNamesWithoutCase(names);
+    QLocale::setDefault(previous);
+    QCOMPARE(names, expected);
 }
 
 QTEST_MAIN(TestWidgets)
