@@ -38,5 +38,8 @@ int defaultWalkThreads();
 // few of them; each worker keeps its own read buffer and its own few open
 // directories, so the open files stay well below the soft limit at any depth.
 void ScanTreeParallel(const QByteArray &dir, std::uint32_t attr, int threads, const TMakeVisitor &makeVisitor);
+// The same walk from a start already mapped to the host: it reads no
+// process-wide state, so it can run on any thread while the drive table changes.
+void ScanTreeParallel(const WalkStart &start, std::uint32_t attr, int threads, const TMakeVisitor &makeVisitor);
 
 } // namespace scan
