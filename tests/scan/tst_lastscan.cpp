@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QSemaphore>
+#include <QStringList>
 #include <QTest>
 #include <QTimeZone>
 
@@ -141,6 +142,45 @@ QList<std::int64_t> hardInstants(const QTimeZone &zone)
     return instants;
 }
 
+// Files accessed on the given dates (each date `count` times), spread round
+// robin over `folders` folders nested two to a parent, so that several
+// workers find directories to share.
+void makeTree(const TempDrive &drive, int folders, const DateCounts &dates)
+{
+    QList<QByteArray> paths;
+    for (int folder = 0; folder < folders; ++folder) {
+        const QByteArray name = "d" + QByteArray::number(folder);
+        paths.append(folder == 0 ? name : paths[(folder - 1) / 2] + '/' + name);
+        drive.makeDir(paths.last());
+    }
+    int file = 0;
+    for (const auto &[date, count] : dates) {
+        for (int i = 0; i < count; ++i, ++file) {
+            const QByteArray name = "f" + QByteArray::number(file);
+            fileAccessedOn(drive, folders > 0 ? paths[file % folders] + '/' + name : name,
+                           QDateTime(date, QTime(12, 0), QTimeZone::systemTimeZone()));
+        }
+    }
+}
+
+scan::Survey surveyWithWorkers(const TempDrive &drive, const sys::DateFormats &formats, int workers)
+{
+    scan::SurveyArgs args{drive.path(), sys::drives(), formats, sys::localUtcOffset, nullptr};
+    args.walkThreads = workers;
+    const auto outcome = scan::runSurvey(args);
+    if (outcome.end != scan::SurveyEnd::Finished)
+        return {};
+    return outcome.survey;
+}
+
+QString describe(const std::vector<DateVotes> &votes)
+{
+    QStringList lines;
+    for (const DateVotes &entry : votes)
+        lines.append(QStringLiteral("%1 %2 %3").arg(entry.text, entry.date.toString(Qt::ISODate)).arg(entry.votes));
+    return lines.join(u", ");
+}
+
 // A zone that holds the walk at the first stamp it converts until released.
 class HeldZone
 {
@@ -181,12 +221,16 @@ private slots:
     void votesPerText_data();
     void votesPerText();
     void surveyOfATree();
+    void mergedCountersCountAsOne();
+    void oneAndFourWorkersAgree_data();
+    void oneAndFourWorkersAgree();
     void hiddenTreesDoNotVote();
     void foldersThatCannotBeRead();
     void nothingToCount_data();
     void nothingToCount();
     void unknownDriveIsNotWalked();
     void noatimeComesFromTheDriveTable();
+    void walkReadsOnlyTheSnapshotOfTheDriveTable();
     void stopEndsTheWalkWithoutResult();
     void progressIsPostedOnlyWhenAsked();
     void doubtLine_data();
@@ -361,6 +405,73 @@ void TestLastScan::surveyOfATree()
                             "\r\n\r\n      Saturday  10/10/1998"));
 }
 
+// Stamps dealt to three counters and merged count as in one counter, also in
+// the quarter hours a local midnight or a change of offset splits.
+void TestLastScan::mergedCountersCountAsOne()
+{
+    TimeZoneGuard pinned("America/St_Johns");
+    AccessDateCounter one(sys::localUtcOffset);
+    std::vector<AccessDateCounter> dealt(3, AccessDateCounter(sys::localUtcOffset));
+    const QList<std::int64_t> instants = hardInstants(QTimeZone("America/St_Johns"));
+    QVERIFY(instants.size() > 100);
+    for (qsizetype i = 0; i < instants.size(); ++i) {
+        // Some stamps twice, and one counter sees every first half alone.
+        const sys::FileTime stamp = fileTimeOfSecond(instants[i]);
+        for (int copy = 0; copy < 1 + int(i % 2); ++copy) {
+            one.add(stamp);
+            dealt[std::size_t(i < instants.size() / 2 ? 0 : (i + copy) % 3)].add(stamp);
+        }
+    }
+    one.add(0);
+    dealt[2].add(0);
+    for (std::size_t counter = 1; counter < dealt.size(); ++counter)
+        dealt[0].mergeFrom(dealt[counter]);
+    QCOMPARE(dealt[0].votesPerDate(), one.votesPerDate());
+    QCOMPARE(dealt[0].withoutDate(), 1);
+}
+
+void TestLastScan::oneAndFourWorkersAgree_data()
+{
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<DateCounts>("dates");
+    QTest::addColumn<QString>("winningText");
+
+    QTest::newRow("a wide tree with files without a date")
+        << 60 << DateCounts{{{2020, 1, 5}, 70}, {{2021, 2, 6}, 50}, {{1975, 3, 3}, 9}, {{2019, 9, 9}, 1}}
+        << QStringLiteral("1/5/20");
+    QTest::newRow("a tie between two texts: the first in order wins")
+        << 25 << DateCounts{{{2020, 5, 5}, 20}, {{2019, 4, 4}, 20}} << QStringLiteral("4/4/19");
+    QTest::newRow("two dates a century apart share one text")
+        << 25 << DateCounts{{{2001, 3, 14}, 12}, {{2101, 3, 14}, 12}, {{2026, 1, 1}, 16}} << QStringLiteral("3/14/01");
+    QTest::newRow("everything in the root") << 0 << DateCounts{{{2024, 2, 29}, 7}} << QStringLiteral("2/29/24");
+}
+
+// The workers share the tree in whatever order the scheduler gives them; the
+// merged survey is the same as the one a single worker makes.
+void TestLastScan::oneAndFourWorkersAgree()
+{
+    QFETCH(int, folders);
+    QFETCH(DateCounts, dates);
+    QFETCH(QString, winningText);
+    TempDrive drive;
+    makeTree(drive, folders, dates);
+    const sys::DateFormats formats = twoDigitYears();
+    const Survey alone = surveyWithWorkers(drive, formats, 1);
+    QVERIFY(alone.winner());
+    QCOMPARE(alone.winner()->text, winningText);
+    for (int run = 0; run < 3; ++run) {
+        const Survey shared = surveyWithWorkers(drive, formats, 4);
+        QCOMPARE(describe(shared.votesPerText), describe(alone.votesPerText));
+        QCOMPARE(describe(shared.votesPerDate), describe(alone.votesPerDate));
+        QCOMPARE(shared.entries, alone.entries);
+        QCOMPARE(shared.folders, alone.folders);
+        QCOMPARE(shared.folders, folders + 1);
+        QCOMPARE(shared.unreadableFolders, 0);
+        QCOMPARE(shared.entriesWithoutTime, alone.entriesWithoutTime);
+        QCOMPARE(scan::resultMessage(shared), scan::resultMessage(alone));
+    }
+}
+
 void TestLastScan::hiddenTreesDoNotVote()
 {
     TempDrive drive;
@@ -441,6 +552,23 @@ void TestLastScan::noatimeComesFromTheDriveTable()
     QCOMPARE(outcome.survey.accessTimes, scan::AccessTimes::NotRecorded);
     QVERIFY(scan::resultMessage(outcome.survey).contains(QLatin1String("\"noatime\"")));
     QCOMPARE(surveyOf(drive).survey.accessTimes, scan::AccessTimes::Recorded);
+}
+
+void TestLastScan::walkReadsOnlyTheSnapshotOfTheDriveTable()
+{
+    TempDrive drive;
+    drive.makeDir("sub");
+    fileAccessedOn(drive, "sub/a", paris(2020, 5, 5));
+    const QList<sys::Drive> snapshot = sys::drives();
+    sys::setDrives({}); // as if the drive table were changed while the walk runs
+    const auto outcome =
+        scan::runSurvey(scan::SurveyArgs{drive.path(), snapshot, sys::currentFormats(), sys::localUtcOffset, nullptr});
+    sys::setDrives(snapshot);
+    QCOMPARE(outcome.end, scan::SurveyEnd::Finished);
+    QCOMPARE(outcome.survey.entries, 2);
+    QCOMPARE(outcome.survey.folders, 2);
+    QCOMPARE(outcome.survey.unreadableFolders, 0);
+    QCOMPARE(outcome.survey.totalVotes(), 1);
 }
 
 void TestLastScan::stopEndsTheWalkWithoutResult()
