@@ -154,8 +154,8 @@ void walkInParallel(const QByteArray &path, const OpenTheStart &openTheStart, st
 
 int defaultWalkThreads()
 {
-    const int cores = int(std::thread::hardware_concurrency());
-    return std::clamp(cores, 1, MaximumThreads);
+    const int cores = std::max(int(std::thread::hardware_concurrency()), 1);
+    return std::min(2 * cores, MaximumThreads);
 }
 
 void ScanTreeParallel(const QByteArray &dir, std::uint32_t attr, int threads, const TMakeVisitor &makeVisitor)
