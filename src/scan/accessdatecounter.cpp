@@ -31,23 +31,24 @@ QDate dosDateOfDay(std::int64_t days)
 
 AccessDateCounter::AccessDateCounter(UtcOffsetAt zone) : m_zone(std::move(zone)) { }
 
-void AccessDateCounter::add(sys::FileTime lastAccess)
+bool AccessDateCounter::add(sys::FileTime lastAccess)
 {
     const std::int64_t second = sys::unixSecondsFromFileTime(lastAccess);
     if (second < FirstUsefulSecond || second > LastUsefulSecond) {
         ++m_outOfRange;
-        return;
+        return false;
     }
     QuarterHour &quarterHour = quarterHourOf(second / QuarterHourSeconds);
     if (quarterHour.splitIndex < 0) {
         ++quarterHour.votes;
-        return;
+        return quarterHour.date.isValid();
     }
     std::vector<Piece> &pieces = m_splits[std::size_t(quarterHour.splitIndex)];
     auto piece = pieces.rbegin();
     while (piece->firstSecond > second)
         ++piece;
     ++piece->votes;
+    return piece->date.isValid();
 }
 
 AccessDateCounter::QuarterHour &AccessDateCounter::quarterHourOf(std::int64_t index)

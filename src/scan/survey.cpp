@@ -50,6 +50,7 @@ struct Tally {
     std::int64_t listedFolders = 0; // below the root, counted by their "." entries
     std::int64_t unlistedFolders = 0;
     bool rootUnlisted = false;
+    bool readAfterWrite = false; // a voting file's last access is later than its last change
     // The entries this worker collected: written by it alone, read by the
     // worker that posts progress. On a cache line of its own, so that the
     // workers' counting does not slow each other down.
@@ -88,8 +89,9 @@ public:
         if (entry.Name == "..")
             return Visit::Continue;
         m_tally.entries.store(m_tally.entries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        if (!(entry.Attr & sys::attr::Directory))
-            m_tally.counter.add(entry.FindData.lastAccessTime);
+        if (!(entry.Attr & sys::attr::Directory) && m_tally.counter.add(entry.FindData.lastAccessTime)
+            && entry.FindData.lastAccessTime > entry.FindData.lastWriteTime)
+            m_tally.readAfterWrite = true;
         if (m_control && m_control->progressWanted())
             m_control->postProgress(dir + '\\' + entry.Name, entriesSoFar(m_tallies));
         return Visit::Continue;
@@ -110,8 +112,10 @@ const AccessDateCounter &mergeInto(Survey &survey, const Tallies &tallies)
     for (std::size_t worker = 1; worker < tallies.size(); ++worker)
         counter.mergeFrom(tallies[worker]->counter);
     bool rootListed = true;
+    bool readAfterWrite = false;
     std::int64_t listedBelowRoot = 0;
     for (const auto &tally : tallies) {
+        readAfterWrite = readAfterWrite || tally->readAfterWrite;
         survey.entries += tally->entries.load(std::memory_order_relaxed);
         listedBelowRoot += tally->listedFolders;
         survey.unreadableFolders += tally->unlistedFolders;
@@ -119,6 +123,10 @@ const AccessDateCounter &mergeInto(Survey &survey, const Tallies &tallies)
     }
     survey.folders = listedBelowRoot + (rootListed ? 1 : 0);
     survey.entriesWithoutTime = counter.withoutDate();
+    // A volume that records reads shows some file read after its last change;
+    // when none of the voting files was, the votes are likely unpacking days.
+    if (survey.accessTimes == AccessTimes::Recorded && !readAfterWrite)
+        survey.accessTimes = AccessTimes::NeverAfterWrite;
     return counter;
 }
 

@@ -35,7 +35,11 @@ struct DateVotes {
 };
 
 // Whether the drive's volume records when files are read.
-enum class AccessTimes { Recorded, NotRecorded };
+enum class AccessTimes {
+    Recorded,
+    NotRecorded, // "noatime" among its mount options
+    NeverAfterWrite, // no voting file was read after its last change: a volume that may not record reads
+};
 
 struct Survey {
     char driveLetter = '?';
@@ -50,7 +54,7 @@ struct Survey {
     std::int64_t unreadableFolders = 0; // folders the walk came to but could not list (or only in part)
     std::int64_t entriesWithoutTime = 0; // files whose access time has no DOS date
     double seconds = 0; // the time the walk and count took
-    AccessTimes accessTimes = AccessTimes::Recorded; // "noatime" among the mount options: NotRecorded
+    AccessTimes accessTimes = AccessTimes::Recorded;
     QDate today; // the local date when the survey ended
 
     // The text with the most votes; none when no file voted.

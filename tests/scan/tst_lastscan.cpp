@@ -106,10 +106,11 @@ scan::SurveyOutcome surveyOf(const TempDrive &drive, scan::SurveyControl *contro
     return scan::runSurvey(scan::SurveyArgs{drive.path(), sys::drives(), sys::currentFormats(), zone, control});
 }
 
+// Read at `when`, an hour after its last change, as on a volume that records reads.
 void fileAccessedOn(const TempDrive &drive, const QByteArray &name, const QDateTime &when)
 {
     drive.makeFile(name);
-    drive.setTimes(name, when, when);
+    drive.setTimes(name, when, when.addSecs(-3600));
 }
 
 // Instants where counting by quarter hours can go wrong in a zone: around
@@ -231,6 +232,8 @@ private slots:
     void unknownDriveIsNotWalked();
     void noatimeComesFromTheDriveTable();
     void walkReadsOnlyTheSnapshotOfTheDriveTable();
+    void filesNeverReadAfterAChange_data();
+    void filesNeverReadAfterAChange();
     void stopEndsTheWalkWithoutResult();
     void progressIsPostedOnlyWhenAsked();
     void doubtLine_data();
@@ -571,6 +574,44 @@ void TestLastScan::walkReadsOnlyTheSnapshotOfTheDriveTable()
     QCOMPARE(outcome.survey.totalVotes(), 1);
 }
 
+void TestLastScan::filesNeverReadAfterAChange_data()
+{
+    QTest::addColumn<int>("readAfterChangeHours"); // of the last file, which only the second worker may see
+    QTest::addColumn<int>("lastFileAccessYear");
+    QTest::addColumn<scan::AccessTimes>("accessTimes");
+
+    QTest::newRow("one file read after its change") << 1 << 2020 << scan::AccessTimes::Recorded;
+    QTest::newRow("read when changed") << 0 << 2020 << scan::AccessTimes::NeverAfterWrite;
+    QTest::newRow("read before the change") << -1 << 2020 << scan::AccessTimes::NeverAfterWrite;
+    QTest::newRow("the only one read after its change has no usable date")
+        << 1 << 1975 << scan::AccessTimes::NeverAfterWrite;
+}
+
+// Every file is accessed and changed at the same instant (an unpacked
+// archive), but for the last one in a sub-folder.
+void TestLastScan::filesNeverReadAfterAChange()
+{
+    QFETCH(int, readAfterChangeHours);
+    QFETCH(int, lastFileAccessYear);
+    QFETCH(scan::AccessTimes, accessTimes);
+    TempDrive drive;
+    for (const char *name : {"a", "b", "c"}) {
+        drive.makeFile(name);
+        drive.setTimes(name, paris(2021, 4, 4), paris(2021, 4, 4));
+    }
+    drive.makeDir("sub");
+    drive.makeFile("sub/last");
+    const QDateTime accessed = paris(lastFileAccessYear, 5, 5);
+    drive.setTimes("sub/last", accessed, accessed.addSecs(-3600 * readAfterChangeHours));
+    for (const int workers : {1, 4}) {
+        scan::SurveyArgs args{drive.path(), sys::drives(), sys::currentFormats(), sys::localUtcOffset, nullptr};
+        args.walkThreads = workers;
+        const auto outcome = scan::runSurvey(args);
+        QCOMPARE(outcome.survey.accessTimes, accessTimes);
+        QCOMPARE(scan::doubtLine(outcome.survey).has_value(), accessTimes != scan::AccessTimes::Recorded);
+    }
+}
+
 void TestLastScan::stopEndsTheWalkWithoutResult()
 {
     TempDrive drive;
@@ -616,6 +657,8 @@ void TestLastScan::doubtLine_data()
     QTest::newRow("recorded, today") << scan::AccessTimes::Recorded << today << QString();
     QTest::newRow("noatime") << scan::AccessTimes::NotRecorded << today.addDays(-3) << "noatime";
     QTest::newRow("in the future") << scan::AccessTimes::Recorded << today.addDays(1) << "in the future";
+    QTest::newRow("never read after a change")
+        << scan::AccessTimes::NeverAfterWrite << today.addDays(-3) << "was read after its last change";
 }
 
 void TestLastScan::doubtLine()
