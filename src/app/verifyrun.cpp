@@ -8,6 +8,9 @@
 #include <QShortcut>
 #include <QStatusBar>
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <exception>
 
 namespace app {
@@ -17,6 +20,20 @@ namespace {
 // The status line follows the walk at about 30 updates a second.
 constexpr std::chrono::milliseconds DefaultProgressInterval{30};
 constexpr int ProgressSteps = 1000;
+// How much less the walk's threads weigh than the window's with the scheduler.
+constexpr int WalkNiceness = 5;
+
+// Lowers the calling thread's priority (on Linux the nice value belongs to the
+// thread, and threads it starts inherit it), so that the walk's workers, which
+// keep every core busy, give way whenever the window has something to draw.
+// On an otherwise idle machine the walk loses nothing: the window needs little.
+void yieldToTheWindow()
+{
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, 0, now + WalkNiceness);
+}
 
 } // namespace
 
@@ -77,6 +94,7 @@ void VerifyRun::start(scan::SurveyArgs args)
     // it ends, then queues end() to this object's thread. ~VerifyRun joins it
     // before this object goes, and Qt drops the queued call with the object.
     m_worker = std::thread([this, args = std::move(args)] {
+        yieldToTheWindow();
         try {
             m_outcome = m_runner(args);
         } catch (const std::exception &error) {

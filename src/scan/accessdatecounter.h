@@ -31,7 +31,12 @@ public:
 
     // One vote for the local day of a UTC last-access stamp. A stamp with no
     // DOS date (zero, before 1980 or after 2107 in local time) does not vote.
-    void add(sys::FileTime lastAccess);
+    // Returns whether the stamp voted.
+    bool add(sys::FileTime lastAccess);
+
+    // Adds the votes and the stamps without a date that `other` counted, as if
+    // this counter had seen its stamps too. Both count in the same zone.
+    void mergeFrom(const AccessDateCounter &other);
 
     // The votes of each local date, in date order.
     std::map<QDate, std::int64_t> votesPerDate() const;

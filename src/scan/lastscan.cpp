@@ -42,6 +42,9 @@ std::optional<QString> doubtLine(const Survey &survey)
     if (survey.accessTimes == AccessTimes::NotRecorded)
         return QStringLiteral("This drive is mounted with \"noatime\": it does not record when files are read, "
                               "so this date may not be the day of a scan.");
+    if (survey.accessTimes == AccessTimes::NeverAfterWrite)
+        return QStringLiteral("No file on this drive was read after its last change: the drive may not record "
+                              "when files are read, so this date may not be the day of a scan.");
     if (survey.today.isValid() && winner->date > survey.today)
         return QStringLiteral("This date is in the future: a clock was wrong when the files were read, "
                               "so it may not be the day of a scan.");

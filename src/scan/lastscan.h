@@ -22,7 +22,8 @@ QString lastScanMessage(char driveLetter, int weekday, const QString &dateText);
 QString nothingToCountMessage(char driveLetter);
 
 // Why the winning date may not be the day of a scan: the volume does not
-// record access times, or the date lies in the future. None otherwise, and
+// record access times (mounted "noatime", or no voting file was read after its
+// last change), or the date lies in the future. None otherwise, and
 // none without a winner.
 std::optional<QString> doubtLine(const Survey &survey);
 

@@ -21,6 +21,18 @@ enum class Visit {
 
 enum class Recurse { No, Yes };
 
+// Where a walk starts when the caller has mapped it to the host already (from
+// its own snapshot of the drive table), so that the walk reads no process-wide
+// state: the drive path its visits name, and the host directory it stands for.
+struct WalkStart {
+    QByteArray drivePath; // e.g. "C:\" or "C:\Users"; a drive path "X:" or "X:\" is a drive root
+    QByteArray hostPath; // e.g. "/home/ann" for "C:\"
+
+    // drivePath without its one trailing "\".
+    QByteArray visitPath() const { return drivePath.endsWith('\\') ? drivePath.chopped(1) : drivePath; }
+    bool isDriveRoot() const { return visitPath().size() == 2 && visitPath()[1] == ':'; }
+};
+
 // The directory being listed (a drive path without a trailing "\") and one of its entries.
 using TScanFunc = std::function<Visit(const QByteArray &dir, const sys::TSearchRec &entry)>;
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -105,27 +106,20 @@ void work(WorkQueue &queue, detail::TreeWalk &walk, std::exception_ptr &failure)
     }
 }
 
-} // namespace
+using OpenTheStart = std::function<std::optional<detail::OpenDirectory>(const TUnlistedFunc &unlisted)>;
 
-int defaultWalkThreads()
-{
-    const int cores = int(std::thread::hardware_concurrency());
-    return std::clamp(cores, 1, MaximumThreads);
-}
-
-void ScanTreeParallel(const QByteArray &dir, std::uint32_t attr, int threads, const TMakeVisitor &makeVisitor)
+void walkInParallel(const QByteArray &path, const OpenTheStart &openTheStart, std::uint32_t attr, int threads,
+                    const TMakeVisitor &makeVisitor)
 {
     threads = std::max(threads, 1);
-    const QByteArray path = dir.endsWith('\\') ? dir.chopped(1) : dir;
     std::vector<Visitor> visitors;
     visitors.reserve(std::size_t(threads));
     for (int worker = 0; worker < threads; ++worker)
         visitors.push_back(makeVisitor(worker));
 
-    std::optional<detail::OpenDirectory> start = detail::openStart(path, attr, visitors[0].unlisted);
+    std::optional<detail::OpenDirectory> start = openTheStart(visitors[0].unlisted);
     if (!start)
         return;
-
     // The queue holds two directories per worker (one open file each) when
     // there is someone to share with; a lone worker never hands work over.
     std::atomic<bool> stop{false};
@@ -154,6 +148,29 @@ void ScanTreeParallel(const QByteArray &dir, std::uint32_t attr, int threads, co
         if (failure)
             std::rethrow_exception(failure);
     }
+}
+
+} // namespace
+
+int defaultWalkThreads()
+{
+    const int cores = std::max(int(std::thread::hardware_concurrency()), 1);
+    return std::min(2 * cores, MaximumThreads);
+}
+
+void ScanTreeParallel(const QByteArray &dir, std::uint32_t attr, int threads, const TMakeVisitor &makeVisitor)
+{
+    const QByteArray path = dir.endsWith('\\') ? dir.chopped(1) : dir;
+    walkInParallel(
+        path, [&](const TUnlistedFunc &unlisted) { return detail::openStart(path, attr, unlisted); }, attr, threads,
+        makeVisitor);
+}
+
+void ScanTreeParallel(const WalkStart &start, std::uint32_t attr, int threads, const TMakeVisitor &makeVisitor)
+{
+    walkInParallel(
+        start.visitPath(), [&](const TUnlistedFunc &unlisted) { return detail::openStartAt(start, attr, unlisted); },
+        attr, threads, makeVisitor);
 }
 
 } // namespace scan

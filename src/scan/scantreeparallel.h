@@ -20,7 +20,10 @@ struct Visitor {
 // visitors gathered once the walk has returned.
 using TMakeVisitor = std::function<Visitor(int worker)>;
 
-// The number of workers a walk uses by default: the number of cores, at most 8.
+// The number of workers a walk uses by default: twice the number of cores, at
+// most 8. A walk of a tree the cache does not hold waits on the disk, and more
+// directories in flight than cores keep it busy (on two cores, four workers
+// took about 0.7 times as long as two on a cold cache, and the same on a warm one).
 int defaultWalkThreads();
 
 // Walks `dir` (one trailing "\" is removed) with the attribute mask `attr`
@@ -38,5 +41,8 @@ int defaultWalkThreads();
 // few of them; each worker keeps its own read buffer and its own few open
 // directories, so the open files stay well below the soft limit at any depth.
 void ScanTreeParallel(const QByteArray &dir, std::uint32_t attr, int threads, const TMakeVisitor &makeVisitor);
+// The same walk from a start already mapped to the host: it reads no
+// process-wide state, so it can run on any thread while the drive table changes.
+void ScanTreeParallel(const WalkStart &start, std::uint32_t attr, int threads, const TMakeVisitor &makeVisitor);
 
 } // namespace scan

@@ -1,17 +1,18 @@
 #include "scan/survey.h"
 
-#include "scan/scantree.h"
+#include "scan/scantreeparallel.h"
 #include "scan/surveycontrol.h"
 #include "sys/drives.h"
 #include "sys/findfile.h"
 
 #include <QCollator>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <memory>
 
 namespace scan {
 
@@ -40,55 +41,94 @@ QDate localToday(const UtcOffsetAt &zone)
     return QDate::fromJulianDay(local / 86400 - (local % 86400 < 0 ? 1 : 0) + JulianDayOf1970);
 }
 
-// A directory entry the walk goes into (as ScanTree decides): a real
-// directory of the same volume, "." and ".." aside.
-bool isEnterable(const sys::TSearchRec &entry)
+// What one worker of the walk gathers on its own, with no lock: merged into
+// the survey in one place once the walk is over.
+struct Tally {
+    explicit Tally(const UtcOffsetAt &zone) : counter(zone) { }
+
+    AccessDateCounter counter;
+    std::int64_t listedFolders = 0; // below the root, counted by their "." entries
+    std::int64_t unlistedFolders = 0;
+    bool rootUnlisted = false;
+    bool readAfterWrite = false; // a voting file's last access is later than its last change
+    // The entries this worker collected: written by it alone, read by the
+    // worker that posts progress. On a cache line of its own, so that the
+    // workers' counting does not slow each other down.
+    alignas(64) std::atomic<std::int64_t> entries{0};
+};
+
+using Tallies = std::vector<std::unique_ptr<Tally>>;
+
+std::int64_t entriesSoFar(const Tallies &tallies)
 {
-    return (entry.Attr & sys::attr::Directory) && !(entry.Attr & (sys::attr::ReparsePoint | sys::attr::SysFile));
+    std::int64_t entries = 0;
+    for (const auto &tally : tallies)
+        entries += tally->entries.load(std::memory_order_relaxed);
+    return entries;
 }
 
-// CollectAccessDate: every visible entry but "." and ".." is counted; entries
-// that are not directories vote for the day of their last access. Every
-// folder below the root hands out its "." when it is listed, so those listed
-// are counted by their "."; the ones the walk came to but could not list are
-// the rest of the folders it tried to enter. The root has no "." entries.
+// CollectAccessDate, for one worker: every visible entry but "." and ".." is
+// counted; entries that are not directories vote for the day of their last
+// access. Each folder below the root hands out its "." when it is listed.
 class Collector
 {
 public:
-    Collector(AccessDateCounter &counter, SurveyControl *control) : m_counter(counter), m_control(control) { }
+    Collector(Tally &tally, const Tallies &tallies, SurveyControl *control)
+        : m_tally(tally), m_tallies(tallies), m_control(control)
+    {
+    }
 
     Visit operator()(const QByteArray &dir, const sys::TSearchRec &entry)
     {
         if (m_control && m_control->stopRequested())
             return Visit::StopWalk;
         if (entry.Name == ".") {
-            ++folders;
+            ++m_tally.listedFolders;
             return Visit::Continue;
         }
         if (entry.Name == "..")
             return Visit::Continue;
-        ++entries;
-        if (dir.size() == RootPathLength)
-            sawRootEntry = true;
-        if (!(entry.Attr & sys::attr::Directory))
-            m_counter.add(entry.FindData.lastAccessTime);
-        else if (isEnterable(entry))
-            ++foldersToEnter;
+        m_tally.entries.store(m_tally.entries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (!(entry.Attr & sys::attr::Directory) && m_tally.counter.add(entry.FindData.lastAccessTime)
+            && entry.FindData.lastAccessTime > entry.FindData.lastWriteTime)
+            m_tally.readAfterWrite = true;
         if (m_control && m_control->progressWanted())
-            m_control->postProgress(dir + '\\' + entry.Name, entries);
+            m_control->postProgress(dir + '\\' + entry.Name, entriesSoFar(m_tallies));
         return Visit::Continue;
     }
 
-    static constexpr qsizetype RootPathLength = 2; // "C:", as the walk names the root
-    std::int64_t entries = 0;
-    std::int64_t folders = 0; // below the root
-    std::int64_t foldersToEnter = 0; // below the root
-    bool sawRootEntry = false;
-
 private:
-    AccessDateCounter &m_counter;
+    Tally &m_tally;
+    const Tallies &m_tallies;
     SurveyControl *m_control;
 };
+
+// The workers' tallies, added up into the survey's counts: the one place
+// where what the workers gathered comes together. Returns the merged counter
+// (the first worker's, with the others' votes added).
+const AccessDateCounter &mergeInto(Survey &survey, const Tallies &tallies)
+{
+    AccessDateCounter &counter = tallies.front()->counter;
+    for (std::size_t worker = 1; worker < tallies.size(); ++worker)
+        counter.mergeFrom(tallies[worker]->counter);
+    bool rootListed = true;
+    bool readAfterWrite = false;
+    std::int64_t listedBelowRoot = 0;
+    for (const auto &tally : tallies) {
+        readAfterWrite = readAfterWrite || tally->readAfterWrite;
+        survey.entries += tally->entries.load(std::memory_order_relaxed);
+        listedBelowRoot += tally->listedFolders;
+        survey.unreadableFolders += tally->unlistedFolders;
+        rootListed = rootListed && !tally->rootUnlisted;
+    }
+    survey.folders = listedBelowRoot + (rootListed ? 1 : 0);
+    survey.entriesWithoutTime = counter.withoutDate();
+    // A volume that records reads shows some file read after its last change;
+    // when none of the voting files was, the votes are likely unpacking days.
+    if (survey.accessTimes == AccessTimes::Recorded && !readAfterWrite)
+        survey.accessTimes = AccessTimes::NeverAfterWrite;
+    return counter;
+}
 
 bool textSortsBefore(const QCollator &collator, const QString &a, const QString &b)
 {
@@ -159,24 +199,35 @@ SurveyOutcome runSurvey(const SurveyArgs &args)
     survey.hostRoot = drive->mountPoint;
     survey.accessTimes = accessTimesOf(*drive);
 
-    AccessDateCounter counter(args.zone);
-    Collector collect(counter, args.control);
-    ScanTree(survey.driveRoot, sys::attr::Directory | sys::attr::VolumeId, Recurse::Yes, std::ref(collect));
+    const WalkStart start{survey.driveRoot, survey.hostRoot};
+    Tallies tallies;
+    std::vector<Collector> collectors;
+    const int threads = std::max(args.walkThreads, 1);
+    tallies.reserve(std::size_t(threads));
+    collectors.reserve(std::size_t(threads));
+    for (int worker = 0; worker < threads; ++worker) {
+        tallies.push_back(std::make_unique<Tally>(args.zone));
+        collectors.emplace_back(*tallies.back(), tallies, args.control);
+    }
+    const QByteArray rootPath = start.visitPath();
+    ScanTreeParallel(start, sys::attr::Directory | sys::attr::VolumeId, threads, [&](int worker) {
+        Tally &tally = *tallies[std::size_t(worker)];
+        const auto countUnlisted = [&tally, &rootPath](const QByteArray &dir) {
+            ++tally.unlistedFolders;
+            if (dir == rootPath)
+                tally.rootUnlisted = true;
+        };
+        return Visitor{std::ref(collectors[std::size_t(worker)]), countUnlisted};
+    });
     if (args.control && args.control->stopRequested()) {
         outcome.end = SurveyEnd::Stopped;
         return outcome;
     }
 
+    const AccessDateCounter &counter = mergeInto(survey, tallies);
     for (const auto &[date, votes] : counter.votesPerDate())
         survey.votesPerDate.push_back(DateVotes{sys::formatDate(args.formats, date), date, votes});
     survey.votesPerText = votesPerText(survey.votesPerDate);
-    survey.entries = collect.entries;
-    // An empty root hands out nothing, as an unreadable one does.
-    const bool rootListed = collect.sawRootEntry || QDir(QString::fromLocal8Bit(survey.hostRoot)).isReadable();
-    survey.folders = collect.folders + (rootListed ? 1 : 0);
-    survey.unreadableFolders =
-        std::max<std::int64_t>(0, collect.foldersToEnter - collect.folders) + (rootListed ? 0 : 1);
-    survey.entriesWithoutTime = counter.withoutDate();
     survey.today = localToday(args.zone);
     survey.seconds = double(clock.nsecsElapsed()) / 1e9;
     return outcome;

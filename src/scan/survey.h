@@ -2,11 +2,12 @@
 // last-access dates of its visible files per date text, and returns what it
 // found. The drive table, the date formats and the time zone come as
 // arguments, so it runs on any thread; the window and the command line only
-// show its result. (The file search still maps the root's drive path through
-// the process's drive table once, when the walk opens the root.)
+// show its result. The walk starts from the drive's host directory as the
+// snapshot of the drive table gives it, with several workers.
 #pragma once
 
 #include "scan/accessdatecounter.h"
+#include "scan/scantreeparallel.h"
 #include "sys/localeformats.h"
 #include "sys/mountinfo.h"
 
@@ -34,7 +35,11 @@ struct DateVotes {
 };
 
 // Whether the drive's volume records when files are read.
-enum class AccessTimes { Recorded, NotRecorded };
+enum class AccessTimes {
+    Recorded,
+    NotRecorded, // "noatime" among its mount options
+    NeverAfterWrite, // no voting file was read after its last change: a volume that may not record reads
+};
 
 struct Survey {
     char driveLetter = '?';
@@ -46,10 +51,10 @@ struct Survey {
     std::vector<DateVotes> votesPerDate; // in date order, each with its own text
     std::int64_t entries = 0; // visible entries listed, "." and ".." aside
     std::int64_t folders = 0; // folders listed, the root included
-    std::int64_t unreadableFolders = 0; // folders the walk came to but could not list
+    std::int64_t unreadableFolders = 0; // folders the walk came to but could not list (or only in part)
     std::int64_t entriesWithoutTime = 0; // files whose access time has no DOS date
     double seconds = 0; // the time the walk and count took
-    AccessTimes accessTimes = AccessTimes::Recorded; // "noatime" among the mount options: NotRecorded
+    AccessTimes accessTimes = AccessTimes::Recorded;
     QDate today; // the local date when the survey ended
 
     // The text with the most votes; none when no file voted.
@@ -63,6 +68,7 @@ struct SurveyArgs {
     sys::DateFormats formats;
     UtcOffsetAt zone = sys::localUtcOffset;
     SurveyControl *control = nullptr; // stop and progress; none: runs to the end
+    int walkThreads = defaultWalkThreads(); // the workers that walk the drive
 };
 
 enum class SurveyEnd { Finished, Stopped, NoSuchDrive };

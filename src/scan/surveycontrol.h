@@ -1,7 +1,7 @@
 // What a running survey and the thread that watches it share: a stop request
 // and the latest entry reached. The watcher asks for the entry at its own
-// pace (e.g. every 30 ms); the walk checks one flag per entry and posts the
-// path only when asked, so that it never pays for a string or a lock per entry.
+// pace (e.g. every 30 ms); the walk's workers check one flag per entry and post
+// the path only when asked, so that they never pay for a string or a lock per entry.
 #pragma once
 
 #include <QByteArray>
@@ -35,9 +35,12 @@ public:
     // Walk side.
     bool stopRequested() const { return m_stop.load(std::memory_order_relaxed); }
     bool progressWanted() const { return m_progressWanted.load(std::memory_order_relaxed); }
+    // Any worker may post; when several see the request at once, the first
+    // one answers it and the others go on without taking the lock.
     void postProgress(QByteArray drivePath, std::int64_t entries)
     {
-        m_progressWanted.store(false, std::memory_order_relaxed);
+        if (!m_progressWanted.exchange(false, std::memory_order_relaxed))
+            return;
         QMutexLocker lock(&m_mutex);
         m_posted = Progress{std::move(drivePath), entries};
     }

@@ -41,17 +41,17 @@ struct TreeWalk::Level {
     int dotsLeft = 0; // "." and ".." still to visit
 };
 
-std::optional<OpenDirectory> openStart(const QByteArray &path, std::uint32_t mask, const TUnlistedFunc &unlisted)
+namespace {
+
+std::optional<OpenDirectory> openStartOn(const QByteArray &path, const QByteArray &host, bool atDriveRoot,
+                                         std::uint32_t mask, const TUnlistedFunc &unlisted)
 {
     const auto report = [&] {
         if (unlisted)
             unlisted(path);
         return std::nullopt;
     };
-    const auto host = sys::hostPath(path);
-    if (!host)
-        return report();
-    sys::OpenedDir opened = sys::openHostDirectory(*host);
+    sys::OpenedDir opened = sys::openHostDirectory(host);
     if (!opened.fd.isOpen())
         return report();
     OpenDirectory start;
@@ -60,13 +60,31 @@ std::optional<OpenDirectory> openStart(const QByteArray &path, std::uint32_t mas
     if (!sys::describeDirectory(start.fd.get(), 0, self, start.id))
         return report();
     start.own = self.FindData;
-    start.withDots = (mask & sys::attr::Directory) && !isDriveRoot(path, *host);
+    start.withDots = (mask & sys::attr::Directory) && !atDriveRoot;
     if (start.withDots) {
         sys::TSearchRec up;
         if (sys::describeEntry(start.fd.get(), "..", DirectoryType, EveryEntry, sys::Stamps::Read, start.id.device, up))
             start.parent = up.FindData;
     }
     return start;
+}
+
+} // namespace
+
+std::optional<OpenDirectory> openStart(const QByteArray &path, std::uint32_t mask, const TUnlistedFunc &unlisted)
+{
+    const auto host = sys::hostPath(path);
+    if (!host) {
+        if (unlisted)
+            unlisted(path);
+        return std::nullopt;
+    }
+    return openStartOn(path, *host, isDriveRoot(path, *host), mask, unlisted);
+}
+
+std::optional<OpenDirectory> openStartAt(const WalkStart &start, std::uint32_t mask, const TUnlistedFunc &unlisted)
+{
+    return openStartOn(start.visitPath(), start.hostPath, start.isDriveRoot(), mask, unlisted);
 }
 
 TreeWalk::TreeWalk(const WalkSettings &settings, const TScanFunc &visit, const TUnlistedFunc &unlisted,

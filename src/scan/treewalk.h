@@ -39,8 +39,12 @@ struct WalkSettings {
 };
 
 // Opens the directory a walk starts from (a drive path without a trailing
-// "\"), or reports it as unlisted.
+// "\"), or reports it as unlisted. This one maps the drive path to the host
+// through the process's drive table.
 std::optional<OpenDirectory> openStart(const QByteArray &path, std::uint32_t mask, const TUnlistedFunc &unlisted);
+// The same for a start whose host directory the caller already knows (`start`
+// with its drive path without a trailing "\"): reads no process-wide state.
+std::optional<OpenDirectory> openStartAt(const WalkStart &start, std::uint32_t mask, const TUnlistedFunc &unlisted);
 
 class TreeWalk
 {

@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QSemaphore>
+#include <QStringList>
 #include <QTest>
 #include <QTimeZone>
 
@@ -105,10 +106,11 @@ scan::SurveyOutcome surveyOf(const TempDrive &drive, scan::SurveyControl *contro
     return scan::runSurvey(scan::SurveyArgs{drive.path(), sys::drives(), sys::currentFormats(), zone, control});
 }
 
+// Read at `when`, an hour after its last change, as on a volume that records reads.
 void fileAccessedOn(const TempDrive &drive, const QByteArray &name, const QDateTime &when)
 {
     drive.makeFile(name);
-    drive.setTimes(name, when, when);
+    drive.setTimes(name, when, when.addSecs(-3600));
 }
 
 // Instants where counting by quarter hours can go wrong in a zone: around
@@ -139,6 +141,45 @@ QList<std::int64_t> hardInstants(const QTimeZone &zone)
         around(noon - (local % 86400));
     }
     return instants;
+}
+
+// Files accessed on the given dates (each date `count` times), spread round
+// robin over `folders` folders nested two to a parent, so that several
+// workers find directories to share.
+void makeTree(const TempDrive &drive, int folders, const DateCounts &dates)
+{
+    QList<QByteArray> paths;
+    for (int folder = 0; folder < folders; ++folder) {
+        const QByteArray name = "d" + QByteArray::number(folder);
+        paths.append(folder == 0 ? name : paths[(folder - 1) / 2] + '/' + name);
+        drive.makeDir(paths.last());
+    }
+    int file = 0;
+    for (const auto &[date, count] : dates) {
+        for (int i = 0; i < count; ++i, ++file) {
+            const QByteArray name = "f" + QByteArray::number(file);
+            fileAccessedOn(drive, folders > 0 ? paths[file % folders] + '/' + name : name,
+                           QDateTime(date, QTime(12, 0), QTimeZone::systemTimeZone()));
+        }
+    }
+}
+
+scan::Survey surveyWithWorkers(const TempDrive &drive, const sys::DateFormats &formats, int workers)
+{
+    scan::SurveyArgs args{drive.path(), sys::drives(), formats, sys::localUtcOffset, nullptr};
+    args.walkThreads = workers;
+    const auto outcome = scan::runSurvey(args);
+    if (outcome.end != scan::SurveyEnd::Finished)
+        return {};
+    return outcome.survey;
+}
+
+QString describe(const std::vector<DateVotes> &votes)
+{
+    QStringList lines;
+    for (const DateVotes &entry : votes)
+        lines.append(QStringLiteral("%1 %2 %3").arg(entry.text, entry.date.toString(Qt::ISODate)).arg(entry.votes));
+    return lines.join(u", ");
 }
 
 // A zone that holds the walk at the first stamp it converts until released.
@@ -181,12 +222,18 @@ private slots:
     void votesPerText_data();
     void votesPerText();
     void surveyOfATree();
+    void mergedCountersCountAsOne();
+    void oneAndFourWorkersAgree_data();
+    void oneAndFourWorkersAgree();
     void hiddenTreesDoNotVote();
     void foldersThatCannotBeRead();
     void nothingToCount_data();
     void nothingToCount();
     void unknownDriveIsNotWalked();
     void noatimeComesFromTheDriveTable();
+    void walkReadsOnlyTheSnapshotOfTheDriveTable();
+    void filesNeverReadAfterAChange_data();
+    void filesNeverReadAfterAChange();
     void stopEndsTheWalkWithoutResult();
     void progressIsPostedOnlyWhenAsked();
     void doubtLine_data();
@@ -361,6 +408,73 @@ void TestLastScan::surveyOfATree()
                             "\r\n\r\n      Saturday  10/10/1998"));
 }
 
+// Stamps dealt to three counters and merged count as in one counter, also in
+// the quarter hours a local midnight or a change of offset splits.
+void TestLastScan::mergedCountersCountAsOne()
+{
+    TimeZoneGuard pinned("America/St_Johns");
+    AccessDateCounter one(sys::localUtcOffset);
+    std::vector<AccessDateCounter> dealt(3, AccessDateCounter(sys::localUtcOffset));
+    const QList<std::int64_t> instants = hardInstants(QTimeZone("America/St_Johns"));
+    QVERIFY(instants.size() > 100);
+    for (qsizetype i = 0; i < instants.size(); ++i) {
+        // Some stamps twice, and one counter sees every first half alone.
+        const sys::FileTime stamp = fileTimeOfSecond(instants[i]);
+        for (int copy = 0; copy < 1 + int(i % 2); ++copy) {
+            one.add(stamp);
+            dealt[std::size_t(i < instants.size() / 2 ? 0 : (i + copy) % 3)].add(stamp);
+        }
+    }
+    one.add(0);
+    dealt[2].add(0);
+    for (std::size_t counter = 1; counter < dealt.size(); ++counter)
+        dealt[0].mergeFrom(dealt[counter]);
+    QCOMPARE(dealt[0].votesPerDate(), one.votesPerDate());
+    QCOMPARE(dealt[0].withoutDate(), 1);
+}
+
+void TestLastScan::oneAndFourWorkersAgree_data()
+{
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<DateCounts>("dates");
+    QTest::addColumn<QString>("winningText");
+
+    QTest::newRow("a wide tree with files without a date")
+        << 60 << DateCounts{{{2020, 1, 5}, 70}, {{2021, 2, 6}, 50}, {{1975, 3, 3}, 9}, {{2019, 9, 9}, 1}}
+        << QStringLiteral("1/5/20");
+    QTest::newRow("a tie between two texts: the first in order wins")
+        << 25 << DateCounts{{{2020, 5, 5}, 20}, {{2019, 4, 4}, 20}} << QStringLiteral("4/4/19");
+    QTest::newRow("two dates a century apart share one text")
+        << 25 << DateCounts{{{2001, 3, 14}, 12}, {{2101, 3, 14}, 12}, {{2026, 1, 1}, 16}} << QStringLiteral("3/14/01");
+    QTest::newRow("everything in the root") << 0 << DateCounts{{{2024, 2, 29}, 7}} << QStringLiteral("2/29/24");
+}
+
+// The workers share the tree in whatever order the scheduler gives them; the
+// merged survey is the same as the one a single worker makes.
+void TestLastScan::oneAndFourWorkersAgree()
+{
+    QFETCH(int, folders);
+    QFETCH(DateCounts, dates);
+    QFETCH(QString, winningText);
+    TempDrive drive;
+    makeTree(drive, folders, dates);
+    const sys::DateFormats formats = twoDigitYears();
+    const Survey alone = surveyWithWorkers(drive, formats, 1);
+    QVERIFY(alone.winner());
+    QCOMPARE(alone.winner()->text, winningText);
+    for (int run = 0; run < 3; ++run) {
+        const Survey shared = surveyWithWorkers(drive, formats, 4);
+        QCOMPARE(describe(shared.votesPerText), describe(alone.votesPerText));
+        QCOMPARE(describe(shared.votesPerDate), describe(alone.votesPerDate));
+        QCOMPARE(shared.entries, alone.entries);
+        QCOMPARE(shared.folders, alone.folders);
+        QCOMPARE(shared.folders, folders + 1);
+        QCOMPARE(shared.unreadableFolders, 0);
+        QCOMPARE(shared.entriesWithoutTime, alone.entriesWithoutTime);
+        QCOMPARE(scan::resultMessage(shared), scan::resultMessage(alone));
+    }
+}
+
 void TestLastScan::hiddenTreesDoNotVote()
 {
     TempDrive drive;
@@ -443,6 +557,61 @@ void TestLastScan::noatimeComesFromTheDriveTable()
     QCOMPARE(surveyOf(drive).survey.accessTimes, scan::AccessTimes::Recorded);
 }
 
+void TestLastScan::walkReadsOnlyTheSnapshotOfTheDriveTable()
+{
+    TempDrive drive;
+    drive.makeDir("sub");
+    fileAccessedOn(drive, "sub/a", paris(2020, 5, 5));
+    const QList<sys::Drive> snapshot = sys::drives();
+    sys::setDrives({}); // as if the drive table were changed while the walk runs
+    const auto outcome =
+        scan::runSurvey(scan::SurveyArgs{drive.path(), snapshot, sys::currentFormats(), sys::localUtcOffset, nullptr});
+    sys::setDrives(snapshot);
+    QCOMPARE(outcome.end, scan::SurveyEnd::Finished);
+    QCOMPARE(outcome.survey.entries, 2);
+    QCOMPARE(outcome.survey.folders, 2);
+    QCOMPARE(outcome.survey.unreadableFolders, 0);
+    QCOMPARE(outcome.survey.totalVotes(), 1);
+}
+
+void TestLastScan::filesNeverReadAfterAChange_data()
+{
+    QTest::addColumn<int>("readAfterChangeHours"); // of the last file, which only the second worker may see
+    QTest::addColumn<int>("lastFileAccessYear");
+    QTest::addColumn<scan::AccessTimes>("accessTimes");
+
+    QTest::newRow("one file read after its change") << 1 << 2020 << scan::AccessTimes::Recorded;
+    QTest::newRow("read when changed") << 0 << 2020 << scan::AccessTimes::NeverAfterWrite;
+    QTest::newRow("read before the change") << -1 << 2020 << scan::AccessTimes::NeverAfterWrite;
+    QTest::newRow("the only one read after its change has no usable date")
+        << 1 << 1975 << scan::AccessTimes::NeverAfterWrite;
+}
+
+// Every file is accessed and changed at the same instant (an unpacked
+// archive), but for the last one in a sub-folder.
+void TestLastScan::filesNeverReadAfterAChange()
+{
+    QFETCH(int, readAfterChangeHours);
+    QFETCH(int, lastFileAccessYear);
+    QFETCH(scan::AccessTimes, accessTimes);
+    TempDrive drive;
+    for (const char *name : {"a", "b", "c"}) {
+        drive.makeFile(name);
+        drive.setTimes(name, paris(2021, 4, 4), paris(2021, 4, 4));
+    }
+    drive.makeDir("sub");
+    drive.makeFile("sub/last");
+    const QDateTime accessed = paris(lastFileAccessYear, 5, 5);
+    drive.setTimes("sub/last", accessed, accessed.addSecs(-3600 * readAfterChangeHours));
+    for (const int workers : {1, 4}) {
+        scan::SurveyArgs args{drive.path(), sys::drives(), sys::currentFormats(), sys::localUtcOffset, nullptr};
+        args.walkThreads = workers;
+        const auto outcome = scan::runSurvey(args);
+        QCOMPARE(outcome.survey.accessTimes, accessTimes);
+        QCOMPARE(scan::doubtLine(outcome.survey).has_value(), accessTimes != scan::AccessTimes::Recorded);
+    }
+}
+
 void TestLastScan::stopEndsTheWalkWithoutResult()
 {
     TempDrive drive;
@@ -488,6 +657,8 @@ void TestLastScan::doubtLine_data()
     QTest::newRow("recorded, today") << scan::AccessTimes::Recorded << today << QString();
     QTest::newRow("noatime") << scan::AccessTimes::NotRecorded << today.addDays(-3) << "noatime";
     QTest::newRow("in the future") << scan::AccessTimes::Recorded << today.addDays(1) << "in the future";
+    QTest::newRow("never read after a change")
+        << scan::AccessTimes::NeverAfterWrite << today.addDays(-3) << "was read after its last change";
 }
 
 void TestLastScan::doubtLine()

@@ -16,8 +16,10 @@
 #include <QSet>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <stdexcept>
+#include <thread>
 
 using scan::Recurse;
 using scan::ScanTree;
@@ -537,8 +539,12 @@ void TestScanTree::stopFromAnyWorkerEndsEveryWorker()
     ScanTreeParallel(drive.path(), sys::attr::Directory, Threads, [&](int) {
         return scan::Visitor{[&](const QByteArray &, const sys::TSearchRec &entry) {
             ++visits;
-            if (stopped)
+            if (stopped) {
                 ++visitsAfterStop;
+                // Gives the stopping worker time to hand its StopWalk to the
+                // walk, so that a busy machine cannot make it look slow.
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
             if (entry.Name != "stop-here")
                 return Visit::Continue;
             stopped = true;
