@@ -1,5 +1,6 @@
 #include "app/verifyrun.h"
 
+#include "sys/displayname.h"
 #include "sys/volumeusage.h"
 
 #include <QMainWindow>
@@ -115,7 +116,7 @@ void VerifyRun::showProgress()
     if (!m_control)
         return;
     if (const auto progress = m_control->takeProgress()) {
-        m_window->statusBar()->showMessage(QString::fromUtf8(progress->drivePath));
+        m_window->statusBar()->showMessage(sys::displayName(progress->drivePath));
         if (m_expectedEntries && *m_expectedEntries > 0) {
             const auto share = std::min<std::uint64_t>(std::uint64_t(progress->entries), *m_expectedEntries);
             m_progressBar->setValue(int(share * ProgressSteps / *m_expectedEntries));
