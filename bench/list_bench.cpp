@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows one folder in the window's directory list and file list, as a user
 // who opens it: the benchmark for large directories, timed against ls -1 -f.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the Verify command on one folder, as the window runs it, and prints
 // its report: the benchmark to time against the bare walk (walkbase).
 //

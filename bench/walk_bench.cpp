@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walks one folder with the tree walker and counts its visible files' access
 // stamps as Verify does (the file search's stamps, one AccessDateCounter::add
 // per file): the benchmark to time the walk, with one or several workers,

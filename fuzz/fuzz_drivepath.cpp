@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drive paths and host paths on any bytes: no crash, and a drive path that
 // maps to a host path maps back to a drive path naming the same host path.
 #include "sys/drives.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building (and, with --test, testing) needs,
 # skipping those already installed. Run as root or with sudo.
 set -euo pipefail

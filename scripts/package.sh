@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds in release mode, makes the Debian package
 # build/release/folvik_<version>_amd64.deb and checks it with lintian, which
 # must report no error and no warning.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then runs every check the project has:
 #   the formatting of tracked sources, the build with warnings as errors and
 #   its tests, clang-tidy on src/, the tests again under AddressSanitizer and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one window. Its layout lives in Unit1.ui; its handlers are a
 // few lines each that hand the work to the logic modules.
 #pragma once

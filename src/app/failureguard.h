@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application-level failure handler: every event handler runs its body
 // through runGuarded, so that no exception crosses a Qt frame, and the
 // browsing controls hand the failures they catch to reportFailure. A failure

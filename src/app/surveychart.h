@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bar chart of the votes per day over the days before the winning date,
 // the winning day's bar marked in another colour, drawn with QPainter.
 #pragma once

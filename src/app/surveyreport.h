@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result box of Verify: the survey's message, its details behind
 // "Show Details...", and the chart of the last days in the box.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hints appear after half a second, as the window's users expect. The style
 // is installed once for the whole application, wrapping the desktop's style.
 #pragma once

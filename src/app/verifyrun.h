@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the Verify survey of a drive on a worker thread for the window, which
 // stays live meanwhile. While the walk runs, the status bar shows the entry
 // just collected, a progress bar (the share of the volume's files seen, or a

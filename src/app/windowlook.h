@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's look: its colours (the design scheme and the one for displays
 // of more than 256 colours), its fonts, captions fitted to their controls, and
 // the program's icon. Every control whose background the window sets also

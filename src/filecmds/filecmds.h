@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands on the selected file: open it with its associated program,
 // delete it (asking first when confirmation is on), rename it. RunFile keeps
 // the name the window's design gives the routine; the other two are named

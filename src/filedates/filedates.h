@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date lines of a file's time stamps: a label, the weekday, the local
 // date, and the time of day when it is not midnight, at the two-second
 // resolution of DOS date-times, in the locale's formats.

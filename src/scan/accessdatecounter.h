@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counts last-access stamps by local day, exactly, without turning each stamp
 // into local time: stamps are counted per quarter hour of UTC time, and each
 // quarter hour is turned into local dates once, when it is first seen. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of the Verify command, built from a survey alone: the result
 // message with its line of doubt, the details, and the days of the chart.
 // Pure functions, shared by the window and the command line.

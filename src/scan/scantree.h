@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recursive, depth-first, pre-order walk of a directory tree that hands
 // every entry the file search returns to a visit callback. It knows nothing
 // of dates or windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree walk with several worker threads: the same entries as ScanTree,
 // each visited once, in no particular order across directories.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Verify survey of a drive as data: walks the whole drive, counts the
 // last-access dates of its visible files per date text, and returns what it
 // found. The drive table, the date formats and the time zone come as

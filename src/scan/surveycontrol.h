@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a running survey and the thread that watches it share: a stop request
 // and the latest entry reached. The watcher asks for the entry at its own
 // pace (e.g. every 30 ms); the walk's workers check one flag per entry and post

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The depth-first walk that ScanTree runs, and each worker of
 // ScanTreeParallel: a stack of directories whose names were read in one go,
 // with only a bounded number of them kept open.

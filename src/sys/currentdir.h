@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process's current directory, seen as a drive path.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard dialogs, as an interface: the logic asks through it, the
 // window passes the Qt dialogs and tests pass a scripted fake.
 #pragma once

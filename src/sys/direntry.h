@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The attributes and time stamps of one entry of an open directory, computed
 // exactly as the file search computes them, for walkers that read a
 // directory's names themselves (sys/dirreader.h) and look an entry up only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Low-level directory reading for tree walkers: directory descriptors opened
 // relative to one another, never through a link, and a directory's names read
 // in one go through a buffer the walker lends, so that a walk can close a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drive paths as text ("D:\a\b.txt"): joining a name to a directory, and
 // splitting off the drive root, the directory, the name and the extension.
 // Pure functions over bytes; mapping to host paths is sys/drives.h's job.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives: the program's table of lettered drives, and the mapping between
 // drive paths ("D:\a\b") and host paths ("/media/x/a/b").
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform's failures: one exception type carrying the platform's own
 // message texts, and the few constructors the program needs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deleting and renaming an entry of a folder held open (see folderhandle.h),
 // by its name in that folder. Both first check that the folder is still the
 // one at its drive path, never touch a directory, never replace an existing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File time stamps as Windows keeps them (FILETIME: 100 ns steps since
 // 1601-01-01 UTC) and the conversions the program needs: UTC to local time,
 // and local time to and from the 32-bit DOS date-time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File search by pattern and attribute mask, as the Windows run-time library
 // offers it (find first, find next, close), over the host's directories.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which entries of a folder are mount points, from the mount table: a listing
 // that needs no time stamps then looks up only those directories (to mark
 // them as system entries) instead of every directory of the folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder held open by its directory descriptor, so that commands act on the
 // folder that was listed even when another program renames it or puts a link
 // in its place afterwards.

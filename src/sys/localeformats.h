@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The locale's date and time formats, reduced to what the program writes: a
 // numeric short date (day, month and year in the locale's order
 // with one separator) and a long time (hours, minutes and seconds, with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drive table of the machine: its mounted volumes, read from the text of
 // /proc/self/mountinfo, with their kinds, labels and letters.
 //

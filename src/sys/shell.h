@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a file with the program the desktop associates with its type.
 #pragma once
 

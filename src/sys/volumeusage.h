@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How full a volume is, as far as a long walk needs to know it in advance.
 #pragma once
 

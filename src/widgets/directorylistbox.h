@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The directory list: the path of the current directory line by line, then
 // its sub-directories. Opening a line (double-click or Enter) changes to it;
 // every change makes it the process's current directory, makes the linked

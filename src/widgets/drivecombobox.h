@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drive selector: one entry per drive, with a glyph for its kind. Picking
 // a drive moves the linked directory list to that drive's last directory.
 #pragma once

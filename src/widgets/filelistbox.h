@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list: the visible files of one directory, sorted without regard
 // to case, each with a glyph for its kind. It keeps each name as bytes and
 // makes the shown text only for the rows on screen, so that directories of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small pictures of the browsing controls: folders, files, drive kinds.
 #pragma once
 

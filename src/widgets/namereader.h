@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the names of one folder for a list, in slices from the event loop:
 // a folder of millions of entries (most of them hidden, say) must not freeze
 // the window while it is read. A folder small enough for one slice is read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rows of the browsing lists: 16 pixels high whatever the style's margins, so
 // that each list shows the whole number of rows its height was made for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window, driven through its controls as a user drives it.
 #include "app/Unit1.h"
 #include "app/surveychart.h"

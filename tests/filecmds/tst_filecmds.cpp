@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Execute, Delete and Rename with scripted dialogs and a recording opener.
 #include "filecmds/filecmds.h"
 #include "support/fakedialogs.h"

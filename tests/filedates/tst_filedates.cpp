@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The labelled date lines of a file's stamps.
 #include "filedates/filedates.h"
 #include "support/envguard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Verify survey: which local date each access time counts for in any
 // time zone, which text wins, what the walk counts, how it stops, and the
 // texts of the result: message, doubt, details and chart days.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree walker: pre-order, pruning by mask, stopping, and the trees that
 // must not break it (links back up, unreadable folders, very deep paths).
 #include "scan/scantree.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Guards that pin global state for one test and restore it afterwards.
 #pragma once
 

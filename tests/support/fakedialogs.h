@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scripted dialogs: every question gets the next prepared answer, and every
 // dialog shown is recorded so that tests can read its texts.
 #pragma once

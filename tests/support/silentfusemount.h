@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A FUSE volume whose server never answers, as a network volume whose server
 // is gone: the kernel mounts it, and every request into it waits until the
 // connection is closed. Closing it fails the waiting requests, so that a test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A temporary directory given to the platform layer as a drive, and helpers
 // that build small fixture trees in it with chosen time stamps.
 #pragma once

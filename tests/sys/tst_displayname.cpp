@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text shown for names kept as bytes: valid UTF-8 as it reads, every
 // other byte written out, so that different names never look the same.
 #include "sys/displayname.h"

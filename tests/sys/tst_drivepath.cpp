@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drive paths as text: one table of joins and splits.
 #include "sys/drivepath.h"
 

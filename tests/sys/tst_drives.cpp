@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drive table read from mountinfo text, and drive paths <-> host paths.
 #include "sys/drives.h"
 #include "sys/errors.h"

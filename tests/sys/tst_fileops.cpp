@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deleting and renaming: exactly the named entry of the folder held open, never
 // over another file, never in a folder that replaced the one listed, and every
 // refusal reported with the platform's error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FILETIME conversions: UTC to local with the rules of that instant, and the
 // exact DOS date-time range and two-second steps.
 #include "support/envguard.h"

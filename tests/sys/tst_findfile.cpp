@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File search: the attribute mask rule, the attributes of real entries, and
 // what a search returns for "." and "..", odd names and unreadable folders.
 #include "support/silentfusemount.h"

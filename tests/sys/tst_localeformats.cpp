@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The locale's date and time formats: the pictures read from each locale, and
 // dates with and without a time of day written in them.
 #include "sys/localeformats.h"

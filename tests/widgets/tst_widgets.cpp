@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browsing controls on their own: drive texts, directory lines, the
 // shortened path label, and the order of names.
 #include "support/silentfusemount.h"

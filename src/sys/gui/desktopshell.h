@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening files with the desktop's default program, through xdg-open.
 #pragma once
 

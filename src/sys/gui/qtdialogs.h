@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard dialogs on Qt, with the platform's French captions and buttons.
 #pragma once
 

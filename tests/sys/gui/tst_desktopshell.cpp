@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop opener hands the path to xdg-open as one argument, byte for
 // byte, without a command interpreter: a stand-in xdg-open records what it got.
 #include "sys/gui/desktopshell.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt message box with details: the text, the "Show Details..." area and
 // a picture under the text, with the box's title, icon and OK kept.
 #include "sys/gui/qtdialogs.h"
