@@ -56,13 +56,10 @@ void setBackground(QWidget *widget, const QColor &colour)
 
 void setCheckBoxBackground(QWidget *checkBox, const QColor &colour)
 {
+    setBackground(checkBox, colour);
     QPalette palette = checkBox->palette();
-    palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::Button, colour);
-    palette.setColor(QPalette::Base, CheckSquare);
-    setTextColours(palette);
+    palette.setColor(QPalette::Base, CheckSquare); // the square itself stays visible on any colour
     checkBox->setPalette(palette);
-    checkBox->setAutoFillBackground(true);
 }
 
 QFont fixedPitchFont()

@@ -209,6 +209,21 @@ void TestFileCommands::folderSwappedWhileDialogIsOpen_data()
     QTest::newRow("rename") << QStringLiteral("renamed");
 }
 
+namespace {
+
+// E:\w\sub\report.txt is the file the user sees; E:\private\report.txt is
+// one the user never saw, where a link swapped in for sub would lead.
+void makeShownAndPrivateReports(TempDrive &drive)
+{
+    drive.makeDir("w");
+    drive.makeDir("w/sub");
+    drive.makeDir("private");
+    drive.makeFile("w/sub/report.txt", "shown");
+    drive.makeFile("private/report.txt", "private");
+}
+
+} // namespace
+
 // The user listed E:\w\sub and picked report.txt; while the question is open
 // another program renames sub away and puts "sub -> ../private" in its place.
 // Answering OK must neither touch private\report.txt nor the file shown.
@@ -216,11 +231,7 @@ void TestFileCommands::folderSwappedWhileDialogIsOpen()
 {
     QFETCH(QString, typed);
     TempDrive drive;
-    drive.makeDir("w");
-    drive.makeDir("w/sub");
-    drive.makeDir("private");
-    drive.makeFile("w/sub/report.txt", "shown");
-    drive.makeFile("private/report.txt", "private");
+    makeShownAndPrivateReports(drive);
     const sys::FolderHandle listed(drive.path("w\\sub"));
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(typed);
@@ -289,11 +300,7 @@ void TestFileCommands::executeInAFolderReplacedAfterListing()
 {
     QFETCH(QByteArray, putInItsPlace);
     TempDrive drive;
-    drive.makeDir("w");
-    drive.makeDir("w/sub");
-    drive.makeDir("private");
-    drive.makeFile("w/sub/report.txt", "shown");
-    drive.makeFile("private/report.txt", "private");
+    makeShownAndPrivateReports(drive);
     const sys::FolderHandle listed(drive.path("w\\sub"));
     QCOMPARE(::rename(drive.host("w/sub").constData(), drive.host("w/moved").constData()), 0);
     if (putInItsPlace.isEmpty()) {
