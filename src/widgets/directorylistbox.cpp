@@ -105,7 +105,7 @@ QVariant DirectoryLinesModel::data(const QModelIndex &index, int role) const
 }
 
 DirectoryListBox::DirectoryListBox(QWidget *parent)
-    : QListView(parent)
+    : RowListView(parent)
     , m_model(new DirectoryLinesModel(this))
     , m_reader(new NameReader(NameReader::Keep::SubDirectories, this))
 {
@@ -161,32 +161,6 @@ QByteArray DirectoryListBox::directoryOfRow(int row) const
     if (row < pathLines.size())
         return pathLines[row];
     return sys::childPath(m_directory, m_model->subDirectoryAt(row - pathLines.size()));
-}
-
-int DirectoryListBox::count() const
-{
-    return m_model->rowCount();
-}
-
-QString DirectoryListBox::itemText(int row) const
-{
-    return m_model->index(row).data().toString();
-}
-
-int DirectoryListBox::rowOf(const QString &text) const
-{
-    const QModelIndexList found = m_model->match(m_model->index(0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
-    return found.isEmpty() ? -1 : found.first().row();
-}
-
-int DirectoryListBox::currentRow() const
-{
-    return currentIndex().row();
-}
-
-void DirectoryListBox::setCurrentRow(int row)
-{
-    setCurrentIndex(m_model->index(row));
 }
 
 bool DirectoryListBox::isReading() const

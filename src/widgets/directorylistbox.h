@@ -11,9 +11,9 @@
 // once, its sub-directories when the whole folder is read.
 #pragma once
 
+#include "widgets/rowlistview.h"
 #include <QAbstractListModel>
 #include <QByteArray>
-#include <QListView>
 
 #include <exception>
 
@@ -50,7 +50,7 @@ private:
     QList<QByteArray> m_names;
 };
 
-class DirectoryListBox : public QListView
+class DirectoryListBox : public RowListView
 {
     Q_OBJECT
 public:
@@ -68,13 +68,6 @@ public:
 
     // The directory of the line at `row`.
     QByteArray directoryOfRow(int row) const;
-
-    // The number of lines, the text shown in a line, the line showing a text (-1: none).
-    int count() const;
-    QString itemText(int row) const;
-    int rowOf(const QString &text) const;
-    int currentRow() const;
-    void setCurrentRow(int row);
 
     // Whether a large folder's sub-directories are still being read.
     bool isReading() const;

@@ -52,7 +52,7 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
 }
 
 FileListBox::FileListBox(QWidget *parent)
-    : QListView(parent)
+    : RowListView(parent)
     , m_model(new FileNamesModel(this))
     , m_reader(new NameReader(NameReader::Keep::AllReturned, this))
 {
@@ -97,32 +97,6 @@ QByteArray FileListBox::fileInNameBox() const
 void FileListBox::readAgain()
 {
     readDirectory();
-}
-
-int FileListBox::count() const
-{
-    return m_model->rowCount();
-}
-
-QString FileListBox::itemText(int row) const
-{
-    return m_model->index(row).data().toString();
-}
-
-int FileListBox::rowOf(const QString &text) const
-{
-    const QModelIndexList found = m_model->match(m_model->index(0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
-    return found.isEmpty() ? -1 : found.first().row();
-}
-
-int FileListBox::currentRow() const
-{
-    return currentIndex().row();
-}
-
-void FileListBox::setCurrentRow(int row)
-{
-    setCurrentIndex(m_model->index(row));
 }
 
 bool FileListBox::isReading() const

@@ -16,9 +16,9 @@
 
 #include "sys/folderhandle.h"
 
+#include "widgets/rowlistview.h"
 #include <QAbstractListModel>
 #include <QByteArray>
-#include <QListView>
 
 class QLineEdit;
 
@@ -44,7 +44,7 @@ private:
     QList<QByteArray> m_names;
 };
 
-class FileListBox : public QListView
+class FileListBox : public RowListView
 {
     Q_OBJECT
 public:
@@ -71,13 +71,6 @@ public:
     bool isReading() const;
     // Entries read in one turn of the event loop (tests make it small).
     void setReadSliceSize(int entries);
-
-    // The number of listed files, the text shown in a row, the row showing a text (-1: none).
-    int count() const;
-    QString itemText(int row) const;
-    int rowOf(const QString &text) const;
-    int currentRow() const;
-    void setCurrentRow(int row);
 
 signals:
     // The user selected an entry with the mouse or the keyboard.

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A list view read and driven by row, as both browsing lists offer it to the
+// window and its tests: the number of rows, the text a row shows, the row
+// showing a text, and the current row.
+#pragma once
+
+#include <QListView>
+
+namespace widgets {
+
+class RowListView : public QListView
+{
+public:
+    using QListView::QListView;
+
+    // The number of rows, the text shown in a row, the row showing a text (-1: none).
+    int count() const;
+    QString itemText(int row) const;
+    int rowOf(const QString &text) const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+};
+
+} // namespace widgets
