@@ -3,6 +3,7 @@
 
 #include "scan/lastscan.h"
 #include "sys/currentdir.h"
+#include "sys/drivepath.h"
 #include "sys/drives.h"
 
 #include <QList>
@@ -39,18 +40,7 @@ QString shown(const QByteArray &bytes)
 QByteArray absoluteHostPath(const QByteArray &path)
 {
     const QByteArray full = path.startsWith('/') ? path : currentHostFolder() + '/' + path;
-    QList<QByteArray> names;
-    for (const QByteArray &name : full.split('/')) {
-        if (name.isEmpty() || name == ".")
-            continue;
-        if (name == "..") {
-            if (!names.isEmpty())
-                names.removeLast();
-            continue;
-        }
-        names.append(name);
-    }
-    return '/' + names.join('/');
+    return '/' + sys::withoutDotSteps(full.split('/')).join('/');
 }
 
 std::optional<QByteArray> drivePathOfHost(const QByteArray &hostPath)

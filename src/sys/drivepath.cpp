@@ -53,4 +53,20 @@ QByteArray extractFileExt(const QByteArray &path)
     return dot > lastDelimiter(path) ? path.mid(dot) : QByteArray();
 }
 
+QList<QByteArray> withoutDotSteps(const QList<QByteArray> &names)
+{
+    QList<QByteArray> kept;
+    for (const QByteArray &name : names) {
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (name == "..") {
+            if (!kept.isEmpty())
+                kept.removeLast();
+            continue;
+        }
+        kept.append(name);
+    }
+    return kept;
+}
+
 } // namespace sys

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 namespace sys {
 
@@ -28,5 +29,10 @@ QByteArray withoutTrailingSeparator(const QByteArray &directory);
 QByteArray extractFileName(const QByteArray &path);
 QByteArray extractFilePath(const QByteArray &path);
 QByteArray extractFileExt(const QByteArray &path);
+
+// The names of a path split at its separators, with the steps that name no
+// folder taken out: empty names and "." go, ".." removes the name before it
+// but never climbs above the first.
+QList<QByteArray> withoutDotSteps(const QList<QByteArray> &names);
 
 } // namespace sys

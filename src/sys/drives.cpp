@@ -25,18 +25,7 @@ QList<QByteArray> normalizedNames(const QByteArray &rest)
 {
     QByteArray unified = rest;
     unified.replace('/', '\\');
-    QList<QByteArray> names;
-    for (const QByteArray &name : unified.split('\\')) {
-        if (name.isEmpty() || name == ".")
-            continue;
-        if (name == "..") {
-            if (!names.isEmpty())
-                names.removeLast();
-            continue;
-        }
-        names.append(name);
-    }
-    return names;
+    return withoutDotSteps(unified.split('\\'));
 }
 
 } // namespace
