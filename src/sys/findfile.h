@@ -101,6 +101,10 @@ public:
     bool start(const QByteArray &directory, const QByteArray &pattern, std::uint32_t mask);
     bool startIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask);
     SearchStep nextWithin(TSearchRec &rec, int budget);
+    // The listed folder's own size as its file system reports it (0 when
+    // closed). On most file systems it grows with the entries and is at
+    // least the bytes of their names, so it helps size a list of them.
+    std::uint64_t folderBytes() const;
 
     void close();
     bool isOpen() const;

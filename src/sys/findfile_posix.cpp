@@ -166,6 +166,7 @@ struct FileSearch::State {
     QByteArray pattern;
     std::uint32_t mask = 0;
     dev_t device = 0;
+    std::uint64_t ownBytes = 0;
     Win32FindData ownData; // for "."
     Win32FindData parentData; // for ".."
     int dotsLeft = 0; // "." and ".." still to hand out
@@ -329,6 +330,11 @@ SearchStep FileSearch::nextWithin(TSearchRec &rec, int budget)
     return m_state ? m_state->step(rec, budget) : SearchStep::Ended;
 }
 
+std::uint64_t FileSearch::folderBytes() const
+{
+    return m_state ? m_state->ownBytes : 0;
+}
+
 bool FileSearch::openListing(int fd, bool atDriveRoot, const QByteArray &pattern, std::uint32_t mask)
 {
     if (fd < 0)
@@ -341,6 +347,7 @@ bool FileSearch::openListing(int fd, bool atDriveRoot, const QByteArray &pattern
     if (!statDirectory(state->fd, "", own) || !statDirectory(state->fd, "..", parent))
         return false;
     state->ownData = findDataOf(own);
+    state->ownBytes = own.stx_size;
     state->parentData = findDataOf(parent);
     state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
     const bool withDots = (mask & attr::Directory) && !state->atDriveRoot;
@@ -365,6 +372,7 @@ bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, c
         return false; // another volume was mounted here since the parent was listed
     state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
     state->ownData = findDataOf(own);
+    state->ownBytes = own.stx_size;
     state->parentData = parent.m_state->ownData;
     hold(std::move(state), pattern, mask, (mask & attr::Directory) != 0);
     return first(rec);

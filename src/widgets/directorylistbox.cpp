@@ -66,13 +66,21 @@ void DirectoryLinesModel::setPath(const QByteArray &directory)
     endResetModel();
 }
 
-void DirectoryLinesModel::setSubDirectories(QList<QByteArray> names)
+// The lines of the path stay, and with them the current line.
+void DirectoryLinesModel::setSubDirectories(const NameList &names)
 {
+    if (names == m_names)
+        return;
+    const int first = int(m_pathLines.size());
+    if (!m_names.isEmpty()) {
+        beginRemoveRows(QModelIndex(), first, first + int(m_names.size()) - 1);
+        m_names.clear();
+        endRemoveRows();
+    }
     if (names.isEmpty())
         return;
-    const int first = int(m_pathLines.size() + m_names.size());
     beginInsertRows(QModelIndex(), first, first + int(names.size()) - 1);
-    m_names.append(std::move(names));
+    m_names = names;
     endInsertRows();
 }
 
@@ -90,13 +98,13 @@ QVariant DirectoryLinesModel::data(const QModelIndex &index, int role) const
     const bool isPathLine = row < depth;
     switch (role) {
     case Qt::DisplayRole:
-        return isPathLine ? m_pathTexts[row] : sys::displayName(m_names[row - depth]);
+        return isPathLine ? m_pathTexts[row] : sys::displayName(m_names.at(row - depth).toByteArray());
     case Qt::DecorationRole:
         if (!isPathLine)
             return glyphs::closedFolder();
         return row == depth - 1 ? glyphs::currentFolder() : glyphs::openFolder();
     case NameRole:
-        return isPathLine ? QVariant() : QVariant(m_names[row - depth]);
+        return isPathLine ? QVariant() : QVariant(m_names.at(row - depth).toByteArray());
     case IndentRole:
         return int(isPathLine ? row : depth);
     default:
@@ -105,9 +113,7 @@ QVariant DirectoryLinesModel::data(const QModelIndex &index, int role) const
 }
 
 DirectoryListBox::DirectoryListBox(QWidget *parent)
-    : RowListView(parent)
-    , m_model(new DirectoryLinesModel(this))
-    , m_reader(new NameReader(NameReader::Keep::SubDirectories, this))
+    : RowListView(parent), m_model(new DirectoryLinesModel(this)), m_reader(new NameReader(this))
 {
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
@@ -115,7 +121,8 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(m_reader, &NameReader::finished, this, [this] { m_model->setSubDirectories(m_reader->takeNames()); });
+    connect(m_reader, &NameReader::finished, this,
+            [this] { m_model->setSubDirectories(m_reader->takeSubDirectories()); });
     connect(this, &QListView::activated, this, [this](const QModelIndex &index) {
         // A directory that cannot be entered leaves the list as it was, its highlight included.
         try {
@@ -130,6 +137,7 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
 void DirectoryListBox::setFileList(FileListBox *fileList)
 {
     m_fileList = fileList;
+    connect(fileList, &FileListBox::subDirectoriesRead, m_model, &DirectoryLinesModel::setSubDirectories);
 }
 
 void DirectoryListBox::setDirLabel(QLabel *label)
@@ -165,7 +173,7 @@ QByteArray DirectoryListBox::directoryOfRow(int row) const
 
 bool DirectoryListBox::isReading() const
 {
-    return m_reader->isReading();
+    return m_fileList ? m_fileList->isReading() : m_reader->isReading();
 }
 
 void DirectoryListBox::setReadSliceSize(int entries)
@@ -184,8 +192,9 @@ void DirectoryListBox::showDirectory()
 {
     m_model->setPath(m_directory);
     setCurrentRow(int(m_model->pathLines().size()) - 1);
-    // Only the directory bit: hidden and system directories stay out.
-    m_reader->readDirectory(m_directory, sys::attr::Directory);
+    // With a file list, its reading of the folder brings the sub-directories.
+    if (!m_fileList)
+        m_reader->readDirectory(m_directory);
 }
 
 void DirectoryListBox::updateLabel()

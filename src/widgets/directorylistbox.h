@@ -8,9 +8,12 @@
 // for the rows on screen, so that a folder of hundreds of thousands of
 // sub-directories shows quickly and in little memory. A folder too large to
 // read at once is read in slices from the event loop: its path lines show at
-// once, its sub-directories when the whole folder is read.
+// once, its sub-directories when the whole folder is read. With a file list
+// linked, the folder is read once, by the file list, for both lists; each
+// time the file list reads it again, the sub-directories shown follow.
 #pragma once
 
+#include "widgets/namelist.h"
 #include "widgets/rowlistview.h"
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -36,10 +39,10 @@ public:
     using QAbstractListModel::QAbstractListModel;
     // Shows the path lines of `directory` ("C:\a\b": "C:\", "C:\a", "C:\a\b") and no sub-directory.
     void setPath(const QByteArray &directory);
-    // Appends the sub-directories' lines.
-    void setSubDirectories(QList<QByteArray> names);
+    // Shows these sub-directories' lines in place of those shown before.
+    void setSubDirectories(const widgets::NameList &names);
     const QList<QByteArray> &pathLines() const { return m_pathLines; }
-    const QByteArray &subDirectoryAt(qsizetype index) const { return m_names[index]; }
+    QByteArray subDirectoryAt(qsizetype index) const { return m_names.at(index).toByteArray(); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -47,7 +50,7 @@ public:
 private:
     QList<QByteArray> m_pathLines;
     QList<QString> m_pathTexts;
-    QList<QByteArray> m_names;
+    NameList m_names;
 };
 
 class DirectoryListBox : public RowListView
@@ -56,6 +59,7 @@ class DirectoryListBox : public RowListView
 public:
     explicit DirectoryListBox(QWidget *parent = nullptr);
 
+    // Set once, before the first directory.
     void setFileList(FileListBox *fileList);
     void setDirLabel(QLabel *label);
 

@@ -22,7 +22,7 @@ bool isExecutable(const QByteArray &name)
 
 } // namespace
 
-void FileNamesModel::setNames(QList<QByteArray> names)
+void FileNamesModel::setNames(NameList names)
 {
     beginResetModel();
     m_names = std::move(names);
@@ -38,7 +38,7 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_names.size())
         return {};
-    const QByteArray &name = m_names[index.row()];
+    const QByteArray name = m_names.at(index.row()).toByteArray();
     switch (role) {
     case Qt::DisplayRole:
         return sys::displayName(name);
@@ -52,11 +52,12 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
 }
 
 FileListBox::FileListBox(QWidget *parent)
-    : RowListView(parent)
-    , m_model(new FileNamesModel(this))
-    , m_reader(new NameReader(NameReader::Keep::AllReturned, this))
+    : RowListView(parent), m_model(new FileNamesModel(this)), m_reader(new NameReader(this))
 {
-    connect(m_reader, &NameReader::finished, this, [this] { showNames(m_reader->takeNames()); });
+    connect(m_reader, &NameReader::finished, this, [this] {
+        emit subDirectoriesRead(m_reader->takeSubDirectories());
+        showNames(m_reader->takeFiles());
+    });
     setModel(m_model);
     setItemDelegate(new RowDelegate(this));
     setUniformItemSizes(true);
@@ -112,15 +113,14 @@ void FileListBox::setReadSliceSize(int entries)
 void FileListBox::readDirectory()
 {
     m_folder = sys::FolderHandle::openIfPossible(m_directory);
-    // No special attribute in the mask: directories, hidden and system entries stay out.
-    m_reader->readFolder(m_folder, 0);
+    m_reader->readFolder(m_folder);
     // A folder still being read shows no file, so that nothing is selected
     // (and deleted or renamed) by a name from the folder shown before.
     if (m_reader->isReading())
         showNames({});
 }
 
-void FileListBox::showNames(QList<QByteArray> names)
+void FileListBox::showNames(NameList names)
 {
     m_reading = true;
     m_model->setNames(std::move(names));

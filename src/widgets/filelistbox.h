@@ -16,6 +16,7 @@
 
 #include "sys/folderhandle.h"
 
+#include "widgets/namelist.h"
 #include "widgets/rowlistview.h"
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -34,14 +35,14 @@ public:
     static constexpr int NameRole = Qt::UserRole; // the name's bytes
 
     using QAbstractListModel::QAbstractListModel;
-    void setNames(QList<QByteArray> names);
-    const QByteArray &nameAt(int row) const { return m_names[row]; }
+    void setNames(NameList names);
+    QByteArray nameAt(int row) const { return m_names.at(row).toByteArray(); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<QByteArray> m_names;
+    NameList m_names;
 };
 
 class FileListBox : public RowListView
@@ -77,6 +78,10 @@ signals:
     void fileClicked();
     // The selection changed or the directory was read.
     void fileChanged();
+    // The directory was read: its visible sub-directories, sorted, for the
+    // directory list, so that a folder is read once for both lists. Comes
+    // just before the files are shown.
+    void subDirectoriesRead(const widgets::NameList &names);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -85,7 +90,7 @@ protected:
 
 private:
     void readDirectory();
-    void showNames(QList<QByteArray> names);
+    void showNames(NameList names);
     int selectedRow() const;
     void followSelection();
     void showSelectionInEdit();

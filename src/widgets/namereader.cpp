@@ -4,28 +4,44 @@
 #include "sys/drivepath.h"
 #include "widgets/namesort.h"
 
+#include <algorithm>
+
 namespace widgets {
 
-NameReader::NameReader(Keep keep, QObject *parent) : QObject(parent), m_keep(keep)
+namespace {
+
+// Only the directory bit in the mask: hidden and system entries stay out.
+constexpr std::uint32_t VisibleEntries = sys::attr::Directory;
+
+// Entries take a dozen bytes or more of their folder's size.
+constexpr std::uint64_t SmallestEntryBytes = 12;
+// Room made for a list up front at most.
+constexpr std::uint64_t MostBytesReserved = std::uint64_t(64) << 20;
+
+} // namespace
+
+NameReader::NameReader(QObject *parent) : QObject(parent)
 {
     m_nextSlice.setSingleShot(true);
     m_nextSlice.setInterval(0);
     connect(&m_nextSlice, &QTimer::timeout, this, &NameReader::readSlice);
 }
 
-void NameReader::readFolder(const sys::FolderHandle &folder, std::uint32_t mask)
+void NameReader::readFolder(const sys::FolderHandle &folder)
 {
     cancel();
-    m_search.startIn(folder, "*.*", mask);
+    m_search.startIn(folder, "*.*", VisibleEntries);
+    makeRoom();
     readSlice();
 }
 
-void NameReader::readDirectory(const QByteArray &directory, std::uint32_t mask)
+void NameReader::readDirectory(const QByteArray &directory)
 {
     cancel();
     // The folder as a search names it: the drive path up to the last "\" of "directory\*.*".
     const QByteArray pattern = sys::childPath(directory, "*.*");
-    m_search.start(pattern.left(pattern.lastIndexOf('\\')), "*.*", mask);
+    m_search.start(pattern.left(pattern.lastIndexOf('\\')), "*.*", VisibleEntries);
+    makeRoom();
     readSlice();
 }
 
@@ -33,7 +49,18 @@ void NameReader::cancel()
 {
     m_nextSlice.stop();
     m_search.close();
-    m_names.clear();
+    m_files.clear();
+    m_subDirectories.clear();
+}
+
+// Makes room in both lists for as many names as the folder's size allows,
+// so that a long list is not copied as it grows (and memory touched again,
+// which is slow on a virtual machine). Room never written costs nothing.
+void NameReader::makeRoom()
+{
+    const std::uint64_t bytes = std::min(m_search.folderBytes(), MostBytesReserved);
+    for (NameList *list : {&m_files, &m_subDirectories})
+        list->reserve(qsizetype(bytes / SmallestEntryBytes), qsizetype(bytes));
 }
 
 // Looks at one slice of entries; at the end of the folder sorts the names
@@ -48,22 +75,23 @@ void NameReader::readSlice()
             break;
         if (step == sys::SearchStep::Ended) {
             m_search.close();
-            sortNamesWithoutCase(m_names);
+            sortNamesWithoutCase(m_files);
+            sortNamesWithoutCase(m_subDirectories);
             emit finished();
             return;
         }
-        if (keeps(m_entry))
-            m_names.append(m_entry.Name);
+        keep(m_entry);
         --budget;
     }
     m_nextSlice.start();
 }
 
-bool NameReader::keeps(const sys::TSearchRec &entry) const
+void NameReader::keep(const sys::TSearchRec &entry)
 {
-    if (m_keep == Keep::AllReturned)
-        return true;
-    return (entry.Attr & sys::attr::Directory) && entry.Name != "." && entry.Name != "..";
+    if (!(entry.Attr & sys::attr::Directory))
+        m_files.append(entry.Name);
+    else if (entry.Name != "." && entry.Name != "..")
+        m_subDirectories.append(entry.Name);
 }
 
 } // namespace widgets

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reads the names of one folder for a list, in slices from the event loop:
+// Reads the names of one folder for the lists, in slices from the event loop:
 // a folder of millions of entries (most of them hidden, say) must not freeze
 // the window while it is read. A folder small enough for one slice is read
-// at once, before the call returns.
+// at once, before the call returns. One reading gives both lists their names:
+// the visible files and the visible sub-directories.
 #pragma once
 
 #include "sys/findfile.h"
+#include "widgets/namelist.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -22,15 +23,10 @@ class NameReader : public QObject
 {
     Q_OBJECT
 public:
-    // Which of the entries the search returns the list keeps.
-    enum class Keep {
-        AllReturned, // every entry the mask lets through
-        SubDirectories, // directories only, without "." and ".."
-    };
     // Entries looked at in one slice: about 10 ms of work on a busy machine.
     static constexpr int DefaultSliceSize = 8192;
 
-    explicit NameReader(Keep keep, QObject *parent = nullptr);
+    explicit NameReader(QObject *parent = nullptr);
 
     // Tests make slices small to see a listing arrive over several of them.
     void setSliceSize(int entries) { m_sliceSize = entries; }
@@ -38,27 +34,32 @@ public:
     // Starts reading the folder held open, or the folder at a drive path,
     // dropping any reading under way. finished() follows, at once when the
     // folder fits one slice. A folder that cannot be listed has no names.
-    void readFolder(const sys::FolderHandle &folder, std::uint32_t mask);
-    void readDirectory(const QByteArray &directory, std::uint32_t mask);
+    // Hidden and system entries are left out.
+    void readFolder(const sys::FolderHandle &folder);
+    void readDirectory(const QByteArray &directory);
     // Drops the reading under way: no finished() follows.
     void cancel();
     bool isReading() const { return m_search.isOpen(); }
 
-    // The names read, sorted as the lists show them (after finished()).
-    QList<QByteArray> takeNames() { return std::exchange(m_names, {}); }
+    // The names read, sorted as the lists show them (after finished()):
+    // the files (and links, whose kind is not asked), and the directories
+    // without "." and "..".
+    NameList takeFiles() { return std::exchange(m_files, {}); }
+    NameList takeSubDirectories() { return std::exchange(m_subDirectories, {}); }
 
 signals:
     void finished();
 
 private:
+    void makeRoom();
     void readSlice();
-    bool keeps(const sys::TSearchRec &entry) const;
+    void keep(const sys::TSearchRec &entry);
 
-    Keep m_keep;
     int m_sliceSize = DefaultSliceSize;
     sys::FileSearch m_search{sys::Stamps::Skip};
     sys::TSearchRec m_entry;
-    QList<QByteArray> m_names;
+    NameList m_files;
+    NameList m_subDirectories;
     QTimer m_nextSlice;
 };
 

@@ -3,11 +3,10 @@
 // in the user's locale, exact byte order deciding between names that compare equal.
 #pragma once
 
-#include <QByteArray>
-#include <QList>
+#include "widgets/namelist.h"
 
 namespace widgets {
 
-void sortNamesWithoutCase(QList<QByteArray> &names);
+void sortNamesWithoutCase(NameList &names);
 
 } // namespace widgets

@@ -50,6 +50,7 @@ private slots:
     void ramDiskHasItsOwnGlyph();
     void namesSortWithoutRegardToCase();
     void largeFoldersAreReadInSlicesFromTheEventLoop();
+    void directoryListFollowsEachReadingOfTheFileList();
     void namesSortAsTheCollatorOrdersThem_data();
     void namesSortAsTheCollatorOrdersThem();
 };
@@ -293,9 +294,13 @@ void TestWidgets::ramDiskHasItsOwnGlyph()
 
 void TestWidgets::namesSortWithoutRegardToCase()
 {
-    QList<QByteArray> names{"b", "A", "a", "C", "B"};
+    widgets::NameList names(QList<QByteArray>{"b", "A", "a", "C", "B"});
     widgets::sortNamesWithoutCase(names);
-    QCOMPARE(names, (QList<QByteArray>{"A", "a", "B", "b", "C"}));
+    QCOMPARE(names.toList(), (QList<QByteArray>{"A", "a", "B", "b", "C"}));
+    widgets::sortNamesWithoutCase(names); // a sorted list stays as it is
+    QCOMPARE(names.toList(), (QList<QByteArray>{"A", "a", "B", "b", "C"}));
+    names.append("0");
+    QCOMPARE(names.at(5), QByteArrayView("0"));
 }
 
 // A folder too large for one slice is read over several turns of the event
@@ -358,22 +363,12 @@ void TestWidgets::largeFoldersAreReadInSlicesFromTheEventLoop()
     chdir("/");
 }
 
-void TestWidgets::namesSortAsTheCollatorOrdersThem_data()
-{
-    QTest::addColumn<QLocale>("locale");
-    QTest::newRow("C locale (compared by folded bytes)") << QLocale::c();
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
-    QTest::newRow("Swedish (å after z)") << QLocale(QLocale::Swedish, QLocale::Sweden);
-}
+namespace {
 
-// The lists sort large folders without a collation key per name where the
-// locale allows it: the order must still be the collator's own, without
-// regard to case, ties broken by the bytes.
-void TestWidgets::namesSortAsTheCollatorOrdersThem()
+// Names of every kind: cases, accents, bytes that are not UTF-8, digits,
+// and names made at random from a few letters.
+QList<QByteArray> mixedNames()
 {
-    QFETCH(QLocale, locale);
-    const QLocale previous;
-    QLocale::setDefault(locale);
     QList<QByteArray> names{"b",
                             "A",
                             "a",
@@ -415,6 +410,83 @@ void TestWidgets::namesSortAsTheCollatorOrdersThem()
         }
         names.append(name);
     }
+    return names;
+}
+
+// Names that share a long start, as a camera's pictures do, some of them
+// starts of others, some differing only after their first 8 bytes past it.
+QList<QByteArray> namesSharingTheirStart()
+{
+    QList<QByteArray> names{"img_",
+                            "img_0",
+                            "IMG_0",
+                            "img_0002.jpg",
+                            "IMG_0002.jpg",
+                            "img_0002.jpeg",
+                            "img_0002.jpg~",
+                            "img_000000000001.jpg",
+                            "img_000000000000.jpg",
+                            "img_00000000.jpg",
+                            "img_00000000",
+                            "img_\xc3\xa9",
+                            "IMG_\xc3\x89",
+                            "img_\xff"};
+    for (int i = 300; i > 0; i -= 7)
+        names.append("img_" + QByteArray::number(i).rightJustified(4, '0') + ".jpg");
+    return names;
+}
+
+} // namespace
+
+// The file list reads a folder for both lists: when it reads the folder
+// again (after a Delete, say), the sub-directories shown are those of now.
+void TestWidgets::directoryListFollowsEachReadingOfTheFileList()
+{
+    TempDrive drive;
+    drive.makeDir("a");
+    drive.makeDir("a/old");
+    drive.makeFile("a/x.txt");
+    widgets::DirectoryListBox list;
+    widgets::FileListBox files;
+    list.setFileList(&files);
+    const auto lines = [&] {
+        QStringList shown;
+        for (int row = 0; row < list.count(); ++row)
+            shown << list.itemText(row);
+        return shown;
+    };
+    list.setDirectory(drive.path("a"));
+    QCOMPARE(lines(), (QStringList{"t:\\", "a", "old"}));
+    QCOMPARE(files.count(), 1);
+
+    drive.makeDir("a/new");
+    QVERIFY(QDir(QString::fromUtf8(drive.host("a/old"))).removeRecursively());
+    files.readAgain();
+    QCOMPARE(lines(), (QStringList{"t:\\", "a", "new"}));
+    QCOMPARE(list.currentRow(), 1);
+    QCOMPARE(files.count(), 1);
+    chdir("/");
+}
+
+void TestWidgets::namesSortAsTheCollatorOrdersThem_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::newRow("C locale (compared by folded bytes)") << QLocale::c() << mixedNames();
+    QTest::newRow("C locale, names sharing their start") << QLocale::c() << namesSharingTheirStart();
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << mixedNames();
+    QTest::newRow("Swedish (å after z)") << QLocale(QLocale::Swedish, QLocale::Sweden) << mixedNames();
+}
+
+// The lists sort large folders without a collation key per name where the
+// locale allows it: the order must still be the collator's own, without
+// regard to case, ties broken by the bytes.
+void TestWidgets::namesSortAsTheCollatorOrdersThem()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QList<QByteArray>, names);
+    const QLocale previous;
+    QLocale::setDefault(locale);
     QList<QByteArray> expected = names;
     QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -423,9 +495,10 @@ void TestWidgets::namesSortAsTheCollatorOrdersThem()
             collator.compare(QString::fromUtf8(a).toCaseFolded(), QString::fromUtf8(b).toCaseFolded());
         return byCollator != 0 ? byCollator < 0 : a < b;
     });
-    widgets::sortNamesWithoutCase(names);
+    widgets::NameList sorted(names);
+    widgets::sortNamesWithoutCase(sorted);
     QLocale::setDefault(previous);
-    QCOMPARE(names, expected);
+    QCOMPARE(sorted.toList(), expected);
 }
 
 QTEST_MAIN(TestWidgets)
