@@ -2,14 +2,17 @@
 // Runs the Verify command on one folder, as the window runs it, and prints
 // its report: the benchmark to time against the bare walk (walkbase).
 //
-// Usage: folvik-verify-bench [--logic] DIR
+// Usage: folvik-verify-bench [--logic [--threads N]] DIR
 //   DIR is shown to the program as drive V:. By default the whole window is
 //   built and shown offscreen and its Verify handler runs the survey on its
-//   worker thread while the event loop goes on; the longest gap between two
-//   turns of the event loop from the click on is printed to stderr. --logic runs the survey on the
-//   main thread without a window.
+//   worker thread while the event loop goes on. Printed to stderr: the time
+//   from the click to the report, and the longest gap between two turns of
+//   the event loop from the click on. --logic runs the survey on the main
+//   thread without a window, with N workers (by default as many as the
+//   window uses).
 #include "app/Unit1.h"
 #include "scan/lastscan.h"
+#include "scan/scantreeparallel.h"
 #include "scan/survey.h"
 #include "sys/drives.h"
 
@@ -20,6 +23,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -33,8 +37,12 @@ void print(const QString &text)
 class PrintingDialogs : public sys::Dialogs
 {
 public:
+    QElapsedTimer sinceClick;
+    qint64 reportAfterMs = 0;
+
     sys::Answer message(sys::MessageKind, const QString &text, sys::Buttons) override
     {
+        reportAfterMs = sinceClick.elapsed();
         print(text);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         return sys::Answer::Ok;
@@ -82,9 +90,11 @@ private:
 
 int main(int argc, char *argv[])
 {
-    const bool logicOnly = argc == 3 && std::strcmp(argv[1], "--logic") == 0;
-    if (argc != 2 && !logicOnly) {
-        std::fprintf(stderr, "usage: %s [--logic] DIR\n", argv[0]);
+    const bool logicOnly = argc >= 3 && std::strcmp(argv[1], "--logic") == 0;
+    const bool threadsGiven = logicOnly && argc == 5 && std::strcmp(argv[2], "--threads") == 0;
+    const int threads = threadsGiven ? std::atoi(argv[3]) : scan::defaultWalkThreads();
+    if ((argc != 2 && !logicOnly) || (logicOnly && argc != 3 && !threadsGiven) || threads < 1) {
+        std::fprintf(stderr, "usage: %s [--logic [--threads N]] DIR\n", argv[0]);
         return 2;
     }
     const QByteArray folder = QByteArray(argv[argc - 1]);
@@ -100,8 +110,9 @@ int main(int argc, char *argv[])
     sys::setDrives({sys::Drive{'V', sys::DriveKind::Fixed, QByteArray(resolved), {}, {}, {}}});
 
     if (logicOnly) {
-        const auto outcome = scan::runSurvey(
-            scan::SurveyArgs{"V:\\", sys::drives(), sys::currentFormats(), sys::localUtcOffset, nullptr});
+        scan::SurveyArgs args{"V:\\", sys::drives(), sys::currentFormats(), sys::localUtcOffset, nullptr};
+        args.walkThreads = threads;
+        const auto outcome = scan::runSurvey(args);
         print(scan::resultMessage(outcome.survey));
         return 0;
     }
@@ -113,9 +124,11 @@ int main(int argc, char *argv[])
     LoopGapMeter gaps;
     QTimer::singleShot(0, &window, [&] {
         gaps.start();
+        dialogs.sinceClick.start();
         window.BBVerifClick();
     });
     application.exec();
+    std::fprintf(stderr, "report %lld ms after the click\n", static_cast<long long>(dialogs.reportAfterMs));
     std::fprintf(stderr, "longest gap between event-loop turns: %lld ms, ending %lld ms after the click\n",
                  static_cast<long long>(gaps.longestMs()), static_cast<long long>(gaps.longestEndedAtMs()));
     return 0;

@@ -111,31 +111,6 @@ std::vector<AccessDateCounter::Piece> AccessDateCounter::piecesOf(std::int64_t f
     return pieces;
 }
 
-// The same zone cuts a quarter hour into the same pieces in both counters, so
-// votes add up bucket by bucket and piece by piece, with no zone asked again.
-void AccessDateCounter::mergeFrom(const AccessDateCounter &other)
-{
-    m_outOfRange += other.m_outOfRange;
-    for (const auto &[index, theirs] : other.m_quarterHours) {
-        const auto [mine, inserted] = m_quarterHours.try_emplace(index, theirs);
-        if (inserted) {
-            if (theirs.splitIndex >= 0) {
-                mine->second.splitIndex = int(m_splits.size());
-                m_splits.push_back(other.m_splits[std::size_t(theirs.splitIndex)]);
-            }
-            continue;
-        }
-        if (theirs.splitIndex < 0) {
-            mine->second.votes += theirs.votes;
-            continue;
-        }
-        std::vector<Piece> &myPieces = m_splits[std::size_t(mine->second.splitIndex)];
-        const std::vector<Piece> &theirPieces = other.m_splits[std::size_t(theirs.splitIndex)];
-        for (std::size_t piece = 0; piece < myPieces.size() && piece < theirPieces.size(); ++piece)
-            myPieces[piece].votes += theirPieces[piece].votes;
-    }
-}
-
 std::map<QDate, std::int64_t> AccessDateCounter::votesPerDate() const
 {
     std::map<QDate, std::int64_t> perDate;

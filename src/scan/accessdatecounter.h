@@ -35,10 +35,6 @@ public:
     // Returns whether the stamp voted.
     bool add(sys::FileTime lastAccess);
 
-    // Adds the votes and the stamps without a date that `other` counted, as if
-    // this counter had seen its stamps too. Both count in the same zone.
-    void mergeFrom(const AccessDateCounter &other);
-
     // The votes of each local date, in date order.
     std::map<QDate, std::int64_t> votesPerDate() const;
     // The stamps that did not vote.

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace scan {
 
@@ -42,16 +44,54 @@ QDate localToday(const UtcOffsetAt &zone)
     return QDate::fromJulianDay(local / 86400 - (local % 86400 < 0 ? 1 : 0) + JulianDayOf1970);
 }
 
+// A voting candidate: a file's last access, and whether it is later than
+// its last change.
+struct Stamp {
+    sys::FileTime lastAccess;
+    bool readAfterWrite;
+};
+
+// Stamps a worker gathers before it hands them to the counter.
+constexpr std::size_t StampsPerBatch = 4096;
+
+// The one counter of the walk. Workers hand it their stamps in batches, so
+// that the lock is taken once per batch, never per entry, and the memory of
+// the counter (one entry per distinct quarter hour) does not grow with the
+// number of workers.
+class SharedCounter
+{
+public:
+    explicit SharedCounter(const UtcOffsetAt &zone) : m_counter(zone) { }
+
+    void add(const std::vector<Stamp> &batch)
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const Stamp &stamp : batch) {
+            if (m_counter.add(stamp.lastAccess) && stamp.readAfterWrite)
+                m_readAfterWrite = true;
+        }
+    }
+
+    // Only once every worker has handed over its last batch.
+    const AccessDateCounter &counter() const { return m_counter; }
+    // Whether a voting file was read after its last change.
+    bool readAfterWrite() const { return m_readAfterWrite; }
+
+private:
+    std::mutex m_mutex;
+    AccessDateCounter m_counter;
+    bool m_readAfterWrite = false;
+};
+
 // What one worker of the walk gathers on its own, with no lock: merged into
 // the survey in one place once the walk is over.
 struct Tally {
-    explicit Tally(const UtcOffsetAt &zone) : counter(zone) { }
+    Tally() { stamps.reserve(StampsPerBatch); }
 
-    AccessDateCounter counter;
+    std::vector<Stamp> stamps; // not yet handed to the counter
     std::int64_t listedFolders = 0; // below the root, counted by their "." entries
     std::int64_t unlistedFolders = 0;
     bool rootUnlisted = false;
-    bool readAfterWrite = false; // a voting file's last access is later than its last change
     // The entries this worker collected: written by it alone, read by the
     // worker that posts progress. On a cache line of its own, so that the
     // workers' counting does not slow each other down.
@@ -74,8 +114,8 @@ std::int64_t entriesSoFar(const Tallies &tallies)
 class Collector
 {
 public:
-    Collector(Tally &tally, const Tallies &tallies, SurveyControl *control)
-        : m_tally(tally), m_tallies(tallies), m_control(control)
+    Collector(Tally &tally, const Tallies &tallies, SharedCounter &counter, SurveyControl *control)
+        : m_tally(tally), m_tallies(tallies), m_counter(counter), m_control(control)
     {
     }
 
@@ -90,45 +130,49 @@ public:
         if (entry.Name == "..")
             return Visit::Continue;
         m_tally.entries.store(m_tally.entries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        if (!(entry.Attr & sys::attr::Directory) && m_tally.counter.add(entry.FindData.lastAccessTime)
-            && entry.FindData.lastAccessTime > entry.FindData.lastWriteTime)
-            m_tally.readAfterWrite = true;
+        if (!(entry.Attr & sys::attr::Directory))
+            keepStamp(entry.FindData);
         if (m_control && m_control->progressWanted())
             m_control->postProgress(dir + '\\' + entry.Name, entriesSoFar(m_tallies));
         return Visit::Continue;
     }
 
 private:
+    void keepStamp(const sys::Win32FindData &times)
+    {
+        m_tally.stamps.push_back({times.lastAccessTime, times.lastAccessTime > times.lastWriteTime});
+        if (m_tally.stamps.size() == StampsPerBatch) {
+            m_counter.add(m_tally.stamps);
+            m_tally.stamps.clear();
+        }
+    }
+
     Tally &m_tally;
     const Tallies &m_tallies;
+    SharedCounter &m_counter;
     SurveyControl *m_control;
 };
 
 // The workers' tallies, added up into the survey's counts: the one place
-// where what the workers gathered comes together. Returns the merged counter
-// (the first worker's, with the others' votes added).
-const AccessDateCounter &mergeInto(Survey &survey, const Tallies &tallies)
+// where what the workers gathered comes together, their last stamps included.
+const AccessDateCounter &mergeInto(Survey &survey, const Tallies &tallies, SharedCounter &shared)
 {
-    AccessDateCounter &counter = tallies.front()->counter;
-    for (std::size_t worker = 1; worker < tallies.size(); ++worker)
-        counter.mergeFrom(tallies[worker]->counter);
     bool rootListed = true;
-    bool readAfterWrite = false;
     std::int64_t listedBelowRoot = 0;
     for (const auto &tally : tallies) {
-        readAfterWrite = readAfterWrite || tally->readAfterWrite;
+        shared.add(tally->stamps);
         survey.entries += tally->entries.load(std::memory_order_relaxed);
         listedBelowRoot += tally->listedFolders;
         survey.unreadableFolders += tally->unlistedFolders;
         rootListed = rootListed && !tally->rootUnlisted;
     }
     survey.folders = listedBelowRoot + (rootListed ? 1 : 0);
-    survey.entriesWithoutTime = counter.withoutDate();
+    survey.entriesWithoutTime = shared.counter().withoutDate();
     // A volume that records reads shows some file read after its last change;
     // when none of the voting files was, the votes are likely unpacking days.
-    if (survey.accessTimes == AccessTimes::Recorded && !readAfterWrite)
+    if (survey.accessTimes == AccessTimes::Recorded && !shared.readAfterWrite())
         survey.accessTimes = AccessTimes::NeverAfterWrite;
-    return counter;
+    return shared.counter();
 }
 
 bool textSortsBefore(const QCollator &collator, const QString &a, const QString &b)
@@ -201,14 +245,15 @@ SurveyOutcome runSurvey(const SurveyArgs &args)
     survey.accessTimes = accessTimesOf(*drive);
 
     const WalkStart start{survey.driveRoot, survey.hostRoot};
+    SharedCounter counter(args.zone);
     Tallies tallies;
     std::vector<Collector> collectors;
     const int threads = std::max(args.walkThreads, 1);
     tallies.reserve(std::size_t(threads));
     collectors.reserve(std::size_t(threads));
     for (int worker = 0; worker < threads; ++worker) {
-        tallies.push_back(std::make_unique<Tally>(args.zone));
-        collectors.emplace_back(*tallies.back(), tallies, args.control);
+        tallies.push_back(std::make_unique<Tally>());
+        collectors.emplace_back(*tallies.back(), tallies, counter, args.control);
     }
     const QByteArray rootPath = start.visitPath();
     ScanTreeParallel(start, sys::attr::Directory | sys::attr::VolumeId, threads, [&](int worker) {
@@ -225,8 +270,13 @@ SurveyOutcome runSurvey(const SurveyArgs &args)
         return outcome;
     }
 
-    const AccessDateCounter &counter = mergeInto(survey, tallies);
-    for (const auto &[date, votes] : counter.votesPerDate())
+    const AccessDateCounter &merged = mergeInto(survey, tallies, counter);
+    // Stop counts until the report is made: the last stamps may take a while to count.
+    if (args.control && args.control->stopRequested()) {
+        outcome.end = SurveyEnd::Stopped;
+        return outcome;
+    }
+    for (const auto &[date, votes] : merged.votesPerDate())
         survey.votesPerDate.push_back(DateVotes{sys::formatDate(args.formats, date), date, votes});
     survey.votesPerText = votesPerText(survey.votesPerDate);
     survey.today = localToday(args.zone);

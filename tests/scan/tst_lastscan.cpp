@@ -223,7 +223,6 @@ private slots:
     void votesPerText_data();
     void votesPerText();
     void surveyOfATree();
-    void mergedCountersCountAsOne();
     void oneAndFourWorkersAgree_data();
     void oneAndFourWorkersAgree();
     void hiddenTreesDoNotVote();
@@ -409,31 +408,6 @@ void TestLastScan::surveyOfATree()
                             "\r\n\r\n      Saturday  10/10/1998"));
 }
 
-// Stamps dealt to three counters and merged count as in one counter, also in
-// the quarter hours a local midnight or a change of offset splits.
-void TestLastScan::mergedCountersCountAsOne()
-{
-    TimeZoneGuard pinned("America/St_Johns");
-    AccessDateCounter one(sys::localUtcOffset);
-    std::vector<AccessDateCounter> dealt(3, AccessDateCounter(sys::localUtcOffset));
-    const QList<std::int64_t> instants = hardInstants(QTimeZone("America/St_Johns"));
-    QVERIFY(instants.size() > 100);
-    for (qsizetype i = 0; i < instants.size(); ++i) {
-        // Some stamps twice, and one counter sees every first half alone.
-        const sys::FileTime stamp = fileTimeOfSecond(instants[i]);
-        for (int copy = 0; copy < 1 + int(i % 2); ++copy) {
-            one.add(stamp);
-            dealt[std::size_t(i < instants.size() / 2 ? 0 : (i + copy) % 3)].add(stamp);
-        }
-    }
-    one.add(0);
-    dealt[2].add(0);
-    for (std::size_t counter = 1; counter < dealt.size(); ++counter)
-        dealt[0].mergeFrom(dealt[counter]);
-    QCOMPARE(dealt[0].votesPerDate(), one.votesPerDate());
-    QCOMPARE(dealt[0].withoutDate(), 1);
-}
-
 void TestLastScan::oneAndFourWorkersAgree_data()
 {
     QTest::addColumn<int>("folders");
@@ -448,6 +422,9 @@ void TestLastScan::oneAndFourWorkersAgree_data()
     QTest::newRow("two dates a century apart share one text")
         << 25 << DateCounts{{{2001, 3, 14}, 12}, {{2101, 3, 14}, 12}, {{2026, 1, 1}, 16}} << QStringLiteral("3/14/01");
     QTest::newRow("everything in the root") << 0 << DateCounts{{{2024, 2, 29}, 7}} << QStringLiteral("2/29/24");
+    QTest::newRow("more files than a worker hands over at once")
+        << 40 << DateCounts{{{2022, 7, 1}, 6000}, {{2022, 7, 2}, 5000}, {{1970, 1, 2}, 100}}
+        << QStringLiteral("7/1/22");
 }
 
 // The workers share the tree in whatever order the scheduler gives them; the
@@ -463,6 +440,10 @@ void TestLastScan::oneAndFourWorkersAgree()
     const Survey alone = surveyWithWorkers(drive, formats, 1);
     QVERIFY(alone.winner());
     QCOMPARE(alone.winner()->text, winningText);
+    std::int64_t files = 0;
+    for (const auto &[date, count] : dates)
+        files += count;
+    QCOMPARE(alone.totalVotes() + alone.entriesWithoutTime, files); // each file counted once
     for (int run = 0; run < 3; ++run) {
         const Survey shared = surveyWithWorkers(drive, formats, 4);
         QCOMPARE(describe(shared.votesPerText), describe(alone.votesPerText));
@@ -613,6 +594,7 @@ void TestLastScan::filesNeverReadAfterAChange()
     }
 }
 
+// Stop, asked while the survey counts its first stamps, ends it with no result.
 void TestLastScan::stopEndsTheWalkWithoutResult()
 {
     TempDrive drive;
@@ -621,7 +603,7 @@ void TestLastScan::stopEndsTheWalkWithoutResult()
     scan::SurveyControl control;
     HeldZone held;
     auto walk = std::async(std::launch::async, [&] { return surveyOf(drive, &control, held.zone()); });
-    held.waitUntilReached(); // the walk is at its first file
+    held.waitUntilReached(); // the survey counts its first stamp
     control.requestStop();
     held.release();
     const auto outcome = walk.get();
