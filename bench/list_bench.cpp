@@ -8,7 +8,9 @@
 //                                       drive V:), then opens DIR from the
 //                                       event loop as a click would, and
 //                                       prints the longest time the event
-//                                       loop was kept from running
+//                                       loop was kept from running, and how
+//                                       long after the opening both lists
+//                                       showed DIR
 #include "app/Unit1.h"
 #include "sys/drives.h"
 #include "widgets/directorylistbox.h"
@@ -39,10 +41,15 @@ Lists listsOf(const TForm1 &window)
             window.findChild<widgets::FileListBox *>(QStringLiteral("FileListBox1"))};
 }
 
-// Runs the event loop until both lists are read; returns the longest time,
-// in milliseconds, between two turns of the loop.
-double runUntilRead(const Lists &lists, const std::function<void()> &firstStep)
+struct Timings {
+    double longestGapMs = 0; // between two turns of the event loop
+    double readMs = 0; // from the first step until both lists were read
+};
+
+// Runs the event loop until both lists are read.
+Timings runUntilRead(const Lists &lists, const std::function<void()> &firstStep)
 {
+    QElapsedTimer sinceFirstStep;
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
@@ -55,6 +62,7 @@ double runUntilRead(const Lists &lists, const std::function<void()> &firstStep)
         last = now;
         if (!started) {
             started = true;
+            sinceFirstStep.start();
             firstStep();
         } else if (lists.read()) {
             QCoreApplication::quit();
@@ -63,7 +71,7 @@ double runUntilRead(const Lists &lists, const std::function<void()> &firstStep)
     clock.start();
     tick.start();
     QCoreApplication::exec();
-    return double(longest) / 1e6;
+    return {double(longest) / 1e6, sinceFirstStep.isValid() ? double(sinceFirstStep.nsecsElapsed()) / 1e6 : 0};
 }
 
 } // namespace
@@ -101,10 +109,12 @@ int main(int argc, char *argv[])
     std::function<void()> open;
     if (gaps)
         open = [&] { lists.dirs->setDirectory("V:\\" + opened); };
-    const double longestGap = runUntilRead(lists, open);
+    const Timings timings = runUntilRead(lists, open);
     std::printf("%lld files listed, %lld directory lines\n", static_cast<long long>(lists.files->count()),
                 static_cast<long long>(lists.dirs->count()));
-    if (gaps)
-        std::printf("longest event-loop gap: %.1f ms\n", longestGap);
+    if (gaps) {
+        std::printf("longest event-loop gap: %.1f ms\n", timings.longestGapMs);
+        std::printf("both lists read %.1f ms after the folder was opened\n", timings.readMs);
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "widgets/namesort.h"
 
 #include <algorithm>
+#include <new>
 
 namespace widgets {
 
@@ -15,8 +16,8 @@ constexpr std::uint32_t VisibleEntries = sys::attr::Directory;
 
 // Entries take a dozen bytes or more of their folder's size.
 constexpr std::uint64_t SmallestEntryBytes = 12;
-// Room made for a list up front at most.
-constexpr std::uint64_t MostBytesReserved = std::uint64_t(64) << 20;
+// Room made for a list up front at most: beyond it, a list grows as it must.
+constexpr std::uint64_t MostBytesReserved = std::uint64_t(16) << 20;
 
 } // namespace
 
@@ -55,12 +56,16 @@ void NameReader::cancel()
 
 // Makes room in both lists for as many names as the folder's size allows,
 // so that a long list is not copied as it grows (and memory touched again,
-// which is slow on a virtual machine). Room never written costs nothing.
+// which is slow on a virtual machine). Room never written costs no memory;
+// where the system will not promise it, the lists grow as they must.
 void NameReader::makeRoom()
 {
     const std::uint64_t bytes = std::min(m_search.folderBytes(), MostBytesReserved);
-    for (NameList *list : {&m_files, &m_subDirectories})
-        list->reserve(qsizetype(bytes / SmallestEntryBytes), qsizetype(bytes));
+    try {
+        for (NameList *list : {&m_files, &m_subDirectories})
+            list->reserve(qsizetype(bytes / SmallestEntryBytes), qsizetype(bytes));
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 // Looks at one slice of entries; at the end of the folder sorts the names
