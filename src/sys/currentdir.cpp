@@ -34,7 +34,7 @@ void setCurrentDirectory(const QByteArray &path)
 void checkDirectoryListable(const QByteArray &path)
 {
     const QByteArray host = hostPathOrThrow(path);
-    const int error = askWithinTimeLimit<int>(VolumeRequest::ListFolder, [host] {
+    const int error = askWithinTimeLimit<int>(VolumeRequest::ListFolder, path[0], [host] {
         const int fd = open(host.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return errno;

@@ -449,7 +449,7 @@ std::optional<Win32FindData> fileStampsIn(const FolderHandle &folder, const QByt
         return std::nullopt;
     const auto held = std::make_shared<const FolderHandle>(folder.duplicate());
     return askWithinTimeLimit<std::optional<Win32FindData>>(
-        VolumeRequest::ReadDates, [held, name]() -> std::optional<Win32FindData> {
+        VolumeRequest::ReadDates, folder.drivePath()[0], [held, name]() -> std::optional<Win32FindData> {
             struct statx sx = {};
             if (statx(held->fd(), name.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, StatxMask, &sx) != 0
                 || S_ISDIR(sx.stx_mode))

@@ -176,7 +176,8 @@ void FolderHandle::checkStillAtPath() const
         throw ioError(win32::PathNotFound);
     const HostParts parts = hostPartsOf(m_drivePath);
     const auto held = std::make_shared<const FolderHandle>(duplicate());
-    askWithinTimeLimit<void>(VolumeRequest::CheckFolder, [held, parts] { checkSameFolder(held->fd(), parts); });
+    askWithinTimeLimit<void>(VolumeRequest::CheckFolder, m_drivePath[0],
+                             [held, parts] { checkSameFolder(held->fd(), parts); });
 }
 
 } // namespace sys

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sys/volumerequest.h"
 
-#include <array>
 #include <atomic>
+#include <cctype>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace sys {
 
@@ -12,11 +15,14 @@ namespace {
 
 std::atomic<std::chrono::milliseconds::rep> answerTimeLimitMs{DefaultAnswerTimeLimit.count()};
 
-std::array<std::atomic<bool>, std::size_t(VolumeRequest::Count)> waiting = {};
+using Mark = std::pair<VolumeRequest, char>;
 
-std::atomic<bool> &waitingMark(VolumeRequest kind)
+std::mutex marksMutex;
+std::set<Mark> waiting; // the requests that have not ended, by kind and drive
+
+Mark markOf(VolumeRequest kind, char drive)
 {
-    return waiting.at(std::size_t(kind));
+    return {kind, char(std::toupper(static_cast<unsigned char>(drive)))};
 }
 
 } // namespace
@@ -31,22 +37,29 @@ std::chrono::milliseconds answerTimeLimit()
     return std::chrono::milliseconds(answerTimeLimitMs.load());
 }
 
-bool isWaiting(VolumeRequest kind)
+bool isWaiting(VolumeRequest kind, char drive)
 {
-    return waitingMark(kind).load();
+    const std::lock_guard lock(marksMutex);
+    return waiting.count(markOf(kind, drive)) != 0;
 }
 
 namespace detail {
 
-void claim(VolumeRequest kind)
+void claim(VolumeRequest kind, char drive)
 {
-    if (waitingMark(kind).exchange(true))
+    bool added = false;
+    {
+        const std::lock_guard lock(marksMutex);
+        added = waiting.insert(markOf(kind, drive)).second;
+    }
+    if (!added)
         throwNotAnswering(); // the earlier request still waits on its volume
 }
 
 Release::~Release()
 {
-    waitingMark(m_kind).store(false);
+    const std::lock_guard lock(marksMutex);
+    waiting.erase(markOf(m_kind, m_drive));
 }
 
 void runDetached(std::function<void()> work)
