@@ -441,8 +441,9 @@ bool findEntry(const QByteArray &drivePath, TSearchRec &rec)
     return found;
 }
 
-// Unlike a listing, which takes what the system has at hand, a click asks
-// for one file's dates as they are now.
+// Unlike a listing, which takes the stamps the system has at hand, this asks
+// the volume: the dates of one file are wanted as they are now. A volume that
+// does not answer is then held to the time limit.
 std::optional<Win32FindData> fileStampsIn(const FolderHandle &folder, const QByteArray &name)
 {
     if (!folder.isOpen() || name.isEmpty() || name.contains('/'))
