@@ -11,6 +11,7 @@
 #include "filedates/filedates.h"
 #include "scan/lastscan.h"
 #include "sys/currentdir.h"
+#include "sys/drivepath.h"
 #include "sys/drives.h"
 #include "sys/errors.h"
 #include "sys/gui/desktopshell.h"
@@ -260,10 +261,11 @@ void TForm1::FileListBox1Change()
 void TForm1::FileListBox1Click()
 {
     Efface_Labels();
-    const QByteArray fileName = ui->FileListBox1->FileName();
-    ui->Label1->setText(filedates::DateLine(filedates::CreatedPrefix, fileName, filedates::dkCreated));
-    ui->Label2->setText(filedates::DateLine(filedates::ModifiedPrefix, fileName, filedates::dkModified));
-    ui->Label3->setText(filedates::DateLine(filedates::AccessedPrefix, fileName, filedates::dkAccessed));
+    const auto lines =
+        filedates::DateLines(ui->FileListBox1->folder(), sys::extractFileName(ui->FileListBox1->FileName()));
+    ui->Label1->setText(lines[0]);
+    ui->Label2->setText(lines[1]);
+    ui->Label3->setText(lines[2]);
     app::look::fitFixedPitchLines(dateLines());
 }
 
@@ -317,6 +319,8 @@ void TForm1::runFileCommand(const std::function<filecmds::ListChange()> &command
     try {
         if (command() == filecmds::ListChange::ReadAgain)
             readFileListAgain();
+    } catch (const sys::NotAnsweringError &) {
+        throw; // reading the folder again would wait on the same volume
     } catch (...) {
         readFileListAgain(); // the list shows the folder as it now is; the failure box then says why
         throw;

@@ -24,19 +24,36 @@ std::optional<sys::DateTimeFields> dosLocalTime(sys::FileTime utc)
     return sys::decodeDosDateTime(*dos);
 }
 
-std::optional<sys::DateTimeFields> fileDate(const QByteArray &fileName, TDateKind kind)
+namespace {
+
+std::optional<sys::DateTimeFields> dateOf(const sys::Win32FindData &stamps, TDateKind kind)
+{
+    const sys::FileTime chosen[] = {stamps.creationTime, stamps.lastWriteTime, stamps.lastAccessTime};
+    return dosLocalTime(chosen[kind]);
+}
+
+std::optional<sys::Win32FindData> stampsAt(const QByteArray &fileName)
 {
     sys::TSearchRec rec;
     if (!sys::findEntry(fileName, rec) || (rec.Attr & sys::attr::Directory))
         return std::nullopt;
-    const sys::FileTime stamps[] = {rec.FindData.creationTime, rec.FindData.lastWriteTime, rec.FindData.lastAccessTime};
-    return dosLocalTime(stamps[kind]);
+    return rec.FindData;
 }
 
-QString DateLine(const QString &prefix, const QByteArray &fileName, TDateKind kind)
+} // namespace
+
+std::optional<sys::DateTimeFields> fileDate(const QByteArray &fileName, TDateKind kind)
+{
+    const auto stamps = stampsAt(fileName);
+    if (!stamps)
+        return std::nullopt;
+    return dateOf(*stamps, kind);
+}
+
+QString DateLine(const QString &prefix, const std::optional<sys::Win32FindData> &stamps, TDateKind kind)
 {
     try {
-        const auto fields = fileDate(fileName, kind);
+        const auto fields = stamps ? dateOf(*stamps, kind) : std::nullopt;
         if (!fields)
             return prefix + QStringLiteral("Unknown");
         const QDate date(fields->year, fields->month, fields->day);
@@ -45,6 +62,27 @@ QString DateLine(const QString &prefix, const QByteArray &fileName, TDateKind ki
     } catch (const std::exception &) {
         return prefix + QStringLiteral("Unknown");
     }
+}
+
+QString DateLine(const QString &prefix, const QByteArray &fileName, TDateKind kind)
+{
+    try {
+        return DateLine(prefix, stampsAt(fileName), kind);
+    } catch (const std::exception &) {
+        return prefix + QStringLiteral("Unknown");
+    }
+}
+
+std::array<QString, 3> DateLines(const sys::FolderHandle &folder, const QByteArray &name)
+{
+    std::optional<sys::Win32FindData> stamps;
+    try {
+        stamps = sys::fileStampsIn(folder, name);
+    } catch (const std::exception &) {
+        stamps.reset(); // not there, or the volume did not answer in time
+    }
+    return {DateLine(CreatedPrefix, stamps, dkCreated), DateLine(ModifiedPrefix, stamps, dkModified),
+            DateLine(AccessedPrefix, stamps, dkAccessed)};
 }
 
 } // namespace filedates

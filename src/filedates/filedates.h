@@ -5,6 +5,8 @@
 #pragma once
 
 #include "sys/filetime.h"
+#include "sys/findfile.h"
+#include "sys/folderhandle.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -35,8 +37,21 @@ std::optional<sys::DateTimeFields> dosLocalTime(sys::FileTime utc);
 std::optional<sys::DateTimeFields> fileDate(const QByteArray &fileName, TDateKind kind);
 
 // Prefix, weekday name, a blank and the date text; Prefix + "Unknown" when
-// the file has no such date.
+// the file has no such date. Reads the file by its drive path, as the command
+// line names it.
 QString DateLine(const QString &prefix, const QByteArray &fileName, TDateKind kind);
+
+// The same line from stamps already read; Prefix + "Unknown" when there are none.
+QString DateLine(const QString &prefix, const std::optional<sys::Win32FindData> &stamps, TDateKind kind);
+
+// The created, modified and last-accessed lines of the file `name` of a held
+// folder (the one the file list shows), from one read of its stamps through
+// the folder: after another program puts a different folder at its path,
+// they still show the file shown. All three say "Unknown" for a missing
+// entry, a directory, or a volume that does not answer within the time
+// limit (sys/volumerequest.h): a click is only a glance, and the commands
+// that change something report a volume that does not answer.
+std::array<QString, 3> DateLines(const sys::FolderHandle &folder, const QByteArray &name);
 
 inline const QString CreatedPrefix = QStringLiteral(" Created       : ");
 inline const QString ModifiedPrefix = QStringLiteral(" Modified      : ");

@@ -2,9 +2,9 @@
 // The process's current directory, seen as a drive path.
 #pragma once
 
-#include <QByteArray>
+#include "sys/volumerequest.h"
 
-#include <chrono>
+#include <QByteArray>
 
 namespace sys {
 
@@ -16,13 +16,7 @@ void setCurrentDirectory(const QByteArray &drivePath);
 // Throws the platform's input-output error unless the directory at a drive
 // path can be listed. A volume that does not answer within the time limit
 // (a network server gone) fails as not ready (NotAnsweringError) instead of
-// holding the caller for good.
+// holding the caller for good (volumerequest.h).
 void checkDirectoryListable(const QByteArray &drivePath);
-
-// How long checkDirectoryListable waits for a volume to answer: long enough
-// for a disk to spin up or a slow link to answer, short enough that a server
-// that is gone does not look like a frozen window. Tests shorten it.
-inline constexpr std::chrono::milliseconds DefaultAnswerTimeLimit{10000};
-void setAnswerTimeLimit(std::chrono::milliseconds limit);
 
 } // namespace sys

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace sys {
 
@@ -124,5 +125,12 @@ private:
 
 // Looks one entry up by its exact drive path (never following a final link).
 bool findEntry(const QByteArray &drivePath, TSearchRec &rec);
+
+// The time stamps of the entry `name` of a held folder, read with one look-up
+// by name relative to it (never following a final link), as the volume has
+// them now; none for a missing entry or a directory. The volume is waited for
+// at most the answer time limit; then NotAnsweringError is thrown (see
+// volumerequest.h).
+std::optional<Win32FindData> fileStampsIn(const FolderHandle &folder, const QByteArray &name);
 
 } // namespace sys

@@ -32,9 +32,16 @@ public:
     const QByteArray &drivePath() const { return m_drivePath; }
     bool isDriveRoot() const { return m_isDriveRoot; }
 
+    // A second handle on the same folder, with a descriptor of its own, for
+    // a request that may run on after this handle is gone (volumerequest.h).
+    // Throws the platform's error when none can be made.
+    FolderHandle duplicate() const;
+
     // Throws the platform's error unless this handle holds a folder that is
     // still the one found at its drive path (same device and inode, reached
-    // without links). Commands call it before they change anything.
+    // without links). Commands call it before they change anything. A volume
+    // that does not answer within the time limit fails as not ready
+    // (NotAnsweringError), see volumerequest.h.
     void checkStillAtPath() const;
 
 private:

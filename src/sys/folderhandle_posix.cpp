@@ -3,6 +3,7 @@
 
 #include "sys/drives.h"
 #include "sys/errors.h"
+#include "sys/volumerequest.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 namespace sys {
@@ -94,6 +96,21 @@ int openFolder(const HostParts &parts)
     return openNameByName(root.get(), parts.relative);
 }
 
+// Throws the platform's error unless the folder held by `heldFd` is the one
+// now found at the host path (same device and inode, reached without links).
+void checkSameFolder(int heldFd, const HostParts &parts)
+{
+    const FdGuard now(openFolder(parts));
+    if (now.get() < 0)
+        throw ioErrorFromErrno(errno);
+    struct stat held = {};
+    struct stat found = {};
+    if (fstat(heldFd, &held) != 0 || fstat(now.get(), &found) != 0)
+        throw ioErrorFromErrno(errno);
+    if (held.st_dev != found.st_dev || held.st_ino != found.st_ino)
+        throw ioError(win32::PathNotFound); // the folder shown was moved away or replaced
+}
+
 } // namespace
 
 FolderHandle::FolderHandle(const QByteArray &drivePath) : m_drivePath(drivePath)
@@ -137,17 +154,30 @@ FolderHandle FolderHandle::openIfPossible(const QByteArray &drivePath)
     }
 }
 
+FolderHandle FolderHandle::duplicate() const
+{
+    FolderHandle copy;
+    if (m_fd < 0)
+        return copy;
+    copy.m_fd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (copy.m_fd < 0)
+        throw ioErrorFromErrno(errno);
+    copy.m_drivePath = m_drivePath;
+    copy.m_isDriveRoot = m_isDriveRoot;
+    return copy;
+}
+
+// Both the path lookup and the status of the held folder wait on its volume,
+// so both run under the time limit, on a copy of the handle and of the drive
+// table's answer that the request owns.
 void FolderHandle::checkStillAtPath() const
 {
     if (m_fd < 0)
         throw ioError(win32::PathNotFound);
-    const FolderHandle now(m_drivePath);
-    struct stat held = {};
-    struct stat found = {};
-    if (fstat(m_fd, &held) != 0 || fstat(now.m_fd, &found) != 0)
-        throw ioErrorFromErrno(errno);
-    if (held.st_dev != found.st_dev || held.st_ino != found.st_ino)
-        throw ioError(win32::PathNotFound); // the folder shown was moved away or replaced
+    const HostParts parts = hostPartsOf(m_drivePath);
+    const auto held = std::make_shared<const FolderHandle>(duplicate());
+    askWithinTimeLimit<void>(VolumeRequest::CheckFolder, m_drivePath[0],
+                             [held, parts] { checkSameFolder(held->fd(), parts); });
 }
 
 } // namespace sys

@@ -6,6 +6,7 @@
 #include "support/envguard.h"
 #include "support/fakedialogs.h"
 #include "support/fakeshell.h"
+#include "support/silentfusemount.h"
 #include "support/tempdrive.h"
 #include "sys/currentdir.h"
 #include "widgets/directorylistbox.h"
@@ -27,6 +28,8 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +39,9 @@
 using testsupport::FakeDialogs;
 using testsupport::FakeShell;
 using testsupport::paris;
+using testsupport::ShortAnswerTimeLimit;
+using testsupport::SilenceWatchdog;
+using testsupport::SilentFuseMount;
 using testsupport::TempDrive;
 
 namespace {
@@ -175,6 +181,11 @@ private slots:
     void fileListHints();
     void directoryThatCannotBeEnteredShowsTheStopBox();
     void fileRemovedSinceListingGivesUnknownLines();
+    void dateLinesShowTheFileOfTheFolderShown_data();
+    void dateLinesShowTheFileOfTheFolderShown();
+    void fileWhoseVolumeStoppedAnsweringGivesUnknownLines();
+    void commandsInAFolderWhoseVolumeStoppedAnsweringFailAsNotReady_data();
+    void commandsInAFolderWhoseVolumeStoppedAnsweringFailAsNotReady();
     void nameThatIsNotUtf8IsShownAndDated();
     void deleteWithAndWithoutConfirmation();
     void cancelledDeleteChangesNothing();
@@ -743,6 +754,117 @@ void TestMainWindow::fileRemovedSinceListingGivesUnknownLines()
     QCOMPARE(f.text("Label1"), QStringLiteral(" Created       : Unknown"));
     QCOMPARE(f.text("Label2"), QStringLiteral(" Modified      : Unknown"));
     QCOMPARE(f.text("Label3"), QStringLiteral(" Last accessed : Unknown"));
+}
+
+void TestMainWindow::dateLinesShowTheFileOfTheFolderShown_data()
+{
+    QTest::addColumn<bool>("keptInTheFolderShown");
+    QTest::addColumn<QString>("modified");
+    QTest::addColumn<QString>("accessed");
+    QTest::newRow("the file shown keeps its dates") << true << " Modified      : Tuesday   01/12/2026"
+                                                    << " Last accessed : Tuesday   01/12/2026";
+    QTest::newRow("a file gone from the folder shown has none") << false << " Modified      : Unknown"
+                                                                << " Last accessed : Unknown";
+}
+
+// The window lists T:\sub; another program then renames sub away and puts a
+// new folder at T:\sub with a b.txt of other dates. A click on b.txt must
+// show the dates of the b.txt in the folder shown, never those of the file
+// now found at its path, which the user never saw.
+void TestMainWindow::dateLinesShowTheFileOfTheFolderShown()
+{
+    QFETCH(bool, keptInTheFolderShown);
+    QFETCH(QString, modified);
+    QFETCH(QString, accessed);
+    Fixture f;
+    QCOMPARE(::rename(f.drive.host("sub").constData(), f.drive.host("moved").constData()), 0);
+    if (!keptInTheFolderShown)
+        QCOMPARE(unlink(f.drive.host("moved/b.txt").constData()), 0);
+    f.drive.makeDir("sub");
+    f.drive.makeFile("sub/b.txt", "other");
+    f.drive.setTimes("sub/b.txt", paris(2011, 3, 4, 5, 6), paris(2011, 3, 4, 5, 6));
+
+    f.clickFile(QStringLiteral("b.txt"));
+    QCOMPARE(f.text("Label2"), modified);
+    QCOMPARE(f.text("Label3"), accessed);
+    if (!keptInTheFolderShown)
+        QCOMPARE(f.text("Label1"), QStringLiteral(" Created       : Unknown"));
+}
+
+// b.txt of the folder shown lies on a volume that stopped answering (a silent
+// volume mounted over the file). A click must come back within the time limit
+// with Unknown lines and no failure box, and so must a second click while the
+// first read is still stuck.
+void TestMainWindow::fileWhoseVolumeStoppedAnsweringGivesUnknownLines()
+{
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        QSKIP("no /dev/fuse here to stand in for a volume that no longer answers");
+    Fixture f;
+    SilentFuseMount silent(f.drive.host("sub/b.txt"), SilentFuseMount::Root::File);
+    if (!silent.isMounted())
+        QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
+    const ShortAnswerTimeLimit limit;
+
+    SilenceWatchdog watchdog(silent);
+    f.clickFile(QStringLiteral("b.txt"));
+    f.clickFile(QStringLiteral("b.txt"));
+    const bool waitedForTheVolume = watchdog.stop();
+    silent.closeConnection(); // the read left behind ends
+    QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::ReadDates, f.drive.letter()));
+
+    QVERIFY2(!waitedForTheVolume, "the click waited on a volume that does not answer");
+    QCOMPARE(f.text("Label1"), QStringLiteral(" Created       : Unknown"));
+    QCOMPARE(f.text("Label2"), QStringLiteral(" Modified      : Unknown"));
+    QCOMPARE(f.text("Label3"), QStringLiteral(" Last accessed : Unknown"));
+    QVERIFY(f.dialogs.messages.isEmpty());
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("b.txt"));
+}
+
+void TestMainWindow::commandsInAFolderWhoseVolumeStoppedAnsweringFailAsNotReady_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::newRow("Delete") << QByteArray("BBSupp");
+    QTest::newRow("Rename") << QByteArray("BBRen");
+    QTest::newRow("Execute") << QByteArray("BBExec");
+}
+
+// The window lists T:\sub; then the volume at that path stops answering (a
+// silent volume mounted over sub). The dates of its files still show, read
+// through the folder held. The commands first check that the folder at the
+// path is still the one shown: that check must fail as not ready within the
+// time limit, through the failure box, and nothing be deleted, renamed or
+// opened.
+void TestMainWindow::commandsInAFolderWhoseVolumeStoppedAnsweringFailAsNotReady()
+{
+    QFETCH(QByteArray, button);
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        QSKIP("no /dev/fuse here to stand in for a volume that no longer answers");
+    Fixture f;
+    SilentFuseMount silent(f.drive.host("sub"));
+    if (!silent.isMounted())
+        QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
+    const ShortAnswerTimeLimit limit;
+    f.dialogs.answers.enqueue(sys::Answer::Ok); // Delete's question
+    f.dialogs.inputAnswers.enqueue(QStringLiteral("renamed")); // Rename's new name
+
+    SilenceWatchdog watchdog(silent);
+    f.clickFile(QStringLiteral("b.txt"));
+    const QString modified = f.text("Label2");
+    QTest::mouseClick(f.control<QPushButton>(button.constData()), Qt::LeftButton);
+    const bool waitedForTheVolume = watchdog.stop();
+    silent.closeConnection(); // the check left behind ends
+    QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::CheckFolder, f.drive.letter()));
+
+    QVERIFY2(!waitedForTheVolume, "the window waited on a volume that does not answer");
+    QCOMPARE(modified, QStringLiteral(" Modified      : Tuesday   01/12/2026"));
+    QVERIFY(!f.dialogs.messages.isEmpty());
+    QCOMPARE(f.dialogs.messages.last().kind, sys::MessageKind::Failure);
+    QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Erreur E/S 21."));
+    const int held = f.files()->folder().fd();
+    QCOMPARE(faccessat(held, "b.txt", F_OK, AT_SYMLINK_NOFOLLOW), 0);
+    QVERIFY(faccessat(held, "renamed.txt", F_OK, AT_SYMLINK_NOFOLLOW) != 0);
+    QVERIFY(f.shell.opened.isEmpty());
+    QVERIFY(f.files()->rowOf(QStringLiteral("b.txt")) >= 0);
 }
 
 void TestMainWindow::nameThatIsNotUtf8IsShownAndDated()

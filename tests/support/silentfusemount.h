@@ -5,6 +5,8 @@
 // that times out can still end.
 #pragma once
 
+#include "sys/volumerequest.h"
+
 #include <QByteArray>
 
 #include <fcntl.h>
@@ -12,19 +14,28 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace testsupport {
 
 class SilentFuseMount
 {
 public:
-    // Mounts it on the folder `at` (which must exist).
-    explicit SilentFuseMount(const QByteArray &at) : m_path(at)
+    // What the volume's root is: a folder, mounted on a folder, or a file,
+    // mounted on a file, so that one entry of a folder stops answering.
+    enum class Root { Folder, File };
+
+    // Mounts it on `at` (which must exist and be of the root's kind).
+    explicit SilentFuseMount(const QByteArray &at, Root root = Root::Folder) : m_path(at)
     {
         m_fd = open("/dev/fuse", O_RDWR | O_CLOEXEC);
         if (m_fd < 0)
             return;
-        const QByteArray options = "fd=" + QByteArray::number(m_fd) + ",rootmode=40000,user_id=0,group_id=0";
+        const char *rootMode = root == Root::Folder ? "40000" : "100000";
+        const QByteArray options = "fd=" + QByteArray::number(m_fd) + ",rootmode=" + rootMode + ",user_id=0,group_id=0";
         m_mounted = mount("folvik-silent", path().constData(), "fuse", MS_NOSUID | MS_NODEV, options.constData()) == 0;
     }
     ~SilentFuseMount()
@@ -50,6 +61,58 @@ private:
     QByteArray m_path;
     std::atomic<int> m_fd = -1;
     bool m_mounted = false;
+};
+
+// Ends a wait on a silent volume that the code under test should never have
+// let the caller into: unless stopped first, it closes the connection after
+// a patience far beyond the answer time limit, which fails the waiting request.
+class SilenceWatchdog
+{
+public:
+    explicit SilenceWatchdog(SilentFuseMount &mount, std::chrono::seconds patience = std::chrono::seconds(20))
+        : m_thread([this, &mount, patience] {
+            std::unique_lock lock(m_mutex);
+            if (!m_ended.wait_for(lock, patience, [this] { return m_stopped; })) {
+                m_fired = true;
+                mount.closeConnection();
+            }
+        })
+    {
+    }
+    ~SilenceWatchdog() { stop(); }
+    SilenceWatchdog(const SilenceWatchdog &) = delete;
+    SilenceWatchdog &operator=(const SilenceWatchdog &) = delete;
+
+    // Ends the watch; whether the watchdog had to close the connection.
+    bool stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_ended.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_fired;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_stopped = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
+
+// Shortens the answer time limit while a test waits on a silent volume, and
+// restores it afterwards, however the test ends.
+class ShortAnswerTimeLimit
+{
+public:
+    ShortAnswerTimeLimit() { sys::setAnswerTimeLimit(std::chrono::milliseconds(50)); }
+    ~ShortAnswerTimeLimit() { sys::setAnswerTimeLimit(sys::DefaultAnswerTimeLimit); }
+    ShortAnswerTimeLimit(const ShortAnswerTimeLimit &) = delete;
+    ShortAnswerTimeLimit &operator=(const ShortAnswerTimeLimit &) = delete;
 };
 
 } // namespace testsupport

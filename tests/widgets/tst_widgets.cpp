@@ -259,6 +259,8 @@ void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
     pickEnded.notify_one();
     watchdog.join();
     sys::setAnswerTimeLimit(sys::DefaultAnswerTimeLimit);
+    silent.closeConnection(); // the folder check left behind ends, before the next test enters a folder of N:
+    QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::ListFolder, 'N'));
 
     QVERIFY2(!watchdogFired, "picking the drive waited on a volume that does not answer");
     QCOMPARE(reported, QStringList{QStringLiteral("Erreur E/S 21")});
