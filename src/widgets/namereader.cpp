@@ -4,6 +4,10 @@
 #include "sys/drivepath.h"
 #include "widgets/namesort.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <new>
 
@@ -46,9 +50,18 @@ void NameReader::readDirectory(const QByteArray &directory)
     readSlice();
 }
 
+// Names handed to a worker to sort. The worker owns them while it sorts: a
+// reading dropped meanwhile leaves them to it.
+struct NameReader::Sorting {
+    NameList files;
+    NameList subDirectories;
+};
+
 void NameReader::cancel()
 {
     m_nextSlice.stop();
+    m_sorting.reset();
+    m_slicesRead = 0;
     m_search.close();
     m_files.clear();
     m_subDirectories.clear();
@@ -72,6 +85,7 @@ void NameReader::makeRoom()
 // and says so, else leaves the rest to the next turn of the event loop.
 void NameReader::readSlice()
 {
+    ++m_slicesRead;
     int budget = m_sliceSize;
     while (budget > 0) {
         // Each call looks at one entry or more; an entry found ends the call.
@@ -80,6 +94,10 @@ void NameReader::readSlice()
             break;
         if (step == sys::SearchStep::Ended) {
             m_search.close();
+            if (m_slicesRead > 1) {
+                sortOnWorker();
+                return;
+            }
             sortNamesWithoutCase(m_files);
             sortNamesWithoutCase(m_subDirectories);
             emit finished();
@@ -89,6 +107,39 @@ void NameReader::readSlice()
         --budget;
     }
     m_nextSlice.start();
+}
+
+// The global thread pool is waited for when the application ends, so a
+// sort is never cut off midway; its result comes back through the event
+// loop, to this reader if it still exists and still waits for it.
+void NameReader::sortOnWorker()
+{
+    auto sorting = std::make_shared<Sorting>();
+    sorting->files = std::exchange(m_files, {});
+    sorting->subDirectories = std::exchange(m_subDirectories, {});
+    m_sorting = sorting;
+    const QPointer<NameReader> reader(this);
+    QThreadPool::globalInstance()->start([sorting, reader] {
+        sortNamesWithoutCase(sorting->files);
+        sortNamesWithoutCase(sorting->subDirectories);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [sorting, reader] {
+                if (reader)
+                    reader->takeSorted(sorting);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void NameReader::takeSorted(const std::shared_ptr<Sorting> &sorting)
+{
+    if (sorting != m_sorting)
+        return; // a reading dropped since
+    m_sorting.reset();
+    m_files = std::move(sorting->files);
+    m_subDirectories = std::move(sorting->subDirectories);
+    emit finished();
 }
 
 void NameReader::keep(const sys::TSearchRec &entry)

@@ -2,8 +2,10 @@
 // Reads the names of one folder for the lists, in slices from the event loop:
 // a folder of millions of entries (most of them hidden, say) must not freeze
 // the window while it is read. A folder small enough for one slice is read
-// at once, before the call returns. One reading gives both lists their names:
-// the visible files and the visible sub-directories.
+// at once, before the call returns. The names of a larger folder are sorted
+// on a worker thread, since sorting hundreds of thousands of names by the
+// rules of some languages takes most of a second. One reading gives both
+// lists their names: the visible files and the visible sub-directories.
 #pragma once
 
 #include "sys/findfile.h"
@@ -12,6 +14,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
+
+#include <memory>
 
 namespace sys {
 class FolderHandle;
@@ -39,7 +43,7 @@ public:
     void readDirectory(const QByteArray &directory);
     // Drops the reading under way: no finished() follows.
     void cancel();
-    bool isReading() const { return m_search.isOpen(); }
+    bool isReading() const { return m_search.isOpen() || m_sorting; }
 
     // The names read, sorted as the lists show them (after finished()):
     // the files (and links, whose kind is not asked), and the directories
@@ -51,16 +55,22 @@ signals:
     void finished();
 
 private:
+    struct Sorting;
+
     void makeRoom();
     void readSlice();
     void keep(const sys::TSearchRec &entry);
+    void sortOnWorker();
+    void takeSorted(const std::shared_ptr<Sorting> &sorting);
 
     int m_sliceSize = DefaultSliceSize;
+    int m_slicesRead = 0;
     sys::FileSearch m_search{sys::Stamps::Skip};
     sys::TSearchRec m_entry;
     NameList m_files;
     NameList m_subDirectories;
     QTimer m_nextSlice;
+    std::shared_ptr<Sorting> m_sorting; // the names being sorted on a worker
 };
 
 } // namespace widgets
