@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Walks one folder with the tree walker and counts its visible files' access
-// stamps as Verify does (the file search's stamps, one AccessDateCounter::add
-// per file): the benchmark to time the walk, with one or several workers,
-// against the bare walk (walkbase).
+// stamps (the file search's stamps, one AccessDateCounter::add per file, one
+// counter per worker, where Verify feeds one counter in batches): the
+// benchmark to time the walk, with one or several workers, against the bare
+// walk (walkbase).
 //
 // Usage: folvik-walk-bench [--tree | --threads N] DIR
 //   DIR is shown to the program as drive V:. --tree runs the one-thread

@@ -261,8 +261,7 @@ void TForm1::FileListBox1Change()
 void TForm1::FileListBox1Click()
 {
     Efface_Labels();
-    const auto lines =
-        filedates::DateLines(ui->FileListBox1->folder(), sys::extractFileName(ui->FileListBox1->FileName()));
+    const auto lines = filedates::DateLines(ui->FileListBox1->folder(), ui->FileListBox1->selectedName());
     ui->Label1->setText(lines[0]);
     ui->Label2->setText(lines[1]);
     ui->Label3->setText(lines[2]);

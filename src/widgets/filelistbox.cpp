@@ -81,10 +81,16 @@ void FileListBox::setDirectory(const QByteArray &directory)
 
 QByteArray FileListBox::FileName() const
 {
-    const int row = selectedRow();
-    if (row < 0 || m_directory.isEmpty())
+    const QByteArray name = selectedName();
+    if (name.isEmpty() || m_directory.isEmpty())
         return {};
-    return sys::childPath(m_directory, m_model->nameAt(row));
+    return sys::childPath(m_directory, name);
+}
+
+QByteArray FileListBox::selectedName() const
+{
+    const int row = selectedRow();
+    return row < 0 ? QByteArray() : m_model->nameAt(row);
 }
 
 QByteArray FileListBox::fileInNameBox() const

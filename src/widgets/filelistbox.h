@@ -62,6 +62,8 @@ public:
 
     // The full drive path of the selected file, or empty when none is selected.
     QByteArray FileName() const;
+    // The selected file's name in the listed folder, or empty when none is selected.
+    QByteArray selectedName() const;
     // The full drive path of the file the name box names: the selected file
     // while the name box shows exactly its name; empty when nothing is
     // selected or the name box holds a text of the user's.
