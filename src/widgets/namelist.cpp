@@ -1,7 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/namelist.h"
 
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
 namespace widgets {
+
+namespace {
+
+// A part's ends are 32-bit: a part takes at most this many bytes.
+constexpr std::size_t MostPartBytes = std::numeric_limits<std::uint32_t>::max();
+
+} // namespace
 
 NameList::NameList(const QList<QByteArray> &names)
 {
@@ -11,16 +22,48 @@ NameList::NameList(const QList<QByteArray> &names)
 
 void NameList::reserve(qsizetype names, qsizetype bytes)
 {
-    m_ends.reserve(std::size_t(names));
-    m_bytes.reserve(std::size_t(bytes));
+    Part &part = partWithRoomFor(bytes);
+    part.ends.reserve(part.ends.size() + std::size_t(names));
+    part.bytes.reserve(part.bytes.size() + std::size_t(bytes));
+}
+
+// The last part, or a new one where the last cannot take `bytes` more.
+NameList::Part &NameList::partWithRoomFor(qsizetype bytes)
+{
+    if (m_parts.empty() || m_parts.back().bytes.size() + std::size_t(bytes) > MostPartBytes)
+        m_parts.push_back(Part{m_size, {}, {}});
+    return m_parts.back();
 }
 
 void NameList::append(QByteArrayView name)
 {
+    Part &part = partWithRoomFor(name.size());
     if (!m_order.empty())
-        m_order.push_back(std::uint32_t(m_ends.size()));
-    m_bytes.append(name.data(), std::size_t(name.size()));
-    m_ends.push_back(m_bytes.size());
+        m_order.push_back(m_size);
+    part.bytes.append(name.data(), std::size_t(name.size()));
+    part.ends.push_back(std::uint32_t(part.bytes.size()));
+    ++m_size;
+}
+
+void NameList::append(NameList &&other)
+{
+    if (other.isEmpty())
+        return;
+    const std::uint32_t base = m_size;
+    if (!m_order.empty() || !other.m_order.empty()) {
+        if (m_order.empty()) {
+            m_order.resize(m_size);
+            std::iota(m_order.begin(), m_order.end(), 0);
+        }
+        for (qsizetype i = 0; i < other.size(); ++i)
+            m_order.push_back(base + (other.m_order.empty() ? std::uint32_t(i) : other.m_order[std::size_t(i)]));
+    }
+    for (Part &part : other.m_parts) {
+        part.first += base;
+        m_parts.push_back(std::move(part));
+    }
+    m_size += other.m_size;
+    other.clear();
 }
 
 void NameList::clear()
@@ -30,13 +73,20 @@ void NameList::clear()
 
 QByteArrayView NameList::at(qsizetype index) const
 {
-    return stored(m_order.empty() ? std::size_t(index) : m_order[std::size_t(index)]);
+    return stored(m_order.empty() ? std::uint32_t(index) : m_order[std::size_t(index)]);
 }
 
-QByteArrayView NameList::stored(std::size_t index) const
+QByteArrayView NameList::stored(std::uint32_t index) const
 {
-    const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
-    return QByteArrayView(m_bytes.data() + begin, qsizetype(m_ends[index] - begin));
+    auto part = m_parts.begin();
+    if (m_parts.size() > 1) {
+        part = std::upper_bound(m_parts.begin(), m_parts.end(), index,
+                                [](std::uint32_t wanted, const Part &p) { return wanted < p.first; });
+        --part;
+    }
+    const std::size_t inPart = index - part->first;
+    const std::uint32_t begin = inPart == 0 ? 0 : part->ends[inPart - 1];
+    return QByteArrayView(part->bytes.data() + begin, qsizetype(part->ends[inPart] - begin));
 }
 
 QList<QByteArray> NameList::toList() const

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The names of one folder, packed one after the other in one buffer: a list
-// of a hundred thousand names costs no allocation per name, neither when it
-// is read nor when it is sorted or thrown away. Sorting keeps the names
-// where they are and stores only their order.
+// The names of one folder, packed one after the other in a few large
+// buffers: a list of a hundred thousand names costs no allocation per name,
+// neither when it is read nor when it is sorted or thrown away. Sorting
+// keeps the names where they are and stores only their order.
+//
+// The names are kept in parts, and a part never moves once written: a folder
+// read in slices keeps one part per slice, so that a worker can sort the
+// slices read while the next one is read, and the sorted slices become one
+// list without copying a name.
 #pragma once
 
 #include <QByteArray>
@@ -22,14 +27,16 @@ public:
     // Tests build their lists from plain names.
     explicit NameList(const QList<QByteArray> &names);
 
-    // Room for this many names of this many bytes in all, so that a long
-    // list is not copied as it grows.
+    // Room for this many more names of this many bytes in all, so that a
+    // long list is not copied as it grows.
     void reserve(qsizetype names, qsizetype bytes);
     void append(QByteArrayView name);
+    // Moves the names of `other` after this list's own, in other's order.
+    void append(NameList &&other);
     void clear();
 
-    qsizetype size() const { return qsizetype(m_ends.size()); }
-    bool isEmpty() const { return m_ends.empty(); }
+    qsizetype size() const { return qsizetype(m_size); }
+    bool isEmpty() const { return m_size == 0; }
     // The name at `index` in the list's order; valid until the list changes.
     QByteArrayView at(qsizetype index) const;
     QList<QByteArray> toList() const;
@@ -41,10 +48,17 @@ public:
     friend bool operator==(const NameList &a, const NameList &b);
 
 private:
-    QByteArrayView stored(std::size_t index) const;
+    struct Part {
+        std::uint32_t first = 0; // the index of its first name, in the order appended
+        std::string bytes;
+        std::vector<std::uint32_t> ends; // where each name ends in bytes
+    };
 
-    std::string m_bytes;
-    std::vector<std::size_t> m_ends; // where each name ends in m_bytes, in the order appended
+    Part &partWithRoomFor(qsizetype bytes);
+    QByteArrayView stored(std::uint32_t index) const;
+
+    std::vector<Part> m_parts;
+    std::uint32_t m_size = 0;
     std::vector<std::uint32_t> m_order; // empty while the list is in the order appended
 };
 

@@ -20,13 +20,15 @@ constexpr std::uint32_t VisibleEntries = sys::attr::Directory;
 
 // Entries take a dozen bytes or more of their folder's size.
 constexpr std::uint64_t SmallestEntryBytes = 12;
-// Room made for a list up front at most: beyond it, a list grows as it must.
-constexpr std::uint64_t MostBytesReserved = std::uint64_t(16) << 20;
+// Room made for the names of one slice: a longer name makes its list grow.
+constexpr std::uint64_t AverageEntryBytes = 32;
 
 } // namespace
 
-NameReader::NameReader(QObject *parent) : QObject(parent)
+NameReader::NameReader(QObject *parent) : QObject(parent), m_sortPool(new QThreadPool(this))
 {
+    // One worker sorts the slices one after the other, in the order read.
+    m_sortPool->setMaxThreadCount(1);
     m_nextSlice.setSingleShot(true);
     m_nextSlice.setInterval(0);
     connect(&m_nextSlice, &QTimer::timeout, this, &NameReader::readSlice);
@@ -50,9 +52,15 @@ void NameReader::readDirectory(const QByteArray &directory)
     readSlice();
 }
 
-// Names handed to a worker to sort. The worker owns them while it sorts: a
-// reading dropped meanwhile leaves them to it.
+// The names of a large folder, sorted on the worker slice after slice. A
+// reading dropped meanwhile leaves them to the worker.
 struct NameReader::Sorting {
+    NameSorter files;
+    NameSorter subDirectories;
+};
+
+// The names of one slice, or all of them sorted, as they pass between threads.
+struct NameReader::Names {
     NameList files;
     NameList subDirectories;
 };
@@ -60,32 +68,33 @@ struct NameReader::Sorting {
 void NameReader::cancel()
 {
     m_nextSlice.stop();
+    m_sortPool->clear();
     m_sorting.reset();
-    m_slicesRead = 0;
     m_search.close();
     m_files.clear();
     m_subDirectories.clear();
 }
 
-// Makes room in both lists for as many names as the folder's size allows,
-// so that a long list is not copied as it grows (and memory touched again,
-// which is slow on a virtual machine). Room never written costs no memory;
-// where the system will not promise it, the lists grow as they must.
+// Makes room in both lists for as many names as one slice and the folder's
+// size allow, so that a long list is not copied as it grows (and memory
+// touched again, which is slow on a virtual machine). Room never written
+// costs no memory; where the system will not promise it, the lists grow as
+// they must.
 void NameReader::makeRoom()
 {
-    const std::uint64_t bytes = std::min(m_search.folderBytes(), MostBytesReserved);
+    const std::uint64_t bytes = std::min(m_search.folderBytes(), std::uint64_t(m_sliceSize) * AverageEntryBytes);
+    const std::uint64_t names = std::min(bytes / SmallestEntryBytes, std::uint64_t(m_sliceSize));
     try {
         for (NameList *list : {&m_files, &m_subDirectories})
-            list->reserve(qsizetype(bytes / SmallestEntryBytes), qsizetype(bytes));
+            list->reserve(qsizetype(names), qsizetype(bytes));
     } catch (const std::bad_alloc &) {
     }
 }
 
-// Looks at one slice of entries; at the end of the folder sorts the names
-// and says so, else leaves the rest to the next turn of the event loop.
+// Looks at one slice of entries and leaves the rest to the next turn of the
+// event loop; at the end of the folder has the names sorted.
 void NameReader::readSlice()
 {
-    ++m_slicesRead;
     int budget = m_sliceSize;
     while (budget > 0) {
         // Each call looks at one entry or more; an entry found ends the call.
@@ -94,51 +103,66 @@ void NameReader::readSlice()
             break;
         if (step == sys::SearchStep::Ended) {
             m_search.close();
-            if (m_slicesRead > 1) {
-                sortOnWorker();
-                return;
-            }
-            sortNamesWithoutCase(m_files);
-            sortNamesWithoutCase(m_subDirectories);
-            emit finished();
+            finishReading();
             return;
         }
         keep(m_entry);
         --budget;
     }
+    handSliceToWorker();
     m_nextSlice.start();
 }
 
-// The global thread pool is waited for when the application ends, so a
-// sort is never cut off midway; its result comes back through the event
-// loop, to this reader if it still exists and still waits for it.
-void NameReader::sortOnWorker()
+// Names found in a slice go to the worker to be sorted while the next slice
+// is read, since sorting hundreds of thousands of names at the end would
+// hold the window (by the rules of some languages, for most of a second).
+void NameReader::handSliceToWorker()
 {
-    auto sorting = std::make_shared<Sorting>();
-    sorting->files = std::exchange(m_files, {});
-    sorting->subDirectories = std::exchange(m_subDirectories, {});
-    m_sorting = sorting;
+    if (m_files.isEmpty() && m_subDirectories.isEmpty())
+        return; // a slice of hidden entries: the room made is still free
+    if (!m_sorting)
+        m_sorting = std::make_shared<Sorting>();
+    auto slice = std::make_shared<Names>(Names{std::exchange(m_files, {}), std::exchange(m_subDirectories, {})});
+    m_sortPool->start([sorting = m_sorting, slice] {
+        sorting->files.add(std::move(slice->files));
+        sorting->subDirectories.add(std::move(slice->subDirectories));
+    });
+    makeRoom();
+}
+
+// A folder whose names all came in the last slice is sorted at once; in a
+// larger one, the worker sorts the last slice and merges all of them. The
+// result comes back through the event loop, to this reader if it still
+// exists and still waits for it.
+void NameReader::finishReading()
+{
+    if (!m_sorting) {
+        sortNamesWithoutCase(m_files);
+        sortNamesWithoutCase(m_subDirectories);
+        emit finished();
+        return;
+    }
+    handSliceToWorker();
     const QPointer<NameReader> reader(this);
-    QThreadPool::globalInstance()->start([sorting, reader] {
-        sortNamesWithoutCase(sorting->files);
-        sortNamesWithoutCase(sorting->subDirectories);
+    m_sortPool->start([sorting = m_sorting, reader] {
+        auto sorted = std::make_shared<Names>(Names{sorting->files.finish(), sorting->subDirectories.finish()});
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [sorting, reader] {
+            [sorting, sorted, reader] {
                 if (reader)
-                    reader->takeSorted(sorting);
+                    reader->takeSorted(sorting, sorted);
             },
             Qt::QueuedConnection);
     });
 }
 
-void NameReader::takeSorted(const std::shared_ptr<Sorting> &sorting)
+void NameReader::takeSorted(const std::shared_ptr<Sorting> &sorting, const std::shared_ptr<Names> &sorted)
 {
     if (sorting != m_sorting)
         return; // a reading dropped since
     m_sorting.reset();
-    m_files = std::move(sorting->files);
-    m_subDirectories = std::move(sorting->subDirectories);
+    m_files = std::move(sorted->files);
+    m_subDirectories = std::move(sorted->subDirectories);
     emit finished();
 }
 

@@ -3,9 +3,8 @@
 // a folder of millions of entries (most of them hidden, say) must not freeze
 // the window while it is read. A folder small enough for one slice is read
 // at once, before the call returns. The names of a larger folder are sorted
-// on a worker thread, since sorting hundreds of thousands of names by the
-// rules of some languages takes most of a second. One reading gives both
-// lists their names: the visible files and the visible sub-directories.
+// on a worker thread, each slice while the next is read. One reading gives
+// both lists their names: the visible files and the visible sub-directories.
 #pragma once
 
 #include "sys/findfile.h"
@@ -16,6 +15,8 @@
 #include <QTimer>
 
 #include <memory>
+
+class QThreadPool;
 
 namespace sys {
 class FolderHandle;
@@ -56,21 +57,23 @@ signals:
 
 private:
     struct Sorting;
+    struct Names;
 
     void makeRoom();
     void readSlice();
     void keep(const sys::TSearchRec &entry);
-    void sortOnWorker();
-    void takeSorted(const std::shared_ptr<Sorting> &sorting);
+    void handSliceToWorker();
+    void finishReading();
+    void takeSorted(const std::shared_ptr<Sorting> &sorting, const std::shared_ptr<Names> &sorted);
 
     int m_sliceSize = DefaultSliceSize;
-    int m_slicesRead = 0;
     sys::FileSearch m_search{sys::Stamps::Skip};
     sys::TSearchRec m_entry;
     NameList m_files;
     NameList m_subDirectories;
     QTimer m_nextSlice;
-    std::shared_ptr<Sorting> m_sorting; // the names being sorted on a worker
+    QThreadPool *m_sortPool; // one worker, which sorts the slices in the order read
+    std::shared_ptr<Sorting> m_sorting; // the names being sorted on the worker
 };
 
 } // namespace widgets

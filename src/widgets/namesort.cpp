@@ -3,11 +3,13 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QLocale>
 #include <QtEndian>
 
 #include <algorithm>
 #include <numeric>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace widgets {
@@ -61,74 +63,24 @@ quint64 headOf(QByteArrayView key, qsizetype offset)
     return head;
 }
 
-// How many first bytes all the keys share.
-template<typename Item, typename KeyOf>
-qsizetype sharedStartOf(const std::vector<Item> &items, KeyOf keyOf)
+// How many first bytes two keys share.
+qsizetype commonStartOf(QByteArrayView a, QByteArrayView b)
 {
-    if (items.empty())
-        return 0;
-    const QByteArrayView first = keyOf(items.front());
-    qsizetype shared = first.size();
-    for (const Item &item : items) {
-        const QByteArrayView key = keyOf(item);
-        const qsizetype limit = std::min(shared, key.size());
-        qsizetype same = 0;
-        while (same < limit && key[same] == first[same])
-            ++same;
-        shared = same;
-    }
-    return shared;
-}
-
-// Under the C locale the collator compares the UTF-8 bytes of the folded
-// names. A name in ASCII without capitals is its own key, so only the other
-// names need a key made and kept. Names in one folder often share their
-// start ("img_0001.jpg", "img_0002.jpg"): the 8 bytes of the key after the
-// start that all keys share, compared as one number, decide most
-// comparisons without reading the names again.
-void sortByFoldedBytes(NameList &names)
-{
-    constexpr std::uint32_t OwnKey = ~std::uint32_t(0);
-    struct Item {
-        quint64 head;
-        std::uint32_t name; // index in names
-        std::uint32_t key; // index in foldedKeys, or OwnKey
-    };
-    NameList foldedKeys;
-    std::vector<Item> items;
-    items.reserve(std::size_t(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QByteArrayView name = names.at(i);
-        if (isAscii(name) && !hasCapital(name)) {
-            items.push_back({0, std::uint32_t(i), OwnKey});
-        } else {
-            items.push_back({0, std::uint32_t(i), std::uint32_t(foldedKeys.size())});
-            foldedKeys.append(foldedBytes(name));
-        }
-    }
-    const auto keyOf = [&](const Item &item) {
-        return item.key == OwnKey ? names.at(item.name) : foldedKeys.at(item.key);
-    };
-    const qsizetype shared = sharedStartOf(items, keyOf);
-    for (Item &item : items)
-        item.head = headOf(keyOf(item), shared);
-    std::sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        const int byKey = viewOf(keyOf(a)).compare(viewOf(keyOf(b)));
-        return byKey != 0 ? byKey < 0 : viewOf(names.at(a.name)) < viewOf(names.at(b.name));
-    });
-    std::vector<std::uint32_t> order;
-    order.reserve(items.size());
-    for (const Item &item : items)
-        order.push_back(item.name);
-    names.reorder(std::move(order));
+    const qsizetype limit = std::min(a.size(), b.size());
+    qsizetype same = 0;
+    while (same < limit && a[same] == b[same])
+        ++same;
+    return same;
 }
 
 // Sort keys are made once per name, so that a directory of many thousands
-// of names sorts in the time of plain comparisons.
-void sortByCollationKeys(NameList &names, const QCollator &collator)
+// of names sorts in the time of plain comparisons. Names are case-folded
+// first: under the C locale the collator compares code points and would
+// otherwise put every capital before every small letter.
+void sortByCollationKeys(NameList &names)
 {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<QCollatorSortKey> keys;
     keys.reserve(std::size_t(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i)
@@ -144,16 +96,131 @@ void sortByCollationKeys(NameList &names, const QCollator &collator)
 
 } // namespace
 
-// Names are case-folded first: under the C locale the collator compares code
-// points and would otherwise put every capital before every small letter.
+// The locale is read when the sorter is made, on the thread that reads the
+// folder: a worker that sorts later sorts by the same rules.
+NameSorter::NameSorter() : m_byFoldedBytes(QLocale().language() == QLocale::C) { }
+
+void NameSorter::add(NameList part)
+{
+    if (part.isEmpty())
+        return;
+    if (!m_byFoldedBytes) {
+        m_names.append(std::move(part));
+        return;
+    }
+    const std::size_t firstNew = m_items.size();
+    addItemsOf(part);
+    m_names.append(std::move(part));
+    std::sort(m_items.begin() + std::ptrdiff_t(firstNew), m_items.end(),
+              [this](const Item &a, const Item &b) { return comesBefore(a, b); });
+    m_runStarts.push_back(firstNew);
+    // Runs merge as they come, each at most half the size of the one before
+    // it: an item moves about as many times as the number of parts doubles.
+    while (m_runStarts.size() > 1 && runSize(m_runStarts.size() - 1) * 2 > runSize(m_runStarts.size() - 2))
+        mergeLastTwoRuns();
+}
+
+NameList NameSorter::finish()
+{
+    if (!m_byFoldedBytes) {
+        NameList names = std::exchange(m_names, {});
+        sortByCollationKeys(names);
+        return names;
+    }
+    while (m_runStarts.size() > 1)
+        mergeLastTwoRuns();
+    std::vector<std::uint32_t> order;
+    order.reserve(m_items.size());
+    for (const Item &item : m_items)
+        order.push_back(item.name);
+    NameList names = std::exchange(m_names, {});
+    names.reorder(std::move(order));
+    *this = NameSorter();
+    return names;
+}
+
+// A name in ASCII without capitals is its own key, so only the other names
+// need a key made and kept. The part's names are read from the part itself,
+// before it joins the list.
+void NameSorter::addItemsOf(const NameList &part)
+{
+    const std::size_t firstNew = m_items.size();
+    if (m_items.empty())
+        m_items.reserve(std::size_t(part.size()));
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        const QByteArrayView name = part.at(i);
+        const auto index = std::uint32_t(firstNew + std::size_t(i));
+        if (isAscii(name) && !hasCapital(name)) {
+            m_items.push_back({0, index, OwnKey});
+        } else {
+            m_items.push_back({0, index, std::uint32_t(m_foldedKeys.size())});
+            m_foldedKeys.append(foldedBytes(name));
+        }
+    }
+    const auto keyOfNew = [&](const Item &item) {
+        return item.key == OwnKey ? part.at(qsizetype(item.name - firstNew)) : m_foldedKeys.at(item.key);
+    };
+    const QByteArrayView first = keyOfNew(m_items[firstNew]);
+    qsizetype shared =
+        firstNew == 0 ? first.size() : std::min(m_sharedStart, commonStartOf(first, keyOf(m_items.front())));
+    for (std::size_t i = firstNew; i < m_items.size(); ++i)
+        shared = commonStartOf(first.first(shared), keyOfNew(m_items[i]));
+    for (std::size_t i = firstNew; i < m_items.size(); ++i)
+        m_items[i].head = headOf(keyOfNew(m_items[i]), shared);
+    // Heads read again from an earlier offset that all keys share keep the
+    // sorted runs in order: for such keys the bytes after it order them as
+    // the whole keys do.
+    if (shared != m_sharedStart) {
+        for (std::size_t i = 0; i < firstNew; ++i)
+            m_items[i].head = headOf(keyOf(m_items[i]), shared);
+    }
+    m_sharedStart = shared;
+}
+
+QByteArrayView NameSorter::keyOf(const Item &item) const
+{
+    return item.key == OwnKey ? m_names.at(item.name) : m_foldedKeys.at(item.key);
+}
+
+bool NameSorter::comesBefore(const Item &a, const Item &b) const
+{
+    if (a.head != b.head)
+        return a.head < b.head;
+    const int byKey = viewOf(keyOf(a)).compare(viewOf(keyOf(b)));
+    return byKey != 0 ? byKey < 0 : viewOf(m_names.at(a.name)) < viewOf(m_names.at(b.name));
+}
+
+std::size_t NameSorter::runSize(std::size_t run) const
+{
+    const std::size_t end = run + 1 < m_runStarts.size() ? m_runStarts[run + 1] : m_items.size();
+    return end - m_runStarts[run];
+}
+
+// The last run, the shorter, is moved aside; both are then merged from
+// their ends into place.
+void NameSorter::mergeLastTwoRuns()
+{
+    const auto first = m_items.begin() + std::ptrdiff_t(m_runStarts[m_runStarts.size() - 2]);
+    const auto middle = m_items.begin() + std::ptrdiff_t(m_runStarts.back());
+    m_scratch.assign(middle, m_items.end());
+    auto left = middle;
+    auto right = m_scratch.end();
+    auto out = m_items.end();
+    while (left != first && right != m_scratch.begin()) {
+        if (comesBefore(*(right - 1), *(left - 1)))
+            *--out = *--left;
+        else
+            *--out = *--right;
+    }
+    std::copy(m_scratch.begin(), right, first);
+    m_runStarts.pop_back();
+}
+
 void sortNamesWithoutCase(NameList &names)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    if (collator.locale().language() == QLocale::C)
-        sortByFoldedBytes(names);
-    else
-        sortByCollationKeys(names, collator);
+    NameSorter sorter;
+    sorter.add(std::move(names));
+    names = sorter.finish();
 }
 
 } // namespace widgets

@@ -5,8 +5,55 @@
 
 #include "widgets/namelist.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 namespace widgets {
 
 void sortNamesWithoutCase(NameList &names);
+
+// Sorts the names of one folder as they come, part after part. Under the C
+// locale names compare by their bytes, so each part is sorted as it is
+// added (on a worker, while the next part is read) and merged with the
+// parts before it. Other locales sort all the names at the end, by one
+// collation key each. A sorter is used by one thread at a time.
+class NameSorter
+{
+public:
+    NameSorter();
+
+    void add(NameList part);
+    // All the names added, sorted; the sorter is left empty.
+    NameList finish();
+
+private:
+    // Under the C locale the collator compares the UTF-8 bytes of the folded
+    // names. Names in one folder often share their start ("img_0001.jpg",
+    // "img_0002.jpg"): the 8 bytes of the key after the start that all keys
+    // share, compared as one number, decide most comparisons without reading
+    // the names again.
+    static constexpr std::uint32_t OwnKey = ~std::uint32_t(0);
+    struct Item {
+        quint64 head;
+        std::uint32_t name; // index in m_names
+        std::uint32_t key; // index in m_foldedKeys, or OwnKey
+    };
+
+    void addItemsOf(const NameList &part);
+    QByteArrayView keyOf(const Item &item) const;
+    bool comesBefore(const Item &a, const Item &b) const;
+    std::size_t runSize(std::size_t run) const;
+    void mergeLastTwoRuns();
+
+    bool m_byFoldedBytes;
+    NameList m_names; // in the order added
+    // By folded bytes only:
+    NameList m_foldedKeys; // of the names that are not their own key
+    std::vector<Item> m_items; // one per name, sorted run after run
+    std::vector<std::size_t> m_runStarts; // where each run starts in m_items
+    std::vector<Item> m_scratch; // a run moved aside while merged
+    qsizetype m_sharedStart = 0; // how many first bytes all keys share
+};
 
 } // namespace widgets

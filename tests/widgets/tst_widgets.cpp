@@ -303,6 +303,10 @@ void TestWidgets::namesSortWithoutRegardToCase()
     QCOMPARE(names.toList(), (QList<QByteArray>{"A", "a", "B", "b", "C"}));
     names.append("0");
     QCOMPARE(names.at(5), QByteArrayView("0"));
+    widgets::NameList more(QList<QByteArray>{"d", "c"});
+    widgets::sortNamesWithoutCase(more);
+    names.append(std::move(more)); // each list keeps its order
+    QCOMPARE(names.toList(), (QList<QByteArray>{"A", "a", "B", "b", "C", "0", "c", "d"}));
 }
 
 // A folder too large for one slice is read over several turns of the event
@@ -476,13 +480,16 @@ void TestWidgets::namesSortAsTheCollatorOrdersThem_data()
     QTest::addColumn<QList<QByteArray>>("names");
     QTest::newRow("C locale (compared by folded bytes)") << QLocale::c() << mixedNames();
     QTest::newRow("C locale, names sharing their start") << QLocale::c() << namesSharingTheirStart();
+    QTest::newRow("C locale, later names sharing less of the start")
+        << QLocale::c() << namesSharingTheirStart() + QList<QByteArray>{"IMG", "b", "\xc3\x89", "img_0001.JPG"};
     QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << mixedNames();
     QTest::newRow("Swedish (å after z)") << QLocale(QLocale::Swedish, QLocale::Sweden) << mixedNames();
 }
 
 // The lists sort large folders without a collation key per name where the
 // locale allows it: the order must still be the collator's own, without
-// regard to case, ties broken by the bytes.
+// regard to case, ties broken by the bytes. A folder read in slices is
+// sorted slice after slice, then merged: the order must be the same.
 void TestWidgets::namesSortAsTheCollatorOrdersThem()
 {
     QFETCH(QLocale, locale);
@@ -499,8 +506,14 @@ void TestWidgets::namesSortAsTheCollatorOrdersThem()
     });
     widgets::NameList sorted(names);
     widgets::sortNamesWithoutCase(sorted);
-    QLocale::setDefault(previous);
     QCOMPARE(sorted.toList(), expected);
+    for (const qsizetype partSize : {1, 7, 64}) {
+        widgets::NameSorter sorter;
+        for (qsizetype start = 0; start < names.size(); start += partSize)
+            sorter.add(widgets::NameList(names.mid(start, partSize)));
+        QCOMPARE(sorter.finish().toList(), expected);
+    }
+    QLocale::setDefault(previous);
 }
 
 QTEST_MAIN(TestWidgets)
