@@ -98,10 +98,11 @@ public:
     // A listing read in slices, so that a folder of millions of entries need
     // not be read in one go: start() and startIn() open the folder without
     // reading it (false when it cannot be listed), and nextWithin() looks at
-    // no more than `budget` entries before it returns.
+    // no more than `budget` entries before it returns, and takes each entry
+    // it looked at from `budget`: entries left out cost as much as those found.
     bool start(const QByteArray &directory, const QByteArray &pattern, std::uint32_t mask);
     bool startIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask);
-    SearchStep nextWithin(TSearchRec &rec, int budget);
+    SearchStep nextWithin(TSearchRec &rec, int &budget);
     // The listed folder's own size as its file system reports it (0 when
     // closed). On most file systems it grows with the entries and is at
     // least the bytes of their names, so it helps size a list of them.

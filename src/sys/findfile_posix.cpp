@@ -206,17 +206,19 @@ struct FileSearch::State {
         return true;
     }
 
-    SearchStep step(TSearchRec &rec, int budget)
+    // Takes from `budget` each entry it looks at, the one found included.
+    SearchStep step(TSearchRec &rec, int &budget)
     {
         if (dotsLeft > 0) {
             nextDot(rec);
             return SearchStep::Found;
         }
-        for (; budget > 0; --budget) {
+        while (budget > 0) {
             if (offset >= chunk.size() && !readChunk())
                 return SearchStep::Ended;
             const auto *entry = reinterpret_cast<const struct dirent64 *>(chunk.data() + offset);
             offset += entry->d_reclen;
+            --budget;
             if (accept(entry->d_name, entry->d_type, rec))
                 return SearchStep::Found;
         }
@@ -226,8 +228,10 @@ struct FileSearch::State {
     bool next(TSearchRec &rec)
     {
         SearchStep result = SearchStep::Paused;
-        while (result == SearchStep::Paused)
-            result = step(rec, std::numeric_limits<int>::max());
+        while (result == SearchStep::Paused) {
+            int budget = std::numeric_limits<int>::max();
+            result = step(rec, budget);
+        }
         return result == SearchStep::Found;
     }
 
@@ -327,7 +331,7 @@ bool FileSearch::startIn(const FolderHandle &folder, const QByteArray &pattern, 
                        mask);
 }
 
-SearchStep FileSearch::nextWithin(TSearchRec &rec, int budget)
+SearchStep FileSearch::nextWithin(TSearchRec &rec, int &budget)
 {
     return m_state ? m_state->step(rec, budget) : SearchStep::Ended;
 }

@@ -20,6 +20,11 @@ NameList::NameList(const QList<QByteArray> &names)
         append(name);
 }
 
+qsizetype NameList::size() const
+{
+    return m_parts.empty() ? 0 : qsizetype(m_parts.back().first + m_parts.back().ends.size());
+}
+
 void NameList::reserve(qsizetype names, qsizetype bytes)
 {
     Part &part = partWithRoomFor(bytes);
@@ -31,7 +36,7 @@ void NameList::reserve(qsizetype names, qsizetype bytes)
 NameList::Part &NameList::partWithRoomFor(qsizetype bytes)
 {
     if (m_parts.empty() || m_parts.back().bytes.size() + std::size_t(bytes) > MostPartBytes)
-        m_parts.push_back(Part{m_size, {}, {}});
+        m_parts.push_back(Part{std::uint32_t(size()), {}, {}});
     return m_parts.back();
 }
 
@@ -39,20 +44,19 @@ void NameList::append(QByteArrayView name)
 {
     Part &part = partWithRoomFor(name.size());
     if (!m_order.empty())
-        m_order.push_back(m_size);
+        m_order.push_back(std::uint32_t(size()));
     part.bytes.append(name.data(), std::size_t(name.size()));
     part.ends.push_back(std::uint32_t(part.bytes.size()));
-    ++m_size;
 }
 
 void NameList::append(NameList &&other)
 {
     if (other.isEmpty())
         return;
-    const std::uint32_t base = m_size;
+    const auto base = std::uint32_t(size());
     if (!m_order.empty() || !other.m_order.empty()) {
         if (m_order.empty()) {
-            m_order.resize(m_size);
+            m_order.resize(base);
             std::iota(m_order.begin(), m_order.end(), 0);
         }
         for (qsizetype i = 0; i < other.size(); ++i)
@@ -62,7 +66,6 @@ void NameList::append(NameList &&other)
         part.first += base;
         m_parts.push_back(std::move(part));
     }
-    m_size += other.m_size;
     other.clear();
 }
 

@@ -35,8 +35,8 @@ public:
     void append(NameList &&other);
     void clear();
 
-    qsizetype size() const { return qsizetype(m_size); }
-    bool isEmpty() const { return m_size == 0; }
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
     // The name at `index` in the list's order; valid until the list changes.
     QByteArrayView at(qsizetype index) const;
     QList<QByteArray> toList() const;
@@ -58,7 +58,6 @@ private:
     QByteArrayView stored(std::uint32_t index) const;
 
     std::vector<Part> m_parts;
-    std::uint32_t m_size = 0;
     std::vector<std::uint32_t> m_order; // empty while the list is in the order appended
 };
 

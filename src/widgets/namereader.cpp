@@ -34,6 +34,13 @@ NameReader::NameReader(QObject *parent) : QObject(parent), m_sortPool(new QThrea
     connect(&m_nextSlice, &QTimer::timeout, this, &NameReader::readSlice);
 }
 
+// Only the sort under way is waited for: the slices queued behind it are
+// dropped with the reading.
+NameReader::~NameReader()
+{
+    m_sortPool->clear();
+}
+
 void NameReader::readFolder(const sys::FolderHandle &folder)
 {
     cancel();
@@ -97,19 +104,17 @@ void NameReader::readSlice()
 {
     int budget = m_sliceSize;
     while (budget > 0) {
-        // Each call looks at one entry or more; an entry found ends the call.
         const sys::SearchStep step = m_search.nextWithin(m_entry, budget);
-        if (step == sys::SearchStep::Paused)
-            break;
         if (step == sys::SearchStep::Ended) {
             m_search.close();
             finishReading();
             return;
         }
-        keep(m_entry);
-        --budget;
+        if (step == sys::SearchStep::Found)
+            keep(m_entry);
     }
     handSliceToWorker();
+    makeRoom();
     m_nextSlice.start();
 }
 
@@ -122,12 +127,16 @@ void NameReader::handSliceToWorker()
         return; // a slice of hidden entries: the room made is still free
     if (!m_sorting)
         m_sorting = std::make_shared<Sorting>();
-    auto slice = std::make_shared<Names>(Names{std::exchange(m_files, {}), std::exchange(m_subDirectories, {})});
+    // A list that found nothing keeps its room for the next slice.
+    auto slice = std::make_shared<Names>();
+    if (!m_files.isEmpty())
+        slice->files = std::exchange(m_files, {});
+    if (!m_subDirectories.isEmpty())
+        slice->subDirectories = std::exchange(m_subDirectories, {});
     m_sortPool->start([sorting = m_sorting, slice] {
         sorting->files.add(std::move(slice->files));
         sorting->subDirectories.add(std::move(slice->subDirectories));
     });
-    makeRoom();
 }
 
 // A folder whose names all came in the last slice is sorted at once; in a

@@ -32,6 +32,7 @@ public:
     static constexpr int DefaultSliceSize = 8192;
 
     explicit NameReader(QObject *parent = nullptr);
+    ~NameReader() override;
 
     // Tests make slices small to see a listing arrive over several of them.
     void setSliceSize(int entries) { m_sliceSize = entries; }

@@ -77,9 +77,9 @@ qsizetype commonStartOf(QByteArrayView a, QByteArrayView b)
 // of names sorts in the time of plain comparisons. Names are case-folded
 // first: under the C locale the collator compares code points and would
 // otherwise put every capital before every small letter.
-void sortByCollationKeys(NameList &names)
+void sortByCollationKeys(NameList &names, const QLocale &locale)
 {
-    QCollator collator;
+    QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<QCollatorSortKey> keys;
     keys.reserve(std::size_t(names.size()));
@@ -98,7 +98,7 @@ void sortByCollationKeys(NameList &names)
 
 // The locale is read when the sorter is made, on the thread that reads the
 // folder: a worker that sorts later sorts by the same rules.
-NameSorter::NameSorter() : m_byFoldedBytes(QLocale().language() == QLocale::C) { }
+NameSorter::NameSorter() : m_byFoldedBytes(m_locale.language() == QLocale::C) { }
 
 void NameSorter::add(NameList part)
 {
@@ -124,7 +124,7 @@ NameList NameSorter::finish()
 {
     if (!m_byFoldedBytes) {
         NameList names = std::exchange(m_names, {});
-        sortByCollationKeys(names);
+        sortByCollationKeys(names, m_locale);
         return names;
     }
     while (m_runStarts.size() > 1)
@@ -135,7 +135,10 @@ NameList NameSorter::finish()
         order.push_back(item.name);
     NameList names = std::exchange(m_names, {});
     names.reorder(std::move(order));
-    *this = NameSorter();
+    m_foldedKeys.clear();
+    m_items.clear();
+    m_runStarts.clear();
+    m_sharedStart = 0;
     return names;
 }
 
@@ -196,8 +199,8 @@ std::size_t NameSorter::runSize(std::size_t run) const
     return end - m_runStarts[run];
 }
 
-// The last run, the shorter, is moved aside; both are then merged from
-// their ends into place.
+// The later run is moved aside; both are then merged from their ends into
+// place.
 void NameSorter::mergeLastTwoRuns()
 {
     const auto first = m_items.begin() + std::ptrdiff_t(m_runStarts[m_runStarts.size() - 2]);

@@ -5,6 +5,8 @@
 
 #include "widgets/namelist.h"
 
+#include <QLocale>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -46,6 +48,7 @@ private:
     std::size_t runSize(std::size_t run) const;
     void mergeLastTwoRuns();
 
+    QLocale m_locale; // the default locale when the sorter was made
     bool m_byFoldedBytes;
     NameList m_names; // in the order added
     // By folded bytes only:

@@ -323,33 +323,36 @@ void TestFindFile::mountPointsAreSystemEntriesWithOrWithoutStamps()
     QCOMPARE(withSystem.value("plain") & SysFile, 0u);
 }
 
-// The lists read a folder a slice at a time: a slice that meets only
-// entries the mask leaves out pauses instead of reading on to the end.
+// The lists read a folder a slice at a time: a slice looks at no more
+// entries than its budget, whether the mask leaves them out or not, so that
+// names shown now and then among millions left out do not make one long slice.
 void TestFindFile::slicedListingLooksAtNoMoreThanItsBudget()
 {
     TempDrive drive;
     drive.makeDir("w");
     for (int i = 0; i < 50; ++i)
         drive.makeFile("w/.hidden" + QByteArray::number(i));
-    drive.makeFile("w/shown.txt");
+    for (int i = 0; i < 10; ++i)
+        drive.makeFile("w/shown" + QByteArray::number(i));
     sys::FileSearch search(sys::Stamps::Skip);
     sys::TSearchRec rec;
     QVERIFY(search.start(drive.path("w"), "*.*", 0));
     QList<QByteArray> found;
-    int pauses = 0;
-    for (;;) {
-        const sys::SearchStep step = search.nextWithin(rec, 4);
-        if (step == sys::SearchStep::Ended)
-            break;
-        if (step == sys::SearchStep::Paused)
-            ++pauses;
-        else
-            found.append(rec.Name);
+    int slices = 0;
+    for (bool ended = false; !ended;) {
+        ++slices;
+        for (int budget = 4; budget > 0 && !ended;) {
+            const sys::SearchStep step = search.nextWithin(rec, budget);
+            ended = step == sys::SearchStep::Ended;
+            if (step == sys::SearchStep::Found)
+                found.append(rec.Name);
+        }
     }
-    QCOMPARE(found, QList<QByteArray>{"shown.txt"});
-    QVERIFY2(pauses >= 50 / 4 - 1, qPrintable(QString::number(pauses)));
+    QCOMPARE(found.size(), 10);
+    QVERIFY2(slices >= 60 / 4, qPrintable(QString::number(slices)));
     QVERIFY(!search.start(drive.path("missing"), "*.*", 0));
-    QCOMPARE(search.nextWithin(rec, 4), sys::SearchStep::Ended);
+    int budget = 4;
+    QCOMPARE(search.nextWithin(rec, budget), sys::SearchStep::Ended);
 }
 
 // A folder holds links into a volume whose server stopped answering, and the

@@ -14,6 +14,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -329,8 +330,10 @@ void TestWidgets::largeFoldersAreReadInSlicesFromTheEventLoop()
     widgets::DirectoryListBox list;
     widgets::FileListBox files;
     list.setFileList(&files);
-    list.setReadSliceSize(5);
-    files.setReadSliceSize(5);
+    // One entry a slice: every name is sorted on the worker, but those of
+    // the last slice.
+    list.setReadSliceSize(1);
+    files.setReadSliceSize(1);
     list.setDirectory(drive.path("small"));
     QVERIFY(QTest::qWaitFor([&] { return !files.isReading() && !list.isReading(); }));
     QCOMPARE(files.count(), 1);
@@ -496,6 +499,7 @@ void TestWidgets::namesSortAsTheCollatorOrdersThem()
     QFETCH(QList<QByteArray>, names);
     const QLocale previous;
     QLocale::setDefault(locale);
+    const auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(previous); });
     QList<QByteArray> expected = names;
     QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -513,7 +517,6 @@ void TestWidgets::namesSortAsTheCollatorOrdersThem()
             sorter.add(widgets::NameList(names.mid(start, partSize)));
         QCOMPARE(sorter.finish().toList(), expected);
     }
-    QLocale::setDefault(previous);
 }
 
 QTEST_MAIN(TestWidgets)
