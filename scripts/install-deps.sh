@@ -4,7 +4,7 @@
 # skipping those already installed. Run as root or with sudo.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev xdg-utils fonts-dejavu-extra)
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libicu-dev libgl-dev xdg-utils fonts-dejavu-extra)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(xvfb xauth clang clang-format clang-tidy libclang-rt-14-dev tzdata
                desktop-file-utils appstream dpkg-dev file btrfs-progs lintian)

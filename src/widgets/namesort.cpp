@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/namesort.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
-#include <QLocale>
 #include <QtEndian>
 
 #include <algorithm>
-#include <numeric>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,38 +17,8 @@ std::string_view viewOf(QByteArrayView bytes)
     return {bytes.data(), std::size_t(bytes.size())};
 }
 
-bool isAscii(QByteArrayView name)
-{
-    return std::all_of(name.begin(), name.end(), [](char c) { return (unsigned char)c < 0x80; });
-}
-
-bool hasCapital(QByteArrayView name)
-{
-    return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
-// The name as the collator sees it: decoded, then case-folded. Under the C
-// locale the collator's sort key is exactly the UTF-8 of that text.
-QString foldedText(QByteArrayView name)
-{
-    return QString::fromUtf8(name).toCaseFolded();
-}
-
-// The UTF-8 of the folded text; for ASCII, that is the name in small letters.
-QByteArray foldedBytes(QByteArrayView name)
-{
-    if (!isAscii(name))
-        return foldedText(name).toUtf8();
-    QByteArray folded = name.toByteArray();
-    for (char &c : folded) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return folded;
-}
-
 // The 8 bytes of a key from `offset` on, as one number that orders as the
-// bytes do (missing bytes count as 0, which no name holds).
+// bytes do (missing bytes count as 0, which no key holds).
 quint64 headOf(QByteArrayView key, qsizetype offset)
 {
     if (key.size() >= offset + 8)
@@ -73,41 +39,16 @@ qsizetype commonStartOf(QByteArrayView a, QByteArrayView b)
     return same;
 }
 
-// Sort keys are made once per name, so that a directory of many thousands
-// of names sorts in the time of plain comparisons. Names are case-folded
-// first: under the C locale the collator compares code points and would
-// otherwise put every capital before every small letter.
-void sortByCollationKeys(NameList &names, const QLocale &locale)
-{
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(std::size_t(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i)
-        keys.push_back(collator.sortKey(foldedText(names.at(i))));
-    std::vector<std::uint32_t> order(std::size_t(names.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const int byKey = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
-        return byKey != 0 ? byKey < 0 : viewOf(names.at(a)) < viewOf(names.at(b));
-    });
-    names.reorder(std::move(order));
-}
-
 } // namespace
 
 // The locale is read when the sorter is made, on the thread that reads the
 // folder: a worker that sorts later sorts by the same rules.
-NameSorter::NameSorter() : m_byFoldedBytes(m_locale.language() == QLocale::C) { }
+NameSorter::NameSorter() : m_keyMaker(QLocale()) { }
 
 void NameSorter::add(NameList part)
 {
     if (part.isEmpty())
         return;
-    if (!m_byFoldedBytes) {
-        m_names.append(std::move(part));
-        return;
-    }
     const std::size_t firstNew = m_items.size();
     addItemsOf(part);
     m_names.append(std::move(part));
@@ -122,11 +63,6 @@ void NameSorter::add(NameList part)
 
 NameList NameSorter::finish()
 {
-    if (!m_byFoldedBytes) {
-        NameList names = std::exchange(m_names, {});
-        sortByCollationKeys(names, m_locale);
-        return names;
-    }
     while (m_runStarts.size() > 1)
         mergeLastTwoRuns();
     std::vector<std::uint32_t> order;
@@ -135,16 +71,15 @@ NameList NameSorter::finish()
         order.push_back(item.name);
     NameList names = std::exchange(m_names, {});
     names.reorder(std::move(order));
-    m_foldedKeys.clear();
+    m_keys.clear();
     m_items.clear();
     m_runStarts.clear();
     m_sharedStart = 0;
     return names;
 }
 
-// A name in ASCII without capitals is its own key, so only the other names
-// need a key made and kept. The part's names are read from the part itself,
-// before it joins the list.
+// Only the names that are not their own key need a key made and kept. The
+// part's names are read from the part itself, before it joins the list.
 void NameSorter::addItemsOf(const NameList &part)
 {
     const std::size_t firstNew = m_items.size();
@@ -153,15 +88,15 @@ void NameSorter::addItemsOf(const NameList &part)
     for (qsizetype i = 0; i < part.size(); ++i) {
         const QByteArrayView name = part.at(i);
         const auto index = std::uint32_t(firstNew + std::size_t(i));
-        if (isAscii(name) && !hasCapital(name)) {
+        if (m_keyMaker.isOwnKey(name)) {
             m_items.push_back({0, index, OwnKey});
         } else {
-            m_items.push_back({0, index, std::uint32_t(m_foldedKeys.size())});
-            m_foldedKeys.append(foldedBytes(name));
+            m_items.push_back({0, index, std::uint32_t(m_keys.size())});
+            m_keys.append(m_keyMaker.keyOf(name));
         }
     }
     const auto keyOfNew = [&](const Item &item) {
-        return item.key == OwnKey ? part.at(qsizetype(item.name - firstNew)) : m_foldedKeys.at(item.key);
+        return item.key == OwnKey ? part.at(qsizetype(item.name - firstNew)) : m_keys.at(item.key);
     };
     const QByteArrayView first = keyOfNew(m_items[firstNew]);
     qsizetype shared =
@@ -182,7 +117,7 @@ void NameSorter::addItemsOf(const NameList &part)
 
 QByteArrayView NameSorter::keyOf(const Item &item) const
 {
-    return item.key == OwnKey ? m_names.at(item.name) : m_foldedKeys.at(item.key);
+    return item.key == OwnKey ? m_names.at(item.name) : m_keys.at(item.key);
 }
 
 bool NameSorter::comesBefore(const Item &a, const Item &b) const

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "widgets/namelist.h"
-
-#include <QLocale>
+#include "widgets/sortkey.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +14,10 @@ namespace widgets {
 
 void sortNamesWithoutCase(NameList &names);
 
-// Sorts the names of one folder as they come, part after part. Under the C
-// locale names compare by their bytes, so each part is sorted as it is
-// added (on a worker, while the next part is read) and merged with the
-// parts before it. Other locales sort all the names at the end, by one
-// collation key each. A sorter is used by one thread at a time.
+// Sorts the names of one folder as they come, part after part: each part
+// is sorted as it is added (on a worker, while the next part is read) and
+// merged with the parts before it. Names compare by their sort keys, made
+// once per name. A sorter is used by one thread at a time.
 class NameSorter
 {
 public:
@@ -30,16 +28,15 @@ public:
     NameList finish();
 
 private:
-    // Under the C locale the collator compares the UTF-8 bytes of the folded
-    // names. Names in one folder often share their start ("img_0001.jpg",
+    // Names in one folder often share their start ("img_0001.jpg",
     // "img_0002.jpg"): the 8 bytes of the key after the start that all keys
     // share, compared as one number, decide most comparisons without reading
-    // the names again.
+    // the keys again.
     static constexpr std::uint32_t OwnKey = ~std::uint32_t(0);
     struct Item {
         quint64 head;
         std::uint32_t name; // index in m_names
-        std::uint32_t key; // index in m_foldedKeys, or OwnKey
+        std::uint32_t key; // index in m_keys, or OwnKey
     };
 
     void addItemsOf(const NameList &part);
@@ -48,11 +45,9 @@ private:
     std::size_t runSize(std::size_t run) const;
     void mergeLastTwoRuns();
 
-    QLocale m_locale; // the default locale when the sorter was made
-    bool m_byFoldedBytes;
+    SortKeyMaker m_keyMaker; // for the default locale when the sorter was made
     NameList m_names; // in the order added
-    // By folded bytes only:
-    NameList m_foldedKeys; // of the names that are not their own key
+    NameList m_keys; // of the names that are not their own key
     std::vector<Item> m_items; // one per name, sorted run after run
     std::vector<std::size_t> m_runStarts; // where each run starts in m_items
     std::vector<Item> m_scratch; // a run moved aside while merged

@@ -486,6 +486,8 @@ void TestWidgets::namesSortAsTheCollatorOrdersThem_data()
     QTest::newRow("C locale, later names sharing less of the start")
         << QLocale::c() << namesSharingTheirStart() + QList<QByteArray>{"IMG", "b", "\xc3\x89", "img_0001.JPG"};
     QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << mixedNames();
+    QTest::newRow("German, names sharing their start")
+        << QLocale(QLocale::German, QLocale::Germany) << namesSharingTheirStart();
     QTest::newRow("Swedish (å after z)") << QLocale(QLocale::Swedish, QLocale::Sweden) << mixedNames();
 }
 
