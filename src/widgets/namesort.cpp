@@ -61,14 +61,23 @@ void NameSorter::add(NameList part)
         mergeLastTwoRuns();
 }
 
+// The runs left (a few: each is at most half the one before it) are merged
+// straight into the order, taking the first of their next items each time.
 NameList NameSorter::finish()
 {
-    while (m_runStarts.size() > 1)
-        mergeLastTwoRuns();
+    std::vector<std::size_t> next = m_runStarts; // each run's first item not yet taken
     std::vector<std::uint32_t> order;
     order.reserve(m_items.size());
-    for (const Item &item : m_items)
-        order.push_back(item.name);
+    while (order.size() < m_items.size()) {
+        std::size_t first = next.size();
+        for (std::size_t run = 0; run < next.size(); ++run) {
+            if (next[run] == runEnd(run))
+                continue;
+            if (first == next.size() || comesBefore(m_items[next[run]], m_items[next[first]]))
+                first = run;
+        }
+        order.push_back(m_items[next[first]++].name);
+    }
     NameList names = std::exchange(m_names, {});
     names.reorder(std::move(order));
     m_keys.clear();
@@ -128,10 +137,14 @@ bool NameSorter::comesBefore(const Item &a, const Item &b) const
     return byKey != 0 ? byKey < 0 : viewOf(m_names.at(a.name)) < viewOf(m_names.at(b.name));
 }
 
+std::size_t NameSorter::runEnd(std::size_t run) const
+{
+    return run + 1 < m_runStarts.size() ? m_runStarts[run + 1] : m_items.size();
+}
+
 std::size_t NameSorter::runSize(std::size_t run) const
 {
-    const std::size_t end = run + 1 < m_runStarts.size() ? m_runStarts[run + 1] : m_items.size();
-    return end - m_runStarts[run];
+    return runEnd(run) - m_runStarts[run];
 }
 
 // The later run is moved aside; both are then merged from their ends into

@@ -42,6 +42,7 @@ private:
     void addItemsOf(const NameList &part);
     QByteArrayView keyOf(const Item &item) const;
     bool comesBefore(const Item &a, const Item &b) const;
+    std::size_t runEnd(std::size_t run) const;
     std::size_t runSize(std::size_t run) const;
     void mergeLastTwoRuns();
 
