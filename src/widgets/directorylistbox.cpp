@@ -67,7 +67,7 @@ void DirectoryLinesModel::setPath(const QByteArray &directory)
 }
 
 // The lines of the path stay, and with them the current line.
-void DirectoryLinesModel::setSubDirectories(const NameList &names)
+void DirectoryLinesModel::setSubDirectories(NameList names)
 {
     if (names == m_names)
         return;
@@ -80,7 +80,7 @@ void DirectoryLinesModel::setSubDirectories(const NameList &names)
     if (names.isEmpty())
         return;
     beginInsertRows(QModelIndex(), first, first + int(names.size()) - 1);
-    m_names = names;
+    m_names = std::move(names);
     endInsertRows();
 }
 
@@ -137,7 +137,8 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
 void DirectoryListBox::setFileList(FileListBox *fileList)
 {
     m_fileList = fileList;
-    connect(fileList, &FileListBox::subDirectoriesRead, m_model, &DirectoryLinesModel::setSubDirectories);
+    connect(fileList, &FileListBox::subDirectoriesRead, this,
+            [this] { m_model->setSubDirectories(m_fileList->takeSubDirectories()); });
 }
 
 void DirectoryListBox::setDirLabel(QLabel *label)

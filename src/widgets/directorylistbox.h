@@ -40,7 +40,7 @@ public:
     // Shows the path lines of `directory` ("C:\a\b": "C:\", "C:\a", "C:\a\b") and no sub-directory.
     void setPath(const QByteArray &directory);
     // Shows these sub-directories' lines in place of those shown before.
-    void setSubDirectories(const widgets::NameList &names);
+    void setSubDirectories(widgets::NameList names);
     const QList<QByteArray> &pathLines() const { return m_pathLines; }
     QByteArray subDirectoryAt(qsizetype index) const { return m_names.at(index).toByteArray(); }
 

@@ -55,7 +55,7 @@ FileListBox::FileListBox(QWidget *parent)
     : RowListView(parent), m_model(new FileNamesModel(this)), m_reader(new NameReader(this))
 {
     connect(m_reader, &NameReader::finished, this, [this] {
-        emit subDirectoriesRead(m_reader->takeSubDirectories());
+        emit subDirectoriesRead();
         showNames(m_reader->takeFiles());
     });
     setModel(m_model);
@@ -85,6 +85,11 @@ QByteArray FileListBox::FileName() const
     if (name.isEmpty() || m_directory.isEmpty())
         return {};
     return sys::childPath(m_directory, name);
+}
+
+NameList FileListBox::takeSubDirectories()
+{
+    return m_reader->takeSubDirectories();
 }
 
 QByteArray FileListBox::selectedName() const

@@ -62,6 +62,9 @@ public:
 
     // The full drive path of the selected file, or empty when none is selected.
     QByteArray FileName() const;
+    // The sub-directories of the last reading (after subDirectoriesRead()),
+    // handed over without a copy.
+    NameList takeSubDirectories();
     // The selected file's name in the listed folder, or empty when none is selected.
     QByteArray selectedName() const;
     // The full drive path of the file the name box names: the selected file
@@ -80,10 +83,10 @@ signals:
     void fileClicked();
     // The selection changed or the directory was read.
     void fileChanged();
-    // The directory was read: its visible sub-directories, sorted, for the
-    // directory list, so that a folder is read once for both lists. Comes
-    // just before the files are shown.
-    void subDirectoriesRead(const widgets::NameList &names);
+    // The directory was read: its visible sub-directories, sorted, wait in
+    // takeSubDirectories() for the directory list, so that a folder is read
+    // once for both lists. Comes just before the files are shown.
+    void subDirectoriesRead();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
