@@ -83,8 +83,9 @@ private:
     bool m_readAfterWrite = false;
 };
 
-// What one worker of the walk gathers on its own, with no lock: merged into
-// the survey in one place once the walk is over.
+// What one worker of the walk gathers on its own, with no lock: its counts,
+// merged into the survey in one place once the walk is over, and the stamps
+// it has not yet handed to the shared counter.
 struct Tally {
     Tally() { stamps.reserve(StampsPerBatch); }
 
