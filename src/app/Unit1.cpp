@@ -38,16 +38,21 @@ int screenDepth(const QWidget *window)
 
 } // namespace
 
-TForm1::TForm1(const FormServices &services, QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Form1>())
+TForm1::TForm1(const FormServices &services, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::Form1>()), m_startDirectory(sys::currentDirectory())
 {
+    // The window starts in the current directory, then leaves it, so that the
+    // process holds no folder of a drive it shows (see openStartFolder).
+    sys::leaveCurrentDirectory();
     ui->setupUi(this);
     const QString title = sys::gui::applicationTitle(QCoreApplication::applicationFilePath());
     if (!services.dialogs)
         m_ownDialogs = std::make_unique<sys::gui::QtDialogs>(this, title);
-    if (!services.shell)
-        m_ownShell = std::make_unique<sys::gui::DesktopShell>();
     m_dialogs = services.dialogs ? services.dialogs : m_ownDialogs.get();
-    m_shell = services.shell ? services.shell : m_ownShell.get();
+    if (services.shell)
+        m_shell = std::shared_ptr<sys::Shell>(services.shell, [](sys::Shell *) {}); // the caller's to keep
+    else
+        m_shell = std::make_shared<sys::gui::DesktopShell>();
     m_colorDepth = services.colorDepth ? services.colorDepth : [this] { return screenDepth(this); };
     app::setFailureReporter(
         [this](const QString &text) { m_dialogs->message(sys::MessageKind::Failure, text, sys::Buttons::Ok); });
@@ -184,6 +189,7 @@ void TForm1::connectHandlers()
     connect(ui->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->DriveComboBox1, &widgets::DriveComboBox::failed, this, &app::reportFailure);
     connect(ui->DirectoryListBox1, &widgets::DirectoryListBox::failed, this, &app::reportFailure);
+    connect(ui->DirectoryListBox1, &widgets::DirectoryListBox::waitingChanged, this, &TForm1::showWaiting);
 }
 
 // The links between the browsing controls, set up the way the layout loads
@@ -204,8 +210,7 @@ void TForm1::linkBrowsingControls()
 // moves to the root once the window is on screen, reports the failure then.
 void TForm1::openStartFolder()
 {
-    const QByteArray start = sys::currentDirectory();
-    for (const QByteArray &folder : {start, sys::driveRoot(start)}) {
+    for (const QByteArray &folder : {m_startDirectory, sys::driveRoot(m_startDirectory)}) {
         try {
             ui->DirectoryListBox1->setDirectory(folder);
             return;
@@ -226,9 +231,12 @@ void TForm1::FormCreate()
         app::look::setBackground(control, app::look::HighColourControls);
 }
 
+// The current drive is the one the directory list shows (or is changing
+// to), as the process's current directory followed it on the platform of old.
 void TForm1::FormActivate()
 {
-    const QByteArray root = sys::driveRoot(sys::currentDirectory());
+    const QByteArray shown = ui->DirectoryListBox1->directory();
+    const QByteArray root = sys::driveRoot(shown.isEmpty() ? m_startDirectory : shown);
     ui->DirectoryListBox1->setDirectory(root);
     ui->Label4->setText(QStringLiteral("Date on your computer : ")
                         + sys::formatDate(sys::currentFormats(), QDate::currentDate()));
@@ -258,19 +266,48 @@ void TForm1::FileListBox1Change()
             ui->FileListBox1->count() == 0 ? QStringLiteral("Click on a folder") : QStringLiteral("Click on a file"));
 }
 
+// The dates are read through the volume boundary; on a local disk they show
+// before the click returns. A later click makes the answer to an earlier one
+// moot.
 void TForm1::FileListBox1Click()
 {
     Efface_Labels();
-    const auto lines = filedates::DateLines(ui->FileListBox1->folder(), ui->FileListBox1->selectedName());
-    ui->Label1->setText(lines[0]);
-    ui->Label2->setText(lines[1]);
-    ui->Label3->setText(lines[2]);
-    app::look::fitFixedPitchLines(dateLines());
+    const unsigned click = ++m_clickNumber;
+    const sys::ListedFolder folder = ui->FileListBox1->folder();
+    const QByteArray name = ui->FileListBox1->selectedName();
+    const auto showDates = [this, click](const sys::Reply<std::optional<sys::Win32FindData>> &reply) {
+        if (click != m_clickNumber)
+            return;
+        const auto lines = filedates::DateLines(reply.isAnswer() ? reply.get() : std::nullopt);
+        ui->Label1->setText(lines[0]);
+        ui->Label2->setText(lines[1]);
+        ui->Label3->setText(lines[2]);
+        app::look::fitFixedPitchLines(dateLines());
+    };
+    if (!folder.isKnown() || name.isEmpty()) {
+        showDates(sys::Reply<std::optional<sys::Win32FindData>>::answered(std::nullopt));
+        return;
+    }
+    askVolume<std::optional<sys::Win32FindData>>(
+        sys::VolumeRequest::ReadDates, [folder, name] { return sys::fileStampsIn(folder, name); }, showDates);
 }
 
 void TForm1::BBExecClick()
 {
-    filecmds::RunFile(ui->FileListBox1->folder(), ui->FileListBox1->fileInNameBox(), *m_shell);
+    const QByteArray fileName = ui->FileListBox1->fileInNameBox();
+    if (fileName.isEmpty() || m_commandOut)
+        return;
+    m_commandOut = true;
+    askVolume<sys::Done>(
+        sys::VolumeRequest::CheckFolder,
+        [folder = ui->FileListBox1->folder(), fileName, shell = m_shell] {
+            filecmds::RunFile(folder, fileName, *shell);
+            return sys::Done{};
+        },
+        [this](const sys::Reply<sys::Done> &reply) {
+            m_commandOut = false;
+            app::runGuarded([&] { reply.get(); });
+        });
 }
 
 void TForm1::BBVerifClick()
@@ -299,37 +336,109 @@ void TForm1::verifyFinished(const scan::SurveyOutcome &outcome)
 
 void TForm1::BBSuppClick()
 {
-    const auto confirm = m_confirm ? filecmds::Confirm::Yes : filecmds::Confirm::No;
-    runFileCommand([&] {
-        return filecmds::confirmAndDelete(ui->FileListBox1->folder(), ui->FileListBox1->fileInNameBox(), confirm,
-                                          *m_dialogs);
-    });
+    const QByteArray fileName = ui->FileListBox1->fileInNameBox();
+    if (m_commandOut
+        || !filecmds::confirmDelete(fileName, m_confirm ? filecmds::Confirm::Yes : filecmds::Confirm::No, *m_dialogs))
+        return;
+    changeFile([folder = ui->FileListBox1->folder(), fileName] { filecmds::deleteFile(folder, fileName); });
 }
 
 void TForm1::BBRenClick()
 {
-    runFileCommand([&] {
-        return filecmds::askAndRename(ui->FileListBox1->folder(), ui->FileListBox1->fileInNameBox(), *m_dialogs);
+    const QByteArray fileName = ui->FileListBox1->fileInNameBox();
+    if (m_commandOut)
+        return;
+    const auto answer = filecmds::askNewName(fileName, *m_dialogs);
+    if (!answer)
+        return;
+    if (!answer->newName) {
+        readFileListAgain(); // nothing but blanks: nothing renamed, the list read again all the same
+        return;
+    }
+    changeFile([folder = ui->FileListBox1->folder(), fileName, newName = *answer->newName] {
+        filecmds::renameFile(folder, fileName, newName);
     });
 }
 
-void TForm1::runFileCommand(const std::function<filecmds::ListChange()> &command)
+void TForm1::changeFile(std::function<void()> change)
+{
+    m_commandOut = true;
+    askVolume<sys::Done>(
+        sys::VolumeRequest::ChangeFile,
+        [change = std::move(change)] {
+            change();
+            return sys::Done{};
+        },
+        [this](const sys::Reply<sys::Done> &reply) {
+            m_commandOut = false;
+            app::runGuarded([&] { fileChanged(reply); });
+        });
+}
+
+// A volume that did not answer is not asked again for the list: that would
+// wait as long. Otherwise the list shows the folder as it now is, and the
+// failure box then says why a command failed.
+void TForm1::fileChanged(const sys::Reply<sys::Done> &reply)
 {
     try {
-        if (command() == filecmds::ListChange::ReadAgain)
-            readFileListAgain();
+        reply.get();
     } catch (const sys::NotAnsweringError &) {
-        throw; // reading the folder again would wait on the same volume
+        throw;
     } catch (...) {
-        readFileListAgain(); // the list shows the folder as it now is; the failure box then says why
+        readFileListAgain();
         throw;
     }
+    readFileListAgain();
 }
 
 void TForm1::readFileListAgain()
 {
     ui->FileListBox1->readAgain();
     Efface_Labels();
+}
+
+template<typename Answer>
+void TForm1::askVolume(sys::VolumeRequest kind, std::function<Answer()> ask,
+                       std::function<void(const sys::Reply<Answer> &)> answered)
+{
+    const auto later = std::make_shared<bool>(false); // set once askLater has returned without the answer
+    const sys::Answered when = sys::askLater<Answer>(kind, shownDrive(), this, std::move(ask),
+                                                     [this, later, answered](const sys::Reply<Answer> &reply) {
+                                                         if (*later) {
+                                                             --m_requestsOut;
+                                                             showWaiting();
+                                                         }
+                                                         answered(reply);
+                                                     });
+    if (when == sys::Answered::Later) {
+        *later = true;
+        ++m_requestsOut;
+        showWaiting();
+    }
+}
+
+// "Waiting for E:" in the status line and a busy cursor while a request or a
+// change of folder waits on a volume; the window goes on meanwhile, but for
+// another command on a file while one waits.
+void TForm1::showWaiting()
+{
+    const bool waiting = m_requestsOut > 0 || ui->DirectoryListBox1->isWaiting();
+    if (waiting == m_showsWaiting)
+        return;
+    m_showsWaiting = waiting;
+    if (waiting) {
+        statusBar()->showMessage(QStringLiteral("Waiting for %1:").arg(QChar::fromLatin1(shownDrive())));
+        ui->centralwidget->setCursor(Qt::BusyCursor);
+    } else {
+        statusBar()->clearMessage();
+        ui->centralwidget->unsetCursor();
+    }
+}
+
+char TForm1::shownDrive() const
+{
+    const QByteArray directory = ui->DirectoryListBox1->directory();
+    return directory.isEmpty() ? '?' : directory[0];
 }
 
 void TForm1::CheckBox1Click()

@@ -7,6 +7,7 @@
 #include "filecmds/filecmds.h"
 #include "sys/dialogs.h"
 #include "sys/shell.h"
+#include "sys/volumerequest.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -70,10 +71,20 @@ private:
     void openStartFolder();
     void centreOnScreen();
     void enableUserInput(bool enabled);
-    // Runs Delete or Rename; the file list is read again after it, whether it
-    // succeeded or threw (the failure is passed on to the failure box).
-    void runFileCommand(const std::function<filecmds::ListChange()> &command);
+    // Runs the acting step of Delete or Rename as a volume request; the file
+    // list is read again after it, whether it succeeded or failed (the
+    // failure then goes to the failure box).
+    void changeFile(std::function<void()> change);
+    void fileChanged(const sys::Reply<sys::Done> &reply);
     void readFileListAgain();
+    // Asks the volume of the drive shown (sys::askLater). While a request
+    // waits on it, the status line says so, the cursor is busy, and no other
+    // command on a file starts.
+    template<typename Answer>
+    void askVolume(sys::VolumeRequest kind, std::function<Answer()> ask,
+                   std::function<void(const sys::Reply<Answer> &)> answered);
+    void showWaiting();
+    char shownDrive() const;
 
     // The Verify walk: the window is busy from its start to its end.
     void walkStarted();
@@ -82,13 +93,17 @@ private:
 
     std::unique_ptr<Ui::Form1> ui;
     std::unique_ptr<sys::Dialogs> m_ownDialogs;
-    std::unique_ptr<sys::Shell> m_ownShell;
     sys::Dialogs *m_dialogs = nullptr;
-    sys::Shell *m_shell = nullptr;
+    std::shared_ptr<sys::Shell> m_shell; // shared with a request that opens a file
     std::function<int()> m_colorDepth;
     bool m_confirm = true;
     bool m_activated = false;
     bool m_walking = false;
     bool m_closeRequested = false;
+    int m_requestsOut = 0; // this window's volume requests not answered yet
+    bool m_commandOut = false; // a command on a file waits for its volume
+    bool m_showsWaiting = false;
+    unsigned m_clickNumber = 0; // the file click whose dates the date lines wait for
+    QByteArray m_startDirectory; // the current directory when the window was made
     app::VerifyRun *m_verify = nullptr;
 };

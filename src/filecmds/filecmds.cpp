@@ -13,12 +13,23 @@ namespace {
 
 // The name of the file inside the folder; the platform's error when the path
 // names a file of another folder.
-QByteArray nameInFolder(const sys::FolderHandle &folder, const QByteArray &fileName)
+QByteArray nameInFolder(const sys::ListedFolder &folder, const QByteArray &fileName)
 {
     QByteArray name = sys::extractFileName(fileName);
-    if (sys::childPath(folder.drivePath(), name) != fileName)
+    if (!folder.isKnown() || sys::childPath(folder.drivePath(), name) != fileName)
         throw sys::ioError(sys::win32::PathNotFound);
     return name;
+}
+
+// The host path of a file of the listed folder, from where the folder was
+// found (no drive table needed on a helper thread).
+QByteArray hostPathIn(const sys::ListedFolder &folder, const QByteArray &name)
+{
+    const sys::FolderLocation &where = folder.location;
+    QByteArray host = where.mountPoint;
+    if (!where.relative.isEmpty())
+        host += (host.endsWith('/') ? "" : "/") + where.relative;
+    return host + (host.endsWith('/') ? "" : "/") + name;
 }
 
 } // namespace
@@ -26,27 +37,44 @@ QByteArray nameInFolder(const sys::FolderHandle &folder, const QByteArray &fileN
 // The opener is handed a path, which it resolves later: the folder is checked
 // first, so that a folder swapped before the click opens nothing. One swapped
 // between the check and the opener's start is not caught.
-void RunFile(const sys::FolderHandle &folder, const QByteArray &fileName, sys::Shell &shell)
+QByteArray pathToOpen(const sys::ListedFolder &folder, const QByteArray &fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    const QByteArray name = nameInFolder(folder, fileName);
+    sys::FolderHandle::reopen(folder);
+    return hostPathIn(folder, name);
+}
+
+void RunFile(const sys::ListedFolder &folder, const QByteArray &fileName, sys::Shell &shell)
+{
+    const QByteArray host = pathToOpen(folder, fileName);
+    if (!host.isEmpty())
+        shell.open(host, hostPathIn(folder, {}));
+}
+
+bool confirmDelete(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs)
+{
+    if (confirm == Confirm::No)
+        return true;
+    const QString question = DeleteQuestion + sys::displayName(fileName);
+    return dialogs.message(sys::MessageKind::Confirmation, question, sys::Buttons::OkCancel) == sys::Answer::Ok;
+}
+
+void deleteFile(const sys::ListedFolder &folder, const QByteArray &fileName)
 {
     if (fileName.isEmpty())
         return;
-    nameInFolder(folder, fileName);
-    folder.checkStillAtPath();
-    const auto host = sys::hostPath(fileName);
-    if (host)
-        shell.open(*host);
+    const QByteArray name = nameInFolder(folder, fileName);
+    sys::removeFile(sys::FolderHandle::reopen(folder), name);
 }
 
-ListChange confirmAndDelete(const sys::FolderHandle &folder, const QByteArray &fileName, Confirm confirm,
+ListChange confirmAndDelete(const sys::ListedFolder &folder, const QByteArray &fileName, Confirm confirm,
                             sys::Dialogs &dialogs)
 {
-    if (confirm == Confirm::Yes) {
-        const QString question = DeleteQuestion + sys::displayName(fileName);
-        if (dialogs.message(sys::MessageKind::Confirmation, question, sys::Buttons::OkCancel) != sys::Answer::Ok)
-            return ListChange::None;
-    }
-    if (!fileName.isEmpty())
-        sys::removeFile(folder, nameInFolder(folder, fileName));
+    if (!confirmDelete(fileName, confirm, dialogs))
+        return ListChange::None;
+    deleteFile(folder, fileName);
     return ListChange::ReadAgain;
 }
 
@@ -60,15 +88,30 @@ std::optional<QByteArray> newNameFor(const QByteArray &oldName, const QByteArray
     return name;
 }
 
-ListChange askAndRename(const sys::FolderHandle &folder, const QByteArray &fileName, sys::Dialogs &dialogs)
+std::optional<RenameAnswer> askNewName(const QByteArray &fileName, sys::Dialogs &dialogs)
 {
     const QString caption = RenameCaption + sys::displayName(sys::extractFileName(fileName));
     const auto typed = dialogs.input(caption, RenamePrompt, QString());
     if (!typed)
+        return std::nullopt;
+    if (fileName.isEmpty())
+        return RenameAnswer{};
+    return RenameAnswer{newNameFor(fileName, typed->toUtf8())};
+}
+
+void renameFile(const sys::ListedFolder &folder, const QByteArray &fileName, const QByteArray &newName)
+{
+    const QByteArray name = nameInFolder(folder, fileName);
+    sys::renameFile(sys::FolderHandle::reopen(folder), name, newName);
+}
+
+ListChange askAndRename(const sys::ListedFolder &folder, const QByteArray &fileName, sys::Dialogs &dialogs)
+{
+    const auto answer = askNewName(fileName, dialogs);
+    if (!answer)
         return ListChange::None;
-    const auto newName = newNameFor(fileName, typed->toUtf8());
-    if (newName && !fileName.isEmpty())
-        sys::renameFile(folder, nameInFolder(folder, fileName), *newName);
+    if (answer->newName)
+        renameFile(folder, fileName, *answer->newName);
     return ListChange::ReadAgain;
 }
 

@@ -73,14 +73,8 @@ QString DateLine(const QString &prefix, const QByteArray &fileName, TDateKind ki
     }
 }
 
-std::array<QString, 3> DateLines(const sys::FolderHandle &folder, const QByteArray &name)
+std::array<QString, 3> DateLines(const std::optional<sys::Win32FindData> &stamps)
 {
-    std::optional<sys::Win32FindData> stamps;
-    try {
-        stamps = sys::fileStampsIn(folder, name);
-    } catch (const std::exception &) {
-        stamps.reset(); // not there, or the volume did not answer in time
-    }
     return {DateLine(CreatedPrefix, stamps, dkCreated), DateLine(ModifiedPrefix, stamps, dkModified),
             DateLine(AccessedPrefix, stamps, dkAccessed)};
 }

@@ -6,7 +6,6 @@
 
 #include "sys/filetime.h"
 #include "sys/findfile.h"
-#include "sys/folderhandle.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -44,14 +43,10 @@ QString DateLine(const QString &prefix, const QByteArray &fileName, TDateKind ki
 // The same line from stamps already read; Prefix + "Unknown" when there are none.
 QString DateLine(const QString &prefix, const std::optional<sys::Win32FindData> &stamps, TDateKind kind);
 
-// The created, modified and last-accessed lines of the file `name` of a held
-// folder (the one the file list shows), from one read of its stamps through
-// the folder: after another program puts a different folder at its path,
-// they still show the file shown. All three say "Unknown" for a missing
-// entry, a directory, or a volume that does not answer within the time
-// limit (sys/volumerequest.h): a click is only a glance, and the commands
-// that change something report a volume that does not answer.
-std::array<QString, 3> DateLines(const sys::FolderHandle &folder, const QByteArray &name);
+// The created, modified and last-accessed lines of a file from its stamps,
+// read once (sys::fileStampsIn); all three say "Unknown" when there are none:
+// a missing entry, a directory, or a volume that did not answer.
+std::array<QString, 3> DateLines(const std::optional<sys::Win32FindData> &stamps);
 
 inline const QString CreatedPrefix = QStringLiteral(" Created       : ");
 inline const QString ModifiedPrefix = QStringLiteral(" Modified      : ");

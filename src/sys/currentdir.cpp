@@ -2,12 +2,9 @@
 #include "sys/currentdir.h"
 
 #include "sys/drives.h"
-#include "sys/errors.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 namespace sys {
@@ -22,27 +19,10 @@ QByteArray currentDirectory()
     return drivePath(host);
 }
 
-void setCurrentDirectory(const QByteArray &path)
+void leaveCurrentDirectory()
 {
-    const QByteArray host = hostPathOrThrow(path);
-    if (chdir(host.constData()) != 0)
-        throw ioErrorFromErrno(errno);
-}
-
-// Opening a folder of a network volume whose server is gone waits in the
-// kernel until the server comes back, which may be never.
-void checkDirectoryListable(const QByteArray &path)
-{
-    const QByteArray host = hostPathOrThrow(path);
-    const int error = askWithinTimeLimit<int>(VolumeRequest::ListFolder, path[0], [host] {
-        const int fd = open(host.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return errno;
-        close(fd);
-        return 0;
-    });
-    if (error != 0)
-        throw ioErrorFromErrno(error);
+    if (chdir("/") != 0)
+        return; // the root cannot be refused; nothing else would do better
 }
 
 } // namespace sys

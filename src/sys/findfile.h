@@ -21,6 +21,7 @@
 namespace sys {
 
 class FolderHandle;
+struct ListedFolder;
 
 namespace attr {
 constexpr std::uint32_t ReadOnly = 0x01;
@@ -127,11 +128,12 @@ private:
 // Looks one entry up by its exact drive path (never following a final link).
 bool findEntry(const QByteArray &drivePath, TSearchRec &rec);
 
-// The time stamps of the entry `name` of a held folder, read with one look-up
-// by name relative to it (never following a final link), as the volume has
-// them now; none for a missing entry or a directory. The volume is waited for
-// at most the answer time limit; then NotAnsweringError is thrown (see
-// volumerequest.h).
-std::optional<Win32FindData> fileStampsIn(const FolderHandle &folder, const QByteArray &name);
+// The time stamps of the entry `name` of a listed folder, read with one
+// look-up by name relative to that folder, opened again (never following a
+// final link), as the volume has them now; none for a missing entry or a
+// directory. Throws the platform's error when the folder is gone or another
+// one is at its path now. It asks the volume: run it as a volume request
+// (volumerequest.h).
+std::optional<Win32FindData> fileStampsIn(const ListedFolder &listed, const QByteArray &name);
 
 } // namespace sys

@@ -5,7 +5,6 @@
 #include "sys/drives.h"
 #include "sys/findfile_mounts.h"
 #include "sys/folderhandle.h"
-#include "sys/volumerequest.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -446,21 +445,17 @@ bool findEntry(const QByteArray &drivePath, TSearchRec &rec)
 }
 
 // Unlike a listing, which takes the stamps the system has at hand, this asks
-// the volume: the dates of one file are wanted as they are now. A volume that
-// does not answer is then held to the time limit.
-std::optional<Win32FindData> fileStampsIn(const FolderHandle &folder, const QByteArray &name)
+// the volume: the dates of one file are wanted as they are now.
+std::optional<Win32FindData> fileStampsIn(const ListedFolder &listed, const QByteArray &name)
 {
-    if (!folder.isOpen() || name.isEmpty() || name.contains('/'))
+    if (!listed.isKnown() || name.isEmpty() || name.contains('/'))
         return std::nullopt;
-    const auto held = std::make_shared<const FolderHandle>(folder.duplicate());
-    return askWithinTimeLimit<std::optional<Win32FindData>>(
-        VolumeRequest::ReadDates, folder.drivePath()[0], [held, name]() -> std::optional<Win32FindData> {
-            struct statx sx = {};
-            if (statx(held->fd(), name.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, StatxMask, &sx) != 0
-                || S_ISDIR(sx.stx_mode))
-                return std::nullopt;
-            return findDataOf(sx);
-        });
+    const FolderHandle folder = FolderHandle::reopen(listed);
+    struct statx sx = {};
+    if (statx(folder.fd(), name.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, StatxMask, &sx) != 0
+        || S_ISDIR(sx.stx_mode))
+        return std::nullopt;
+    return findDataOf(sx);
 }
 
 // The steps of FileSearch::State::accept, for walkers that list names first

@@ -3,7 +3,6 @@
 
 #include "sys/drives.h"
 #include "sys/errors.h"
-#include "sys/volumerequest.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -12,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <utility>
 
 namespace sys {
@@ -67,25 +65,8 @@ int openNameByName(int rootFd, const QByteArray &relative)
     return current;
 }
 
-struct HostParts {
-    QByteArray mountPoint;
-    QByteArray relative; // below the mount point, without a leading "/"; empty at the root
-};
-
-HostParts hostPartsOf(const QByteArray &drivePath)
-{
-    const QByteArray host = hostPathOrThrow(drivePath);
-    const auto drive = driveOf(drivePath[0]);
-    if (!drive)
-        throw ioError(win32::InvalidDrive);
-    QByteArray relative = host.mid(drive->mountPoint.size());
-    while (relative.startsWith('/'))
-        relative.remove(0, 1);
-    return {drive->mountPoint, relative};
-}
-
 // The descriptor of the folder at a drive path, or -1 with errno set.
-int openFolder(const HostParts &parts)
+int openFolder(const FolderLocation &parts)
 {
     FdGuard root(open(parts.mountPoint.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (root.get() < 0 || parts.relative.isEmpty())
@@ -98,7 +79,7 @@ int openFolder(const HostParts &parts)
 
 // Throws the platform's error unless the folder held by `heldFd` is the one
 // now found at the host path (same device and inode, reached without links).
-void checkSameFolder(int heldFd, const HostParts &parts)
+void checkSameFolder(int heldFd, const FolderLocation &parts)
 {
     const FdGuard now(openFolder(parts));
     if (now.get() < 0)
@@ -113,13 +94,26 @@ void checkSameFolder(int heldFd, const HostParts &parts)
 
 } // namespace
 
-FolderHandle::FolderHandle(const QByteArray &drivePath) : m_drivePath(drivePath)
+FolderLocation locateFolder(const QByteArray &drivePath)
 {
-    const HostParts parts = hostPartsOf(drivePath);
-    m_fd = openFolder(parts);
+    const QByteArray host = hostPathOrThrow(drivePath);
+    const auto drive = driveOf(drivePath[0]);
+    if (!drive)
+        throw ioError(win32::InvalidDrive);
+    QByteArray relative = host.mid(drive->mountPoint.size());
+    while (relative.startsWith('/'))
+        relative.remove(0, 1);
+    return {drivePath, drive->mountPoint, relative};
+}
+
+FolderHandle::FolderHandle(const QByteArray &drivePath) : FolderHandle(locateFolder(drivePath)) { }
+
+FolderHandle::FolderHandle(const FolderLocation &location)
+    : m_location(location), m_drivePath(location.drivePath), m_isDriveRoot(location.isDriveRoot())
+{
+    m_fd = openFolder(m_location);
     if (m_fd < 0)
         throw ioErrorFromErrno(errno);
-    m_isDriveRoot = parts.relative.isEmpty();
 }
 
 FolderHandle::~FolderHandle()
@@ -129,7 +123,10 @@ FolderHandle::~FolderHandle()
 }
 
 FolderHandle::FolderHandle(FolderHandle &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_drivePath(std::move(other.m_drivePath)), m_isDriveRoot(other.m_isDriveRoot)
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_location(std::move(other.m_location))
+    , m_drivePath(std::move(other.m_drivePath))
+    , m_isDriveRoot(other.m_isDriveRoot)
 {
 }
 
@@ -139,6 +136,7 @@ FolderHandle &FolderHandle::operator=(FolderHandle &&other) noexcept
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
+        m_location = std::move(other.m_location);
         m_drivePath = std::move(other.m_drivePath);
         m_isDriveRoot = other.m_isDriveRoot;
     }
@@ -162,22 +160,39 @@ FolderHandle FolderHandle::duplicate() const
     copy.m_fd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
     if (copy.m_fd < 0)
         throw ioErrorFromErrno(errno);
+    copy.m_location = m_location;
     copy.m_drivePath = m_drivePath;
     copy.m_isDriveRoot = m_isDriveRoot;
     return copy;
 }
 
-// Both the path lookup and the status of the held folder wait on its volume,
-// so both run under the time limit, on a copy of the handle and of the drive
-// table's answer that the request owns.
+FolderHandle FolderHandle::reopen(const ListedFolder &listed)
+{
+    FolderHandle folder(listed.location);
+    struct stat now = {};
+    if (fstat(folder.fd(), &now) != 0)
+        throw ioErrorFromErrno(errno);
+    if (now.st_dev != listed.device || now.st_ino != listed.inode)
+        throw ioError(win32::PathNotFound); // the folder shown was moved away or replaced
+    return folder;
+}
+
+ListedFolder FolderHandle::listed() const
+{
+    ListedFolder listed{m_location, 0, 0};
+    struct stat held = {};
+    if (m_fd >= 0 && fstat(m_fd, &held) == 0) {
+        listed.device = held.st_dev;
+        listed.inode = held.st_ino;
+    }
+    return listed;
+}
+
 void FolderHandle::checkStillAtPath() const
 {
     if (m_fd < 0)
         throw ioError(win32::PathNotFound);
-    const HostParts parts = hostPartsOf(m_drivePath);
-    const auto held = std::make_shared<const FolderHandle>(duplicate());
-    askWithinTimeLimit<void>(VolumeRequest::CheckFolder, m_drivePath[0],
-                             [held, parts] { checkSameFolder(held->fd(), parts); });
+    checkSameFolder(m_fd, m_location);
 }
 
 } // namespace sys

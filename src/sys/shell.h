@@ -11,8 +11,10 @@ class Shell
 public:
     virtual ~Shell() = default;
     // Hands the host path, as one argument and never through a command
-    // interpreter, to the desktop's default handler. Returns whether it started.
-    virtual bool open(const QByteArray &hostPath) = 0;
+    // interpreter, to the desktop's default handler, started in the host
+    // folder `workingDirectory`. Returns whether it started. May be called
+    // from any thread.
+    virtual bool open(const QByteArray &hostPath, const QByteArray &workingDirectory) = 0;
 };
 
 } // namespace sys

@@ -2,18 +2,26 @@
 // Requests to a volume that may never answer, as a network volume whose
 // server is gone or a FUSE volume whose daemon is stopped: the kernel holds
 // such a request until the volume answers, which may be never. Each request
-// runs on a helper thread, and the caller waits for it at most the answer
-// time limit, then fails as not ready instead of holding the window for good.
-// A helper that gets no answer is left behind, not joined: it ends by itself
-// if the volume answers later.
+// runs on a helper thread; its caller either waits for it at most the answer
+// time limit (askWithinTimeLimit, for callers without an event loop) or goes
+// on and is answered later through its event loop (askLater, for the
+// window, which must never wait on a volume). A helper that gets no answer
+// is left behind, not joined: it ends by itself if the volume answers later,
+// and touches nothing but what it owns and state that is never destroyed.
 #pragma once
 
 #include "sys/errors.h"
 
+#include <QObject>
+
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace sys {
 
@@ -24,11 +32,16 @@ inline constexpr std::chrono::milliseconds DefaultAnswerTimeLimit{10000};
 void setAnswerTimeLimit(std::chrono::milliseconds limit);
 std::chrono::milliseconds answerTimeLimit();
 
+// How long askLater waits for the answer before it goes on without it: a
+// local disk answers well within it, so that on one the window shows the
+// answer at once, and a volume that is slower never holds the window longer.
+inline constexpr std::chrono::milliseconds QuickAnswerWait{30};
+
 // The kinds of request. One request of each kind may be waiting on each
 // drive at a time: while one is still stuck, the next of its kind on that
 // drive fails at once as not ready, so that clicks on a dead volume do not
 // pile up helper threads, and the other drives are not held up by it.
-enum class VolumeRequest { ListFolder, ReadDates, CheckFolder };
+enum class VolumeRequest { ListFolder, ReadDates, CheckFolder, ChangeFile, VolumeUsage };
 
 // Runs `ask`, a request to the volume of drive `drive` (a letter), on a
 // helper thread and returns its answer, or rethrows what it threw. Throws
@@ -39,9 +52,66 @@ enum class VolumeRequest { ListFolder, ReadDates, CheckFolder };
 template<typename Answer>
 Answer askWithinTimeLimit(VolumeRequest kind, char drive, std::function<Answer()> ask);
 
+// An answer from a volume, or the failure that stands in its place.
+template<typename Answer>
+class Reply
+{
+public:
+    static Reply answered(Answer answer) { return Reply(std::move(answer), nullptr); }
+    static Reply failed(std::exception_ptr failure) { return Reply(std::nullopt, std::move(failure)); }
+    bool isAnswer() const { return !m_failure; }
+    std::exception_ptr failure() const { return m_failure; }
+    // The answer; rethrows the failure.
+    const Answer &get() const
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return *m_answer;
+    }
+
+private:
+    Reply(std::optional<Answer> answer, std::exception_ptr failure)
+        : m_answer(std::move(answer)), m_failure(std::move(failure))
+    {
+    }
+    std::optional<Answer> m_answer;
+    std::exception_ptr m_failure;
+};
+
+// A request with no answer but whether it succeeded.
+struct Done {
+};
+
+// Whether askLater answered before it returned.
+enum class Answered { AtOnce, Later };
+
+// Runs `ask` on a helper thread and calls `answered` with its answer or
+// failure, exactly once, on `receiver`'s thread (the GUI thread): before
+// askLater returns when the answer comes within QuickAnswerWait, otherwise
+// from the event loop when it comes, or with NotAnsweringError once the
+// answer time limit has passed without it. Nothing is called once
+// `receiver` is gone. The rules of askWithinTimeLimit hold for `ask`.
+template<typename Answer>
+Answered askLater(VolumeRequest kind, char drive, QObject *receiver, std::function<Answer()> ask,
+                  std::function<void(const Reply<Answer> &)> answered);
+
 // Whether a request of this kind on this drive has not ended yet. Tests wait
 // until it has after they let a silent volume go.
 bool isWaiting(VolumeRequest kind, char drive);
+
+// Marks a request of this kind on this drive as waiting, or clears the mark,
+// for requests run by other means than the two above (a folder read in
+// slices on a thread of its own): while marked, askWithinTimeLimit and
+// askLater of that kind on that drive fail at once.
+void markWaiting(VolumeRequest kind, char drive);
+void clearWaiting(VolumeRequest kind, char drive);
+
+// The failure of a volume that did not answer within the time limit (NotAnsweringError).
+std::exception_ptr notAnswering();
+
+// How many requests made with askLater have not been answered yet (the window
+// shows it is waiting while there are any).
+int requestsAwaitingAnswer();
 
 namespace detail {
 
@@ -68,6 +138,62 @@ void runDetached(std::function<void()> work);
 
 [[noreturn]] void throwNotAnswering();
 
+// The untyped part of a request made with askLater, shared by its helper
+// thread and the receiver's thread.
+class LaterRequest : public std::enable_shared_from_this<LaterRequest>
+{
+public:
+    virtual ~LaterRequest() = default;
+    // Runs on the helper thread, then hands the answer over.
+    void runAndHandOver();
+    // Waits at most QuickAnswerWait for the answer, delivers it when it came,
+    // and otherwise arranges its delivery through `receiver`'s event loop.
+    Answered deliverAtOnceOrLater(QObject *receiver);
+
+protected:
+    virtual void run() = 0; // on the helper thread: stores the answer or the failure
+    virtual void deliver() = 0; // on the receiver's thread: hands it to the caller
+    virtual void deliverFailure(std::exception_ptr failure) = 0;
+
+private:
+    class Courier;
+    void deliverOnce(const std::function<void()> &delivery);
+
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_hasEnded = false;
+    bool m_delivered = false; // on the receiver's thread only
+    QObject *m_courier = nullptr; // guarded by m_mutex: where to post the answer
+};
+
+template<typename Answer>
+class TypedLaterRequest : public LaterRequest
+{
+public:
+    TypedLaterRequest(std::function<Answer()> ask, std::function<void(const Reply<Answer> &)> answered)
+        : m_ask(std::move(ask)), m_answered(std::move(answered))
+    {
+    }
+
+protected:
+    void run() override
+    {
+        try {
+            m_reply = Reply<Answer>::answered(m_ask());
+        } catch (...) {
+            m_reply = Reply<Answer>::failed(std::current_exception());
+        }
+        m_ask = nullptr; // what it captured goes now, on the thread that used it
+    }
+    void deliver() override { m_answered(*m_reply); }
+    void deliverFailure(std::exception_ptr failure) override { m_answered(Reply<Answer>::failed(std::move(failure))); }
+
+private:
+    std::function<Answer()> m_ask;
+    std::function<void(const Reply<Answer> &)> m_answered;
+    std::optional<Reply<Answer>> m_reply;
+};
+
 } // namespace detail
 
 template<typename Answer>
@@ -83,6 +209,26 @@ Answer askWithinTimeLimit(VolumeRequest kind, char drive, std::function<Answer()
     if (answer.wait_for(answerTimeLimit()) != std::future_status::ready)
         detail::throwNotAnswering();
     return answer.get();
+}
+
+template<typename Answer>
+Answered askLater(VolumeRequest kind, char drive, QObject *receiver, std::function<Answer()> ask,
+                  std::function<void(const Reply<Answer> &)> answered)
+{
+    try {
+        detail::claim(kind, drive);
+    } catch (const NotAnsweringError &) {
+        answered(Reply<Answer>::failed(std::current_exception()));
+        return Answered::AtOnce;
+    }
+    auto request = std::make_shared<detail::TypedLaterRequest<Answer>>(
+        [kind, drive, ask = std::move(ask)] {
+            const detail::Release release(kind, drive);
+            return ask();
+        },
+        std::move(answered));
+    detail::runDetached([request] { request->runAndHandOver(); });
+    return request->deliverAtOnceOrLater(receiver);
 }
 
 } // namespace sys

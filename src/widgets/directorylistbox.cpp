@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/directorylistbox.h"
 
-#include "sys/currentdir.h"
 #include "sys/displayname.h"
 #include "sys/drives.h"
 #include "sys/findfile.h"
@@ -123,6 +122,8 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(m_reader, &NameReader::finished, this,
             [this] { m_model->setSubDirectories(m_reader->takeSubDirectories()); });
+    connect(m_reader, &NameReader::opened, this, &DirectoryListBox::folderOpened);
+    connect(m_reader, &NameReader::failed, this, &DirectoryListBox::folderFailed);
     connect(this, &QListView::activated, this, [this](const QModelIndex &index) {
         // A directory that cannot be entered leaves the list as it was, its highlight included.
         try {
@@ -139,6 +140,9 @@ void DirectoryListBox::setFileList(FileListBox *fileList)
     m_fileList = fileList;
     connect(fileList, &FileListBox::subDirectoriesRead, this,
             [this] { m_model->setSubDirectories(m_fileList->takeSubDirectories()); });
+    disconnect(m_reader, nullptr, this, nullptr); // the file list reads for both
+    connect(fileList, &FileListBox::folderOpened, this, &DirectoryListBox::folderOpened);
+    connect(fileList, &FileListBox::folderFailed, this, &DirectoryListBox::folderFailed);
 }
 
 void DirectoryListBox::setDirLabel(QLabel *label)
@@ -150,16 +154,59 @@ void DirectoryListBox::setDirLabel(QLabel *label)
 void DirectoryListBox::setDirectory(const QByteArray &requested)
 {
     const QByteArray directory = sys::withoutTrailingSeparator(requested);
-    if (directory.compare(m_directory) == 0)
+    if (directory.compare(m_directory) == 0 && m_entering.isEmpty())
         return;
-    sys::checkDirectoryListable(directory);
-    sys::setCurrentDirectory(directory);
-    m_directory = directory;
-    showDirectory();
+    setEntering(directory);
+    m_quickFailure = nullptr;
+    m_answerAwaitedHere = true;
+    startReading(directory);
+    m_answerAwaitedHere = false;
+    if (const std::exception_ptr failure = std::exchange(m_quickFailure, nullptr))
+        std::rethrow_exception(failure);
+}
+
+void DirectoryListBox::startReading(const QByteArray &directory)
+{
     if (m_fileList)
-        m_fileList->setDirectory(m_directory);
+        m_fileList->setDirectory(directory);
+    else
+        m_reader->readDirectory(directory);
+}
+
+// The folder being changed to answered: the change takes effect. A folder
+// read again (after a command) changes nothing here.
+void DirectoryListBox::folderOpened()
+{
+    if (m_entering.isEmpty())
+        return;
+    m_directory = m_entering;
+    setEntering({});
+    showDirectory();
     updateLabel();
     emit directoryChanged();
+}
+
+// The folder being changed to failed: the list stays where it was, and the
+// file list shows its folder's files again.
+void DirectoryListBox::folderFailed(const std::exception_ptr &failure)
+{
+    if (m_entering.isEmpty())
+        return; // the folder shown, read again, is gone: its lists are empty
+    setEntering({});
+    if (m_answerAwaitedHere)
+        m_quickFailure = failure;
+    if (!m_directory.isEmpty())
+        startReading(m_directory);
+    if (!m_answerAwaitedHere)
+        emit failed(failure);
+}
+
+void DirectoryListBox::setEntering(const QByteArray &directory)
+{
+    const bool wasWaiting = isWaiting();
+    m_entering = directory;
+    if (wasWaiting != isWaiting())
+        emit waitingChanged();
 }
 
 QByteArray DirectoryListBox::directoryOfRow(int row) const
@@ -193,9 +240,6 @@ void DirectoryListBox::showDirectory()
 {
     m_model->setPath(m_directory);
     setCurrentRow(int(m_model->pathLines().size()) - 1);
-    // With a file list, its reading of the folder brings the sub-directories.
-    if (!m_fileList)
-        m_reader->readDirectory(m_directory);
 }
 
 void DirectoryListBox::updateLabel()

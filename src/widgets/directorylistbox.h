@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The directory list: the path of the current directory line by line, then
 // its sub-directories. Opening a line (double-click or Enter) changes to it;
-// every change makes it the process's current directory, makes the linked
-// file list read it, updates the linked label and emits directoryChanged.
+// every change makes the linked file list read it, updates the linked label
+// and emits directoryChanged. The process's current directory stays where it
+// is: a shown folder is never held, so that its volume can be unmounted.
+//
+// A change takes effect once the folder has been opened. On a volume that
+// answers at once that is before setDirectory returns; on a slower one the
+// list stays where it was until the folder answers (waiting() is true
+// meanwhile), and a failure then is reported by failed().
 //
 // It keeps each sub-directory's name as bytes and makes the shown text only
 // for the rows on screen, so that a folder of hundreds of thousands of
@@ -67,8 +73,10 @@ public:
     QByteArray directory() const { return m_directory; }
     // Changes to another directory; nothing happens when it is the current
     // one. Throws the platform's input-output error when it cannot be
-    // entered, and then nothing changes.
+    // entered and says so at once, and then nothing changes.
     void setDirectory(const QByteArray &directory);
+    // Whether a change waits for its folder's volume to answer.
+    bool isWaiting() const { return !m_entering.isEmpty(); }
 
     // The directory of the line at `row`.
     QByteArray directoryOfRow(int row) const;
@@ -80,15 +88,25 @@ public:
 
 signals:
     void directoryChanged();
-    // Opening a line failed (the folder vanished or cannot be listed); the list stays where it was.
+    // Opening a line failed (the folder vanished or cannot be listed), or a
+    // change that waited for its volume did; the list stays where it was.
     void failed(const std::exception_ptr &failure);
+    // A change started or stopped waiting for its folder's volume.
+    void waitingChanged();
 
 private:
+    void startReading(const QByteArray &directory);
+    void folderOpened();
+    void folderFailed(const std::exception_ptr &failure);
+    void setEntering(const QByteArray &directory);
     void openRow(int row);
     void showDirectory();
     void updateLabel();
 
     QByteArray m_directory;
+    QByteArray m_entering; // the directory being changed to, until its folder answers
+    bool m_answerAwaitedHere = false; // setDirectory is waiting for the quick answer
+    std::exception_ptr m_quickFailure; // a failure that came within the quick answer
     DirectoryLinesModel *m_model;
     NameReader *m_reader;
     FileListBox *m_fileList = nullptr;

@@ -61,6 +61,8 @@ void DriveComboBox::setDirList(DirectoryListBox *dirList)
 {
     m_dirList = dirList;
     connect(m_dirList, &DirectoryListBox::directoryChanged, this, &DriveComboBox::followDirectoryList);
+    // A drive whose folder failed to answer later: the entry shows the lists' drive again.
+    connect(m_dirList, &DirectoryListBox::failed, this, &DriveComboBox::followDirectoryList);
     followDirectoryList();
     emit driveChanged();
 }

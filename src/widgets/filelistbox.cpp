@@ -54,7 +54,13 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
 FileListBox::FileListBox(QWidget *parent)
     : RowListView(parent), m_model(new FileNamesModel(this)), m_reader(new NameReader(this))
 {
+    connect(m_reader, &NameReader::opened, this, &FileListBox::folderOpened);
+    connect(m_reader, &NameReader::failed, this, [this](const std::exception_ptr &failure) {
+        showNames({});
+        emit folderFailed(failure);
+    });
     connect(m_reader, &NameReader::finished, this, [this] {
+        m_listed = m_reader->listed();
         emit subDirectoriesRead();
         showNames(m_reader->takeFiles());
     });
@@ -123,8 +129,8 @@ void FileListBox::setReadSliceSize(int entries)
 
 void FileListBox::readDirectory()
 {
-    m_folder = sys::FolderHandle::openIfPossible(m_directory);
-    m_reader->readFolder(m_folder);
+    m_listed = {};
+    m_reader->readDirectory(m_directory);
     // A folder still being read shows no file, so that nothing is selected
     // (and deleted or renamed) by a name from the folder shown before.
     if (m_reader->isReading())

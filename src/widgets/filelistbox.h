@@ -16,6 +16,8 @@
 
 #include "sys/folderhandle.h"
 
+#include <exception>
+
 #include "widgets/namelist.h"
 #include "widgets/rowlistview.h"
 #include <QAbstractListModel>
@@ -57,8 +59,10 @@ public:
     void setDirectory(const QByteArray &directory);
     QByteArray directory() const { return m_directory; }
     QString mask() const { return QStringLiteral("*.*"); }
-    // The listed folder, held open since it was read: Delete and Rename act in it.
-    const sys::FolderHandle &folder() const { return m_folder; }
+    // The folder whose files are listed: where it is and which folder it was,
+    // so that Delete and Rename act in it and nowhere else. Nothing is held
+    // open on its volume.
+    const sys::ListedFolder &folder() const { return m_listed; }
 
     // The full drive path of the selected file, or empty when none is selected.
     QByteArray FileName() const;
@@ -83,6 +87,10 @@ signals:
     void fileClicked();
     // The selection changed or the directory was read.
     void fileChanged();
+    // The directory set was opened (its names follow), or could not be read:
+    // it is gone, refused, or its volume did not answer within the time limit.
+    void folderOpened();
+    void folderFailed(const std::exception_ptr &failure);
     // The directory was read: its visible sub-directories, sorted, wait in
     // takeSubDirectories() for the directory list, so that a folder is read
     // once for both lists. Comes just before the files are shown.
@@ -103,7 +111,7 @@ private:
     FileNamesModel *m_model;
     NameReader *m_reader;
     QByteArray m_directory;
-    sys::FolderHandle m_folder;
+    sys::ListedFolder m_listed;
     QLineEdit *m_fileEdit = nullptr;
     int m_shownRow = -1; // the selected row the name box and the events last followed
     int m_rowAtPress = -1;

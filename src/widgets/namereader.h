@@ -1,26 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reads the names of one folder for the lists, in slices from the event loop:
-// a folder of millions of entries (most of them hidden, say) must not freeze
-// the window while it is read. A folder small enough for one slice is read
-// at once, before the call returns. The names of a larger folder are sorted
-// on a worker thread, each slice while the next is read. One reading gives
-// both lists their names: the visible files and the visible sub-directories.
+// Reads the names of one folder for the lists. The folder is opened and read
+// on a thread of its own, so that a volume that stops answering never holds
+// the window, and so that a folder of millions of entries (most of them
+// hidden, say) is read while the window goes on. A folder that answers at
+// once (a local disk) is read before the call returns. The names of a
+// larger folder are sorted on a worker thread, each slice while the next is
+// read. One reading gives both lists their names: the visible files and the
+// visible sub-directories. Nothing stays open once the reading has ended.
 #pragma once
 
 #include "sys/findfile.h"
+#include "sys/folderhandle.h"
 #include "widgets/namelist.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 class QThreadPool;
-
-namespace sys {
-class FolderHandle;
-}
 
 namespace widgets {
 
@@ -37,15 +38,18 @@ public:
     // Tests make slices small to see a listing arrive over several of them.
     void setSliceSize(int entries) { m_sliceSize = entries; }
 
-    // Starts reading the folder held open, or the folder at a drive path,
-    // dropping any reading under way. finished() follows, at once when the
-    // folder fits one slice. A folder that cannot be listed has no names.
-    // Hidden and system entries are left out.
-    void readFolder(const sys::FolderHandle &folder);
+    // Starts reading the folder at a drive path, dropping any reading under
+    // way: opened() or failed() follows, and after opened() finished(). When
+    // the volume answers at once, they come before the call returns. A path
+    // on no drive fails at once. Hidden and system entries are left out.
     void readDirectory(const QByteArray &directory);
-    // Drops the reading under way: no finished() follows.
+    // Drops the reading under way: nothing more follows.
     void cancel();
-    bool isReading() const { return m_search.isOpen() || m_sorting; }
+    bool isReading() const { return m_reading || m_sorting; }
+
+    // The folder the last reading opened (after opened()): where it is and
+    // which folder it was.
+    const sys::ListedFolder &listed() const { return m_listed; }
 
     // The names read, sorted as the lists show them (after finished()):
     // the files (and links, whose kind is not asked), and the directories
@@ -54,25 +58,35 @@ public:
     NameList takeSubDirectories() { return std::exchange(m_subDirectories, {}); }
 
 signals:
+    void opened();
+    // The folder could not be opened or listed, or its volume did not
+    // answer within the time limit; the reading has ended.
+    void failed(const std::exception_ptr &failure);
     void finished();
 
 private:
+    struct Reading;
     struct Sorting;
     struct Names;
 
-    void makeRoom();
-    void readSlice();
-    void keep(const sys::TSearchRec &entry);
+    static void readInSlices(const std::shared_ptr<Reading> &reading, const sys::FolderLocation &location,
+                             int sliceSize);
+    static void post(Reading &reading, const std::function<void()> &put);
+    void startReading(const sys::FolderLocation &location);
+    void takeWhatCame();
+    void takeSlice(Names slice, bool last);
+    void fail(const std::exception_ptr &failure);
+    void giveUpOnSilence();
     void handSliceToWorker();
     void finishReading();
     void takeSorted(const std::shared_ptr<Sorting> &sorting, const std::shared_ptr<Names> &sorted);
 
     int m_sliceSize = DefaultSliceSize;
-    sys::FileSearch m_search{sys::Stamps::Skip};
-    sys::TSearchRec m_entry;
+    sys::ListedFolder m_listed;
     NameList m_files;
     NameList m_subDirectories;
-    QTimer m_nextSlice;
+    std::shared_ptr<Reading> m_reading; // the reading under way, shared with its thread
+    QTimer m_silence; // fails a reading whose volume stopped answering
     QThreadPool *m_sortPool; // one worker, which sorts the slices in the order read
     std::shared_ptr<Sorting> m_sorting; // the names being sorted on the worker
 };

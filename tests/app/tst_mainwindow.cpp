@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,10 +37,10 @@
 #include <cmath>
 #include <thread>
 
+using testsupport::AnswerTimeLimit;
 using testsupport::FakeDialogs;
 using testsupport::FakeShell;
 using testsupport::paris;
-using testsupport::ShortAnswerTimeLimit;
 using testsupport::SilenceWatchdog;
 using testsupport::SilentFuseMount;
 using testsupport::TempDrive;
@@ -183,9 +184,8 @@ private slots:
     void fileRemovedSinceListingGivesUnknownLines();
     void dateLinesShowTheFileOfTheFolderShown_data();
     void dateLinesShowTheFileOfTheFolderShown();
-    void fileWhoseVolumeStoppedAnsweringGivesUnknownLines();
-    void commandsInAFolderWhoseVolumeStoppedAnsweringFailAsNotReady_data();
-    void commandsInAFolderWhoseVolumeStoppedAnsweringFailAsNotReady();
+    void windowGoesOnWhileAVolumeIsSilent_data();
+    void windowGoesOnWhileAVolumeIsSilent();
     void nameThatIsNotUtf8IsShownAndDated();
     void deleteWithAndWithoutConfirmation();
     void cancelledDeleteChangesNothing();
@@ -604,7 +604,7 @@ void TestMainWindow::activationMovesToTheRootOnlyFromBelowIt()
         QVERIFY(QTest::qWaitFor([&] { return below.dirs()->directory() == "T:\\"; }));
         QVERIFY(below.text("Label4").startsWith(QLatin1String("Date on your computer : ")));
         QCOMPARE(below.text("Label4").mid(24), sys::formatDate(sys::currentFormats(), QDate::currentDate()));
-        QCOMPARE(sys::currentDirectory(), QByteArray("T:\\"));
+        QVERIFY2(!sys::currentDirectory().startsWith("T:"), "the process holds no folder of a drive shown");
     }
     {
         Fixture atRoot("");
@@ -761,16 +761,17 @@ void TestMainWindow::dateLinesShowTheFileOfTheFolderShown_data()
     QTest::addColumn<bool>("keptInTheFolderShown");
     QTest::addColumn<QString>("modified");
     QTest::addColumn<QString>("accessed");
-    QTest::newRow("the file shown keeps its dates") << true << " Modified      : Tuesday   01/12/2026"
-                                                    << " Last accessed : Tuesday   01/12/2026";
+    QTest::newRow("the folder shown moved away with its file") << true << " Modified      : Unknown"
+                                                               << " Last accessed : Unknown";
     QTest::newRow("a file gone from the folder shown has none") << false << " Modified      : Unknown"
                                                                 << " Last accessed : Unknown";
 }
 
 // The window lists T:\sub; another program then renames sub away and puts a
 // new folder at T:\sub with a b.txt of other dates. A click on b.txt must
-// show the dates of the b.txt in the folder shown, never those of the file
-// now found at its path, which the user never saw.
+// never show the dates of the file now found at its path, which the user
+// never saw: the folder shown is no longer at its path, and nothing of it is
+// held, so its files have no dates to show.
 void TestMainWindow::dateLinesShowTheFileOfTheFolderShown()
 {
     QFETCH(bool, keptInTheFolderShown);
@@ -787,84 +788,128 @@ void TestMainWindow::dateLinesShowTheFileOfTheFolderShown()
     f.clickFile(QStringLiteral("b.txt"));
     QCOMPARE(f.text("Label2"), modified);
     QCOMPARE(f.text("Label3"), accessed);
-    if (!keptInTheFolderShown)
-        QCOMPARE(f.text("Label1"), QStringLiteral(" Created       : Unknown"));
-}
-
-// b.txt of the folder shown lies on a volume that stopped answering (a silent
-// volume mounted over the file). A click must come back within the time limit
-// with Unknown lines and no failure box, and so must a second click while the
-// first read is still stuck.
-void TestMainWindow::fileWhoseVolumeStoppedAnsweringGivesUnknownLines()
-{
-    if (access("/dev/fuse", R_OK | W_OK) != 0)
-        QSKIP("no /dev/fuse here to stand in for a volume that no longer answers");
-    Fixture f;
-    SilentFuseMount silent(f.drive.host("sub/b.txt"), SilentFuseMount::Root::File);
-    if (!silent.isMounted())
-        QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
-    const ShortAnswerTimeLimit limit;
-
-    SilenceWatchdog watchdog(silent);
-    f.clickFile(QStringLiteral("b.txt"));
-    f.clickFile(QStringLiteral("b.txt"));
-    const bool waitedForTheVolume = watchdog.stop();
-    silent.closeConnection(); // the read left behind ends
-    QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::ReadDates, f.drive.letter()));
-
-    QVERIFY2(!waitedForTheVolume, "the click waited on a volume that does not answer");
     QCOMPARE(f.text("Label1"), QStringLiteral(" Created       : Unknown"));
-    QCOMPARE(f.text("Label2"), QStringLiteral(" Modified      : Unknown"));
-    QCOMPARE(f.text("Label3"), QStringLiteral(" Last accessed : Unknown"));
-    QVERIFY(f.dialogs.messages.isEmpty());
-    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("b.txt"));
 }
 
-void TestMainWindow::commandsInAFolderWhoseVolumeStoppedAnsweringFailAsNotReady_data()
+// The longest time between two turns of the event loop while it runs: a
+// timer asks for a turn every 5 ms and records how late each one came.
+class EventLoopWatch
 {
-    QTest::addColumn<QByteArray>("button");
-    QTest::newRow("Delete") << QByteArray("BBSupp");
-    QTest::newRow("Rename") << QByteArray("BBRen");
-    QTest::newRow("Execute") << QByteArray("BBExec");
+public:
+    EventLoopWatch()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_sinceLast.restart()); });
+        m_sinceLast.start();
+        m_timer.start();
+    }
+    qint64 longestGapMs() const { return std::max(m_longest, m_sinceLast.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLast;
+    qint64 m_longest = 0;
+};
+
+void TestMainWindow::windowGoesOnWhileAVolumeIsSilent_data()
+{
+    QTest::addColumn<QByteArray>("operation");
+    QTest::addColumn<QString>("failureBox"); // empty: none expected
+    QTest::newRow("click on a file") << QByteArray("click") << QString();
+    QTest::newRow("Delete") << QByteArray("BBSupp") << QStringLiteral("Erreur E/S 21.");
+    QTest::newRow("Rename") << QByteArray("BBRen") << QStringLiteral("Erreur E/S 21.");
+    QTest::newRow("Execute") << QByteArray("BBExec") << QStringLiteral("Erreur E/S 21.");
+    QTest::newRow("reading the folder again after a command") << QByteArray("reread") << QString();
+    QTest::newRow("opening a folder") << QByteArray("open") << QStringLiteral("Erreur E/S 21.");
+    QTest::newRow("Verify, then Stop") << QByteArray("stop") << QString();
+    QTest::newRow("Verify, then closing the window") << QByteArray("close") << QString();
 }
 
-// The window lists T:\sub; then the volume at that path stops answering (a
-// silent volume mounted over sub). The dates of its files still show, read
-// through the folder held. The commands first check that the folder at the
-// path is still the one shown: that check must fail as not ready within the
-// time limit, through the failure box, and nothing be deleted, renamed or
-// opened.
-void TestMainWindow::commandsInAFolderWhoseVolumeStoppedAnsweringFailAsNotReady()
+// A volume stops answering (a FUSE volume whose server is silent): over one
+// file of the folder shown ("click"), over the folder shown (the commands,
+// reading it again), over a sub-folder ("open") or over the whole drive
+// (Verify).
+// Whatever the window asks of it, the event loop goes on turning, well
+// within the answer time limit, and the outcome is what a user expects:
+// "Unknown" dates, a not-ready box for what the user asked to change or open,
+// a list that leaves the folder, a Verify that stops or closes at once.
+void TestMainWindow::windowGoesOnWhileAVolumeIsSilent()
 {
-    QFETCH(QByteArray, button);
+    QFETCH(QByteArray, operation);
+    QFETCH(QString, failureBox);
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         QSKIP("no /dev/fuse here to stand in for a volume that no longer answers");
     Fixture f;
-    SilentFuseMount silent(f.drive.host("sub"));
+    f.drive.makeDir("sub/dead");
+    f.files()->readAgain();
+    const QByteArray silentAt = operation == "click"  ? "sub/b.txt"
+        : operation == "open"                         ? "sub/dead"
+        : operation == "stop" || operation == "close" ? ""
+                                                      : "sub";
+    if (silentAt.isEmpty()) {
+        f.form->show();
+        QTRY_COMPARE(f.dirs()->directory(), f.drive.path()); // the activation moves to the root
+    }
+    const auto root = silentAt.endsWith(".txt") ? SilentFuseMount::Root::File : SilentFuseMount::Root::Folder;
+    SilentFuseMount silent(f.drive.host(silentAt), root);
     if (!silent.isMounted())
         QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
-    const ShortAnswerTimeLimit limit;
+    const AnswerTimeLimit limit(std::chrono::milliseconds(1500));
     f.dialogs.answers.enqueue(sys::Answer::Ok); // Delete's question
     f.dialogs.inputAnswers.enqueue(QStringLiteral("renamed")); // Rename's new name
-
     SilenceWatchdog watchdog(silent);
-    f.clickFile(QStringLiteral("b.txt"));
-    const QString modified = f.text("Label2");
-    QTest::mouseClick(f.control<QPushButton>(button.constData()), Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    EventLoopWatch watch;
+
+    if (operation == "click") {
+        f.clickFile(QStringLiteral("b.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.text("Label2"), QStringLiteral(" Modified      : Unknown"), 5000);
+        QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("b.txt"));
+    } else if (operation == "reread") {
+        f.dialogs.inputAnswers.clear();
+        f.dialogs.inputAnswers.enqueue(QStringLiteral(" ")); // a blank new name: only the list is read again
+        f.files()->setCurrentRow(f.files()->rowOf(QStringLiteral("c.txt")));
+        QTest::mouseClick(f.control<QPushButton>("BBRen"), Qt::LeftButton);
+        QVERIFY(f.files()->isReading());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.files()->isReading(), 5000);
+        QCOMPARE(f.files()->count(), 0); // the folder could not be read again: nothing to act on
+    } else if (operation == "open") {
+        f.dirs()->setDirectory(f.drive.path("sub\\dead"));
+        QCOMPARE(f.dirs()->directory(), f.drive.path("sub"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.dirs()->isWaiting(), 5000);
+        QCOMPARE(f.dirs()->directory(), f.drive.path("sub"));
+    } else if (operation == "stop" || operation == "close") {
+        QTest::mouseClick(f.control<QPushButton>("BBVerif"), Qt::LeftButton);
+        QTest::qWait(100);
+        if (operation == "stop")
+            QTest::mouseClick(f.form->findChild<QPushButton *>(QStringLiteral("VerifyStop")), Qt::LeftButton);
+        else
+            f.form->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.form->isWalking(), 500);
+        QCOMPARE(f.form->isVisible(), operation == "stop");
+        QVERIFY2(clock.elapsed() < 1000, "the walk was waited for");
+    } else {
+        f.clickFile(QStringLiteral("b.txt"));
+        QTest::mouseClick(f.control<QPushButton>(operation.constData()), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !f.dialogs.messages.isEmpty() && f.dialogs.messages.last().kind == sys::MessageKind::Failure, 5000);
+    }
+    const qint64 longestGap = watch.longestGapMs();
     const bool waitedForTheVolume = watchdog.stop();
-    silent.closeConnection(); // the check left behind ends
-    QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::CheckFolder, f.drive.letter()));
+    silent.closeConnection(); // what is left behind ends
+    QTRY_VERIFY(sys::requestsAwaitingAnswer() == 0);
 
     QVERIFY2(!waitedForTheVolume, "the window waited on a volume that does not answer");
-    QCOMPARE(modified, QStringLiteral(" Modified      : Tuesday   01/12/2026"));
-    QVERIFY(!f.dialogs.messages.isEmpty());
-    QCOMPARE(f.dialogs.messages.last().kind, sys::MessageKind::Failure);
-    QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Erreur E/S 21."));
-    const int held = f.files()->folder().fd();
-    QCOMPARE(faccessat(held, "b.txt", F_OK, AT_SYMLINK_NOFOLLOW), 0);
-    QVERIFY(faccessat(held, "renamed.txt", F_OK, AT_SYMLINK_NOFOLLOW) != 0);
+    QVERIFY2(longestGap < 300, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestGap)));
+    QStringList failures;
+    for (const auto &message : f.dialogs.messages) {
+        if (message.kind == sys::MessageKind::Failure)
+            failures << message.text;
+    }
+    QCOMPARE(failures, failureBox.isEmpty() ? QStringList() : QStringList{failureBox});
     QVERIFY(f.shell.opened.isEmpty());
-    QVERIFY(f.files()->rowOf(QStringLiteral("b.txt")) >= 0);
 }
 
 void TestMainWindow::nameThatIsNotUtf8IsShownAndDated()

@@ -74,7 +74,7 @@ void TestFileCommands::rename()
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(typed);
 
-    QCOMPARE(filecmds::askAndRename(sys::FolderHandle(drive.path()), drive.path(oldName), dialogs),
+    QCOMPARE(filecmds::askAndRename(sys::FolderHandle(drive.path()).listed(), drive.path(oldName), dialogs),
              ListChange::ReadAgain);
     QCOMPARE(dialogs.inputs.size(), 1);
     QCOMPARE(dialogs.inputs[0].caption, QStringLiteral("New name of ") + sys::displayName(oldName));
@@ -95,8 +95,9 @@ void TestFileCommands::renameOntoTakenNameKeepsBothFiles()
     drive.makeFile("b.txt", "second");
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(QStringLiteral("b"));
-    QVERIFY_THROWS_EXCEPTION(sys::PlatformError,
-                             filecmds::askAndRename(sys::FolderHandle(drive.path()), drive.path("a.txt"), dialogs));
+    QVERIFY_THROWS_EXCEPTION(
+        sys::PlatformError,
+        filecmds::askAndRename(sys::FolderHandle(drive.path()).listed(), drive.path("a.txt"), dialogs));
     QCOMPARE(contentOf(drive.host("a.txt")), QByteArray("first"));
     QCOMPARE(contentOf(drive.host("b.txt")), QByteArray("second"));
 }
@@ -106,7 +107,8 @@ void TestFileCommands::renameCancelledChangesNothing()
     TempDrive drive;
     drive.makeFile("a.txt");
     FakeDialogs dialogs; // no answer: cancelled
-    QCOMPARE(filecmds::askAndRename(sys::FolderHandle(drive.path()), drive.path("a.txt"), dialogs), ListChange::None);
+    QCOMPARE(filecmds::askAndRename(sys::FolderHandle(drive.path()).listed(), drive.path("a.txt"), dialogs),
+             ListChange::None);
     QVERIFY(exists(drive.host("a.txt")));
 }
 
@@ -114,7 +116,7 @@ void TestFileCommands::renameWithNothingSelected()
 {
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(QStringLiteral("x"));
-    QCOMPARE(filecmds::askAndRename(sys::FolderHandle(), QByteArray(), dialogs), ListChange::ReadAgain);
+    QCOMPARE(filecmds::askAndRename(sys::ListedFolder(), QByteArray(), dialogs), ListChange::ReadAgain);
     QCOMPARE(dialogs.inputs[0].caption, QStringLiteral("New name of "));
 }
 
@@ -124,8 +126,8 @@ void TestFileCommands::deleteAsksFirstWhenConfirmationIsOn()
     drive.makeFile("a.txt");
     FakeDialogs dialogs;
     dialogs.answers.enqueue(sys::Answer::Ok);
-    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.path()), drive.path("a.txt"), filecmds::Confirm::Yes,
-                                        dialogs),
+    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.path()).listed(), drive.path("a.txt"),
+                                        filecmds::Confirm::Yes, dialogs),
              ListChange::ReadAgain);
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages[0].kind, sys::MessageKind::Confirmation);
@@ -140,8 +142,8 @@ void TestFileCommands::deleteCancelledChangesNothing()
     drive.makeFile("a.txt");
     FakeDialogs dialogs;
     dialogs.answers.enqueue(sys::Answer::Cancel);
-    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.path()), drive.path("a.txt"), filecmds::Confirm::Yes,
-                                        dialogs),
+    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.path()).listed(), drive.path("a.txt"),
+                                        filecmds::Confirm::Yes, dialogs),
              ListChange::None);
     QVERIFY(exists(drive.host("a.txt")));
 }
@@ -151,8 +153,8 @@ void TestFileCommands::deleteWithoutConfirmation()
     TempDrive drive;
     drive.makeFile("a.txt");
     FakeDialogs dialogs;
-    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.path()), drive.path("a.txt"), filecmds::Confirm::No,
-                                        dialogs),
+    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.path()).listed(), drive.path("a.txt"),
+                                        filecmds::Confirm::No, dialogs),
              ListChange::ReadAgain);
     QVERIFY(dialogs.messages.isEmpty());
     QVERIFY(!exists(drive.host("a.txt")));
@@ -188,7 +190,7 @@ void TestFileCommands::refusalsReportThePlatformError()
     chmod(drive.host("read-only.txt").constData(), 0444);
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(typed);
-    const sys::FolderHandle folder(drive.path());
+    const sys::ListedFolder folder = sys::FolderHandle(drive.path()).listed();
     try {
         if (typed.isEmpty())
             filecmds::confirmAndDelete(folder, drive.path(name), filecmds::Confirm::Yes, dialogs);
@@ -232,7 +234,7 @@ void TestFileCommands::folderSwappedWhileDialogIsOpen()
     QFETCH(QString, typed);
     TempDrive drive;
     makeShownAndPrivateReports(drive);
-    const sys::FolderHandle listed(drive.path("w\\sub"));
+    const sys::ListedFolder listed = sys::FolderHandle(drive.path("w\\sub")).listed();
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(typed);
     dialogs.whileOpen = [&] {
@@ -275,14 +277,14 @@ void TestFileCommands::executeHandsTheOpenerTheHostPathUnchanged()
     TempDrive drive;
     drive.makeFile(name);
     FakeShell shell;
-    filecmds::RunFile(sys::FolderHandle(drive.path()), drive.path(name), shell);
+    filecmds::RunFile(sys::FolderHandle(drive.path()).listed(), drive.path(name), shell);
     QCOMPARE(shell.opened, QList<QByteArray>{drive.host(name)});
 }
 
 void TestFileCommands::executeWithNothingSelectedStartsNothing()
 {
     FakeShell shell;
-    filecmds::RunFile(sys::FolderHandle(), QByteArray(), shell);
+    filecmds::RunFile(sys::ListedFolder(), QByteArray(), shell);
     QVERIFY(shell.opened.isEmpty());
 }
 
@@ -301,7 +303,7 @@ void TestFileCommands::executeInAFolderReplacedAfterListing()
     QFETCH(QByteArray, putInItsPlace);
     TempDrive drive;
     makeShownAndPrivateReports(drive);
-    const sys::FolderHandle listed(drive.path("w\\sub"));
+    const sys::ListedFolder listed = sys::FolderHandle(drive.path("w\\sub")).listed();
     QCOMPARE(::rename(drive.host("w/sub").constData(), drive.host("w/moved").constData()), 0);
     if (putInItsPlace.isEmpty()) {
         drive.makeDir("w/sub");

@@ -12,9 +12,11 @@ class FakeShell : public sys::Shell
 {
 public:
     QList<QByteArray> opened;
-    bool open(const QByteArray &hostPath) override
+    QList<QByteArray> workingDirectories; // where each was started
+    bool open(const QByteArray &hostPath, const QByteArray &workingDirectory) override
     {
         opened.append(hostPath);
+        workingDirectories.append(workingDirectory);
         return true;
     }
 };

@@ -104,15 +104,18 @@ private:
     std::thread m_thread;
 };
 
-// Shortens the answer time limit while a test waits on a silent volume, and
-// restores it afterwards, however the test ends.
-class ShortAnswerTimeLimit
+// Sets the answer time limit while a test waits on a silent volume (short by
+// default), and restores it afterwards, however the test ends.
+class AnswerTimeLimit
 {
 public:
-    ShortAnswerTimeLimit() { sys::setAnswerTimeLimit(std::chrono::milliseconds(50)); }
-    ~ShortAnswerTimeLimit() { sys::setAnswerTimeLimit(sys::DefaultAnswerTimeLimit); }
-    ShortAnswerTimeLimit(const ShortAnswerTimeLimit &) = delete;
-    ShortAnswerTimeLimit &operator=(const ShortAnswerTimeLimit &) = delete;
+    explicit AnswerTimeLimit(std::chrono::milliseconds limit = std::chrono::milliseconds(50))
+    {
+        sys::setAnswerTimeLimit(limit);
+    }
+    ~AnswerTimeLimit() { sys::setAnswerTimeLimit(sys::DefaultAnswerTimeLimit); }
+    AnswerTimeLimit(const AnswerTimeLimit &) = delete;
+    AnswerTimeLimit &operator=(const AnswerTimeLimit &) = delete;
 };
 
 } // namespace testsupport

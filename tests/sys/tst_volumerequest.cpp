@@ -7,10 +7,12 @@
 #include "sys/volumerequest.h"
 
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <future>
 #include <memory>
+#include <thread>
 
 using sys::VolumeRequest;
 
@@ -59,6 +61,8 @@ private slots:
     void requestThatDoesNotAnswerFailsAsNotReady();
     void stuckRequestHoldsUpOnlyItsKindOnItsDrive_data();
     void stuckRequestHoldsUpOnlyItsKindOnItsDrive();
+    void askLaterAnswersOnceThroughTheEventLoop_data();
+    void askLaterAnswersOnceThroughTheEventLoop();
 };
 
 void TestVolumeRequest::cleanup()
@@ -118,6 +122,60 @@ void TestVolumeRequest::stuckRequestHoldsUpOnlyItsKindOnItsDrive()
     QTRY_VERIFY(!sys::isWaiting(VolumeRequest::ReadDates, 'T'));
     QCOMPARE(ran->load(), !heldUp);
     QCOMPARE(failure, heldUp ? NotReady : QString());
+}
+
+void TestVolumeRequest::askLaterAnswersOnceThroughTheEventLoop_data()
+{
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<bool>("atOnce");
+    QTest::addColumn<QString>("answer"); // "7", a failure's text, or empty: never answered
+    QTest::newRow("answers at once: before askLater returns") << "quick" << true << "7";
+    QTest::newRow("answers after the quick wait: through the event loop") << "slow" << false << "7";
+    QTest::newRow("fails: the failure is the answer") << "fails" << true << "Erreur E/S 3";
+    QTest::newRow("never answers: not ready at the time limit") << "silent" << false << NotReady;
+    QTest::newRow("receiver gone first: nothing is called") << "receiver gone" << false << "";
+}
+
+// The window's way of asking: it never waits on the volume longer than the
+// quick wait, and gets exactly one answer, on its own thread.
+void TestVolumeRequest::askLaterAnswersOnceThroughTheEventLoop()
+{
+    QFETCH(QString, volume);
+    QFETCH(bool, atOnce);
+    QFETCH(QString, answer);
+    sys::setAnswerTimeLimit(std::chrono::milliseconds(300));
+    Gate gate;
+    const auto ask = [&]() -> std::function<int()> {
+        if (volume == "quick")
+            return [] { return 7; };
+        if (volume == "slow")
+            return [] {
+                std::this_thread::sleep_for(3 * sys::QuickAnswerWait);
+                return 7;
+            };
+        if (volume == "fails")
+            return []() -> int { throw sys::ioError(sys::win32::PathNotFound); };
+        return gate.request();
+    }();
+    auto receiver = std::make_unique<QObject>();
+    QStringList answers;
+    const QThread *const mainThread = QThread::currentThread();
+    bool onReceiversThread = true;
+    const sys::Answered when =
+        sys::askLater<int>(VolumeRequest::ReadDates, 'T', receiver.get(), ask, [&](const sys::Reply<int> &reply) {
+            onReceiversThread = onReceiversThread && QThread::currentThread() == mainThread;
+            answers << failureOf([&] { answers << QString::number(reply.get()); });
+        });
+    QCOMPARE(when == sys::Answered::AtOnce, atOnce);
+    if (volume == "receiver gone")
+        receiver.reset();
+    QTest::qWait(600); // past the time limit: a second answer would have come by now
+    gate.open();
+    QTRY_VERIFY(!sys::isWaiting(VolumeRequest::ReadDates, 'T'));
+    answers.removeAll(QString()); // failureOf's empty text for an answer
+    QCOMPARE(answers, answer.isEmpty() ? QStringList() : QStringList{answer});
+    QVERIFY(onReceiversThread);
+    QCOMPARE(sys::requestsAwaitingAnswer(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestVolumeRequest)

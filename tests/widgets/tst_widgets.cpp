@@ -119,8 +119,7 @@ void TestWidgets::changingDirectoryInformsFileListAndLabel()
     list.setDirectory(drive.path("a"));
     QCOMPARE(changed.count(), 1); // the same directory changes nothing
     char buffer[4096];
-    QCOMPARE(QByteArray(getcwd(buffer, sizeof buffer)), drive.host("a"));
-    chdir("/");
+    QVERIFY2(!QByteArray(getcwd(buffer, sizeof buffer)).startsWith(drive.host()), "the folder shown is not held");
 }
 
 void TestWidgets::pathLabelIsShortenedFromTheFront()
@@ -245,14 +244,18 @@ void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
         }
     });
     QStringList reported;
-    connect(&drives, &widgets::DriveComboBox::failed, this, [&](const std::exception_ptr &failure) {
+    const auto report = [&](const std::exception_ptr &failure) {
         try {
             std::rethrow_exception(failure);
         } catch (const sys::PlatformError &error) {
             reported << error.text();
         }
-    });
+    };
+    // The drive's folder answers later, if ever: the list reports the failure then.
+    connect(&drives, &widgets::DriveComboBox::failed, this, report);
+    connect(&list, &widgets::DirectoryListBox::failed, this, report);
     emit drives.activated(drives.findData(int('N')));
+    QTRY_VERIFY(!list.isWaiting());
     {
         const std::lock_guard lock(mutex);
         ended = true;

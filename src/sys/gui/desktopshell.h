@@ -10,9 +10,9 @@ class DesktopShell : public Shell
 {
 public:
     // Starts xdg-open with the path as its one argument (the path's bytes as
-    // they are, so names that are not UTF-8 open too), without a shell, and
-    // does not wait for it.
-    bool open(const QByteArray &hostPath) override;
+    // they are, so names that are not UTF-8 open too), without a shell, in
+    // the working directory given, and does not wait for it.
+    bool open(const QByteArray &hostPath, const QByteArray &workingDirectory) override;
 };
 
 } // namespace sys::gui

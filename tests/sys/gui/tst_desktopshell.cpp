@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop opener hands the path to xdg-open as one argument, byte for
-// byte, without a command interpreter: a stand-in xdg-open records what it got.
+// byte, without a command interpreter, and starts it in the folder given:
+// a stand-in xdg-open records what it got and where it started.
 #include "sys/gui/desktopshell.h"
 #include "sys/gui/qtdialogs.h"
 
@@ -33,21 +34,23 @@ void TestDesktopShell::pathArrivesAsOneArgument()
     const QString record = bin.filePath(QStringLiteral("record"));
     QFile opener(bin.filePath(QStringLiteral("xdg-open")));
     QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\nprintf '%s|' \"$#\" > \"$RECORD.tmp\"; printf '%s' \"$1\" >> \"$RECORD.tmp\"; "
-                 "mv \"$RECORD.tmp\" \"$RECORD\"\n");
+    opener.write("#!/bin/sh\nprintf '%s|%s|' \"$(pwd)\" \"$#\" > \"$RECORD.tmp\"; printf '%s' \"$1\" >> "
+                 "\"$RECORD.tmp\"; mv \"$RECORD.tmp\" \"$RECORD\"\n");
     opener.close();
     opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
     qputenv("RECORD", QFile::encodeName(record));
 
+    QTemporaryDir shownFolder;
+    const QByteArray workingDirectory = QFile::encodeName(shownFolder.path());
     sys::gui::DesktopShell shell;
-    QVERIFY(shell.open(path));
+    QVERIFY(shell.open(path, workingDirectory));
     qputenv("PATH", oldPath);
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(record); }, 5000));
     QFile recorded(record);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
-    QCOMPARE(recorded.readAll(), "1|" + path);
+    QCOMPARE(recorded.readAll(), workingDirectory + "|1|" + path);
     QVERIFY(!QFile::exists(QStringLiteral("pwned")));
 }
 
