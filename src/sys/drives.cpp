@@ -3,6 +3,8 @@
 
 #include "sys/errors.h"
 
+#include <algorithm>
+
 namespace sys {
 
 namespace {
@@ -12,9 +14,28 @@ bool isUnder(const QByteArray &path, const QByteArray &folder)
     return path == folder || path.startsWith(folder + '/');
 }
 
+// The mount points of the volumes as the mount table last showed them, to
+// tell a volume that went away from a drive set by hand.
+QList<QByteArray> &lastMounted()
+{
+    static QList<QByteArray> mountPoints;
+    return mountPoints;
+}
+
+void rememberMounted(const QList<Drive> &system)
+{
+    lastMounted().clear();
+    for (const Drive &drive : system)
+        lastMounted().append(drive.mountPoint);
+}
+
 QList<Drive> &driveTable()
 {
-    static QList<Drive> table = readSystemDrives();
+    static QList<Drive> table = [] {
+        QList<Drive> system = readSystemDrives();
+        rememberMounted(system);
+        return system;
+    }();
     return table;
 }
 
@@ -42,7 +63,34 @@ void setDrives(const QList<Drive> &table)
 
 void reloadDrives()
 {
-    setDrives(keepLetters(drives(), readSystemDrives()));
+    const QList<Drive> system = readSystemDrives();
+    setDrives(keepLetters(drives(), system));
+    rememberMounted(system);
+}
+
+QList<char> followMountTable()
+{
+    const QList<Drive> before = drives();
+    const QList<Drive> system = readSystemDrives();
+    QList<Drive> table = keepLetters(before, system);
+    QList<char> gone;
+    for (const Drive &drive : before) {
+        const bool stillThere = std::any_of(table.cbegin(), table.cend(), [&](const Drive &d) {
+            return d.letter == drive.letter && d.mountPoint == drive.mountPoint;
+        });
+        if (stillThere)
+            continue;
+        const bool wasMounted = lastMounted().contains(drive.mountPoint);
+        const bool letterFree =
+            std::none_of(table.cbegin(), table.cend(), [&](const Drive &d) { return d.letter == drive.letter; });
+        if (wasMounted || !letterFree)
+            gone.append(drive.letter);
+        else
+            table.append(drive); // a drive set by hand, not a mounted volume: it stays
+    }
+    setDrives(table);
+    rememberMounted(system);
+    return gone;
 }
 
 std::optional<Drive> driveOf(char letter)

@@ -17,6 +17,10 @@ void setDrives(const QList<Drive> &table);
 // Reads mountinfo again: volumes still mounted keep their letters, new ones
 // take the lowest free letter.
 void reloadDrives();
+// The same when the mount table has changed: volumes unmounted since are
+// dropped (their letters are returned), new ones take the lowest free
+// letters, and drives that are not mounted volumes (set by hand) stay.
+QList<char> followMountTable();
 
 // The drive with this letter (either case), or none.
 std::optional<Drive> driveOf(char letter);

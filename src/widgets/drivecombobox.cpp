@@ -5,11 +5,17 @@
 #include "widgets/directorylistbox.h"
 #include "widgets/glyphs.h"
 
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace widgets {
 
 DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
 {
     fillDrives();
+    watchMountTable();
     connect(this, &QComboBox::activated, this, [this](int index) {
         try {
             setDrive(char(itemData(index).toInt()));
@@ -46,6 +52,40 @@ void DriveComboBox::fillDrives()
     clear();
     for (const sys::Drive &drive : sys::drives())
         addItem(glyphs::drive(drive.kind), entryText(drive), int(drive.letter));
+}
+
+// The kernel marks the mount table as changed, for poll(), whenever a volume
+// is mounted or unmounted anywhere the process can see.
+void DriveComboBox::watchMountTable()
+{
+    const int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return; // no table to watch: the list follows when it opens
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Exception, this);
+    connect(notifier, &QSocketNotifier::activated, this, &DriveComboBox::followMountTable);
+    connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
+}
+
+void DriveComboBox::followMountTable()
+{
+    const char shown = drive();
+    const QList<char> gone = sys::followMountTable();
+    fillDrives();
+    for (char letter : gone)
+        m_lastDirectory.remove(letter);
+    if (!gone.contains(shown)) {
+        selectEntryOf(shown);
+        return;
+    }
+    if (!m_dirList || sys::drives().isEmpty())
+        return;
+    // The drive shown went away: the lists leave it for the first drive. A
+    // failure there is not the user's doing and shows no box.
+    try {
+        setDrive(sys::drives().first().letter);
+    } catch (const sys::PlatformError &) {
+        selectEntryOf(sys::drives().first().letter);
+    }
 }
 
 void DriveComboBox::showPopup()

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The drive selector: one entry per drive, with a glyph for its kind. Picking
 // a drive moves the linked directory list to that drive's last directory.
+// The selector follows the mount table: a volume mounted shows up, and one
+// that goes away (unmounted, ejected) is dropped, the lists leaving it for
+// the first drive, quietly.
 #pragma once
 
 #include "sys/drives.h"
@@ -45,6 +48,8 @@ protected:
 
 private:
     void fillDrives();
+    void watchMountTable();
+    void followMountTable();
     void selectEntryOf(char letter);
     void followDirectoryList();
     void enterNearest(const QByteArray &remembered);

@@ -25,12 +25,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +186,7 @@ private slots:
     void fileRemovedSinceListingGivesUnknownLines();
     void dateLinesShowTheFileOfTheFolderShown_data();
     void dateLinesShowTheFileOfTheFolderShown();
+    void shownDriveCanBeUnmountedAndIsDropped();
     void windowGoesOnWhileAVolumeIsSilent_data();
     void windowGoesOnWhileAVolumeIsSilent();
     void nameThatIsNotUtf8IsShownAndDated();
@@ -789,6 +792,45 @@ void TestMainWindow::dateLinesShowTheFileOfTheFolderShown()
     QCOMPARE(f.text("Label2"), modified);
     QCOMPARE(f.text("Label3"), accessed);
     QCOMPARE(f.text("Label1"), QStringLiteral(" Created       : Unknown"));
+}
+
+// A volume mounted while the window runs shows up as a drive; once a folder
+// of it is shown and a file of it clicked, it can still be unmounted (the
+// window holds nothing on it), and then the selector drops it and the lists
+// leave it for the first drive, without a box.
+void TestMainWindow::shownDriveCanBeUnmountedAndIsDropped()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting a volume needs root");
+    Fixture f;
+    QTemporaryDir mountPoint;
+    const QByteArray host = QFile::encodeName(mountPoint.path());
+    if (mount("folvik-test", host.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
+        QSKIP("this machine refuses to mount a tmpfs");
+    const auto driveOfMount = [&]() -> char {
+        for (const sys::Drive &drive : sys::drives()) {
+            if (drive.mountPoint == host)
+                return drive.letter;
+        }
+        return '\0';
+    };
+    QTRY_VERIFY2(driveOfMount() != '\0', "the new volume shows up as a drive");
+    const char letter = driveOfMount();
+    auto *selector = f.control<widgets::DriveComboBox>("DriveComboBox1");
+    QVERIFY(selector->findData(int(letter)) >= 0);
+    QCOMPARE(mkdir((host + "/folder").constData(), 0755), 0);
+    QCOMPARE(close(open((host + "/folder/file.txt").constData(), O_WRONLY | O_CREAT, 0644)), 0);
+    f.dirs()->setDirectory(QByteArray(1, letter) + ":\\folder");
+    f.clickFile(QStringLiteral("file.txt"));
+    QVERIFY(f.text("Label2").startsWith(QLatin1String(" Modified      : ")));
+
+    const int unmounted = umount2(host.constData(), 0);
+    if (unmounted != 0)
+        umount2(host.constData(), MNT_DETACH);
+    QCOMPARE(unmounted == 0 ? QString() : QString::fromLocal8Bit(strerror(errno)), QString());
+    QTRY_COMPARE(selector->findData(int(letter)), -1);
+    QCOMPARE(f.dirs()->directory().left(2), QByteArray(1, sys::drives().first().letter) + ':');
+    QVERIFY(f.dialogs.messages.isEmpty());
 }
 
 // The longest time between two turns of the event loop while it runs: a
