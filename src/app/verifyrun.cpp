@@ -126,7 +126,7 @@ void VerifyRun::start(scan::SurveyArgs args)
 
 // The walk's thread. Even the count of the volume's files waits on the
 // volume, so it is asked here too.
-void VerifyRun::work(const std::shared_ptr<Run> &run, scan::SurveyArgs args, const QByteArray &mountPoint)
+void VerifyRun::work(const std::shared_ptr<Run> &run, const scan::SurveyArgs &args, const QByteArray &mountPoint)
 {
     yieldToTheWindow();
     if (!mountPoint.isEmpty()) {

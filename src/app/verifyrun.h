@@ -64,7 +64,7 @@ signals:
 private:
     struct Run;
 
-    static void work(const std::shared_ptr<Run> &run, scan::SurveyArgs args, const QByteArray &mountPoint);
+    static void work(const std::shared_ptr<Run> &run, const scan::SurveyArgs &args, const QByteArray &mountPoint);
     void showProgress();
     void showWalking(bool walking);
     void end(const Run *run);

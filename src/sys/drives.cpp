@@ -70,7 +70,7 @@ void reloadDrives()
 
 QList<char> followMountTable()
 {
-    const QList<Drive> before = drives();
+    const QList<Drive> &before = drives(); // read before the table is set below
     const QList<Drive> system = readSystemDrives();
     QList<Drive> table = keepLetters(before, system);
     QList<char> gone;
