@@ -181,7 +181,7 @@ bool TreeWalk::nextEntry(Level &level)
         const auto type = static_cast<unsigned char>(record[0]);
         const char *name = record + 1;
         level.next += 2 + std::strlen(name);
-        if (!level.fd.isOpen() && !reopenFromAncestor(m_levels.size() - 1)) {
+        if (!level.fd.isOpen() && reopenFromAncestor(m_levels.size() - 1) != sys::OpenFailure::None) {
             reportUnlisted(m_path);
             break;
         }
@@ -241,14 +241,15 @@ std::optional<OpenDirectory> TreeWalk::openChild(const Level &level)
     return child;
 }
 
-// Opens a directory within the budget: when the process has no descriptor
-// left, every ancestor is closed and the open tried once more.
+// Opens a directory within the budget, never closing `parentFd` to make
+// room: when the process has no descriptor left, every ancestor is closed and
+// the open tried once more.
 sys::OpenedDir TreeWalk::openCounted(int parentFd, const char *name)
 {
-    makeRoomForOne();
+    makeRoomForOne(parentFd);
     sys::OpenedDir opened = sys::openDirectoryAt(parentFd, name);
     if (opened.failure == sys::OpenFailure::NoDescriptors) {
-        closeAncestors();
+        closeAncestors(parentFd);
         opened = sys::openDirectoryAt(parentFd, name);
     }
     if (opened.fd.isOpen())
@@ -257,22 +258,30 @@ sys::OpenedDir TreeWalk::openCounted(int parentFd, const char *name)
 }
 
 // Closes the shallowest open ancestors until one more descriptor fits the
-// budget. The starting directory and the deepest one stay open: the deepest
-// is being read, and the start is where every reopening can begin.
-void TreeWalk::makeRoomForOne()
+// budget, up to the directory `keepFd` that is being opened from. The
+// starting directory and the deepest one stay open: the deepest is being
+// read, and the start is where every reopening can begin.
+void TreeWalk::makeRoomForOne(int keepFd)
 {
     const std::size_t deepest = m_levels.empty() ? 0 : m_levels.size() - 1;
     while (m_openCount >= m_settings.openBudget && m_evictFrom < deepest) {
+        if (m_levels[m_evictFrom].fd.get() == keepFd)
+            break;
         closeLevel(m_levels[m_evictFrom]);
         ++m_evictFrom;
     }
 }
 
-void TreeWalk::closeAncestors()
+// Closes every ancestor but the start, and the directory `keepFd`.
+void TreeWalk::closeAncestors(int keepFd)
 {
-    for (std::size_t index = 1; index + 1 < m_levels.size(); ++index)
-        closeLevel(m_levels[index]);
-    m_evictFrom = m_levels.size() - 1;
+    m_evictFrom = std::max<std::size_t>(m_levels.size(), 2) - 1;
+    for (std::size_t index = 1; index + 1 < m_levels.size(); ++index) {
+        if (m_levels[index].fd.get() == keepFd)
+            m_evictFrom = std::min(m_evictFrom, index);
+        else
+            closeLevel(m_levels[index]);
+    }
 }
 
 void TreeWalk::closeLevel(Level &level)
@@ -300,41 +309,55 @@ bool TreeWalk::reopenThroughDotDot(Level &parent, int childFd)
     return true;
 }
 
-// Opens the directory at `index` again, name by name from the nearest open
-// ancestor, and checks it is still the directory that was listed. Works at
-// any depth, since no path longer than one name is given to the system.
-bool TreeWalk::reopenFromAncestor(std::size_t index)
+// Opens the directory at `index` again, from the nearest open ancestor, and
+// checks it is still the directory that was listed.
+sys::OpenFailure TreeWalk::reopenFromAncestor(std::size_t index)
 {
     std::size_t base = index;
     while (base > 0 && !m_levels[base].fd.isOpen())
         --base;
     if (!m_levels[base].fd.isOpen())
-        return false;
-    sys::DirFd current;
-    for (std::size_t step = base + 1; step <= index; ++step) {
-        const int from = current.isOpen() ? current.get() : m_levels[base].fd.get();
-        sys::OpenedDir opened = openCounted(from, componentOf(step).constData());
-        if (!opened.fd.isOpen())
-            return false;
-        --m_openCount;
-        current = std::move(opened.fd);
-    }
-    sys::TSearchRec self;
-    sys::DirectoryId id;
-    if (!sys::describeDirectory(current.get(), 0, self, id) || id != m_levels[index].id)
-        return false;
-    m_levels[index].fd = std::move(current);
+        return sys::OpenFailure::Refused;
+    sys::DirFd reopened;
+    const sys::OpenFailure failure =
+        openAlong(m_levels[base].fd.get(), pathEndOf(base), pathEndOf(index), m_levels[index].id, reopened);
+    if (failure != sys::OpenFailure::None)
+        return failure;
+    m_levels[index].fd = std::move(reopened);
     ++m_openCount;
-    m_evictFrom = std::min(m_evictFrom, index);
-    return true;
+    m_evictFrom = std::min(m_evictFrom, std::max<std::size_t>(index, 1));
+    return sys::OpenFailure::None;
 }
 
-// The name of the directory at `index` within its parent, from the walk's path.
-QByteArray TreeWalk::componentOf(std::size_t index) const
+// Opens the directory whose drive path is m_path up to `to`, name by name
+// from the open directory `baseFd` whose path ends at `from`, never through a
+// link, and checks it is the directory `id`. Works at any depth, since no
+// path longer than one name is given to the system. The descriptor is not
+// counted against the budget.
+sys::OpenFailure TreeWalk::openAlong(int baseFd, qsizetype from, qsizetype to, const sys::DirectoryId &id,
+                                     sys::DirFd &opened)
 {
-    const qsizetype start = m_levels[index].parentPathLength + 1;
-    const qsizetype end = index + 1 < m_levels.size() ? m_levels[index + 1].parentPathLength : m_path.size();
-    return m_path.mid(start, end - start);
+    const QByteArrayList names = from < to ? m_path.mid(from + 1, to - from - 1).split('\\') : QByteArrayList{"."};
+    sys::DirFd current;
+    for (const QByteArray &name : names) {
+        sys::OpenedDir next = openCounted(current.isOpen() ? current.get() : baseFd, name.constData());
+        if (!next.fd.isOpen())
+            return next.failure;
+        --m_openCount;
+        current = std::move(next.fd);
+    }
+    sys::TSearchRec self;
+    sys::DirectoryId found;
+    if (!sys::describeDirectory(current.get(), 0, self, found) || found != id)
+        return sys::OpenFailure::Gone; // moved or replaced since it was listed
+    opened = std::move(current);
+    return sys::OpenFailure::None;
+}
+
+// Where the drive path of the directory at `index` ends in m_path.
+qsizetype TreeWalk::pathEndOf(std::size_t index) const
+{
+    return index + 1 < m_levels.size() ? m_levels[index + 1].parentPathLength : m_path.size();
 }
 
 void TreeWalk::reportUnlisted(const QByteArray &path) const

@@ -71,12 +71,14 @@ private:
     void enter();
     std::optional<OpenDirectory> openChild(const Level &level);
     sys::OpenedDir openCounted(int parentFd, const char *name);
-    void makeRoomForOne();
-    void closeAncestors();
+    void makeRoomForOne(int keepFd);
+    void closeAncestors(int keepFd);
     void closeLevel(Level &level);
     bool reopenThroughDotDot(Level &parent, int childFd);
-    bool reopenFromAncestor(std::size_t index);
-    QByteArray componentOf(std::size_t index) const;
+    sys::OpenFailure reopenFromAncestor(std::size_t index);
+    sys::OpenFailure openAlong(int baseFd, qsizetype from, qsizetype to, const sys::DirectoryId &id,
+                               sys::DirFd &opened);
+    qsizetype pathEndOf(std::size_t index) const;
     void reportUnlisted(const QByteArray &path) const;
 
     WalkSettings m_settings;
