@@ -90,7 +90,12 @@ std::optional<OpenDirectory> openStartAt(const WalkStart &start, std::uint32_t m
 
 TreeWalk::TreeWalk(const WalkSettings &settings, const TScanFunc &visit, const TUnlistedFunc &unlisted,
                    const std::atomic<bool> *stop, WorkSharing *sharing)
-    : m_settings(settings), m_visit(visit), m_unlisted(unlisted), m_stop(stop), m_sharing(sharing)
+    : m_settings(settings)
+    , m_visit(visit)
+    , m_unlisted(unlisted)
+    , m_stop(stop)
+    , m_sharing(sharing)
+    , m_root(sharing ? sharing->root() : WalkRoot{})
 {
 }
 
@@ -102,6 +107,8 @@ Visit TreeWalk::walk(const QByteArray &path, OpenDirectory start)
     m_levels.clear();
     m_openCount = 0;
     m_evictFrom = 1;
+    if (!start.fd.isOpen() && !openGivenBack(start))
+        return Visit::Continue;
     if (!pushLevel(std::move(start), path.size()))
         return Visit::Continue;
     while (!m_levels.empty()) {
@@ -241,15 +248,38 @@ std::optional<OpenDirectory> TreeWalk::openChild(const Level &level)
     return child;
 }
 
+// Opens a directory whose descriptor the work queue gave back while it
+// waited, name by name from the root, and checks that it is still the
+// directory that was listed: one moved or replaced meanwhile is reported and
+// not walked. The descriptor is not counted yet: pushLevel counts it.
+bool TreeWalk::openGivenBack(OpenDirectory &start)
+{
+    sys::DirFd reopened;
+    const sys::OpenFailure failure = m_root.fd < 0
+        ? sys::OpenFailure::Refused
+        : openAlong(m_root.fd, m_root.pathLength, m_path.size(), start.id, reopened);
+    if (failure != sys::OpenFailure::None) {
+        reportUnlisted(m_path);
+        return false;
+    }
+    start.fd = std::move(reopened);
+    return true;
+}
+
 // Opens a directory within the budget, never closing `parentFd` to make
 // room: when the process has no descriptor left, every ancestor is closed and
-// the open tried once more.
+// the open tried once more, then the directories waiting in the work queue
+// give theirs back and it is tried a last time.
 sys::OpenedDir TreeWalk::openCounted(int parentFd, const char *name)
 {
     makeRoomForOne(parentFd);
     sys::OpenedDir opened = sys::openDirectoryAt(parentFd, name);
     if (opened.failure == sys::OpenFailure::NoDescriptors) {
         closeAncestors(parentFd);
+        opened = sys::openDirectoryAt(parentFd, name);
+    }
+    if (opened.failure == sys::OpenFailure::NoDescriptors && m_sharing) {
+        m_sharing->giveBackDescriptors();
         opened = sys::openDirectoryAt(parentFd, name);
     }
     if (opened.fd.isOpen())

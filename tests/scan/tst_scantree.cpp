@@ -3,6 +3,7 @@
 // must not break it (links back up, unreadable folders, very deep paths).
 #include "scan/scantree.h"
 #include "scan/scantreeparallel.h"
+#include "scan/treewalk.h"
 #include "support/tempdrive.h"
 
 #include <QTest>
@@ -223,6 +224,21 @@ QByteArray parallelSurvey(const QByteArray &root, std::uint32_t mask, int thread
     return sorted(log).join('\n') + "\nvotes: " + votes;
 }
 
+// What a worker of the parallel walk has when it takes a folder whose
+// descriptor the queue gave back: the walk's root, and nobody to share with.
+class RootOnly : public scan::detail::WorkSharing
+{
+public:
+    explicit RootOnly(scan::detail::WalkRoot root) : m_root(root) { }
+    bool wantsWork() const override { return false; }
+    void share(QByteArray, scan::detail::OpenDirectory) override { }
+    scan::detail::WalkRoot root() const override { return m_root; }
+    void giveBackDescriptors() override { }
+
+private:
+    scan::detail::WalkRoot m_root;
+};
+
 } // namespace
 
 class TestScanTree : public QObject
@@ -239,6 +255,8 @@ private slots:
     void unreadableDirectoryIsPassedOver();
     void startThatCannotBeListedIsReported();
     void veryDeepTreeIsWalkedToTheEnd();
+    void folderGivenBackIsCheckedWhenOpenedAgain_data();
+    void folderGivenBackIsCheckedWhenOpenedAgain();
     void closedAncestorsAreOpenedAgain_data();
     void closedAncestorsAreOpenedAgain();
     void parallelWalkSeesWhatOneThreadSees_data();
@@ -425,6 +443,55 @@ void TestScanTree::veryDeepTreeIsWalkedToTheEnd()
     const QByteArray expected = "folders=" + QByteArray::number(Depth) + " bottom=1 after=1 unlisted=";
     QCOMPARE(oneThread, expected);
     QCOMPARE(fourThreads, expected);
+}
+
+// A folder waiting for a worker gives its descriptor back when descriptors
+// run short; the worker that takes it opens it again by its path, and must
+// walk it only if it is still the folder that was met there.
+void TestScanTree::folderGivenBackIsCheckedWhenOpenedAgain_data()
+{
+    QTest::addColumn<QByteArrayList>("renames"); // from, to (relative to the drive), in turn
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("unchanged: walked") << QByteArrayList{} << QByteArray("T:\\a\\b|f unlisted=");
+    QTest::newRow("moved away: reported") << QByteArrayList{"a/b", "moved"} << QByteArray("unlisted=T:\\a\\b");
+    QTest::newRow("another folder in its place: reported, not walked")
+        << QByteArrayList{"a/b", "moved", "other/b", "a/b"} << QByteArray("unlisted=T:\\a\\b");
+    QTest::newRow("its parent replaced by a folder alike: reported, not walked")
+        << QByteArrayList{"a", "a-old", "other", "a"} << QByteArray("unlisted=T:\\a\\b");
+}
+
+void TestScanTree::folderGivenBackIsCheckedWhenOpenedAgain()
+{
+    QFETCH(QByteArrayList, renames);
+    QFETCH(QByteArray, expected);
+    TempDrive drive;
+    for (const char *dir : {"a", "a/b", "other", "other/b"})
+        drive.makeDir(dir);
+    drive.makeFile("a/b/f");
+    drive.makeFile("other/b/g");
+    // The folder as the worker that met it recorded it, without its descriptor.
+    scan::detail::OpenDirectory met;
+    const int metFd = open(drive.host("a/b").constData(), O_RDONLY | O_DIRECTORY);
+    sys::TSearchRec self;
+    QVERIFY(sys::describeDirectory(metFd, 0, self, met.id));
+    close(metFd);
+    for (qsizetype i = 0; i + 1 < renames.size(); i += 2)
+        QCOMPARE(rename(drive.host(renames[i]).constData(), drive.host(renames[i + 1]).constData()), 0);
+
+    Log log;
+    Log unlisted;
+    const scan::TScanFunc visit = [&](const QByteArray &dir, const sys::TSearchRec &entry) {
+        log.append(dir + '|' + entry.Name);
+        return Visit::Continue;
+    };
+    const scan::TUnlistedFunc report = [&](const QByteArray &dir) { unlisted.append(dir); };
+    const int rootFd = open(drive.host().constData(), O_RDONLY | O_DIRECTORY);
+    RootOnly sharing({rootFd, 2}); // the root is "T:"
+    scan::detail::TreeWalk walk({0, Recurse::Yes, sys::Stamps::Read, 3}, visit, report, nullptr, &sharing);
+    walk.walk("T:\\a\\b", std::move(met));
+    close(rootFd);
+    QCOMPARE((log + Log{"unlisted=" + unlisted.join(',')}).join(' '), expected);
 }
 
 // A chain of 60 folders, each with files, walked with only 32 open files
