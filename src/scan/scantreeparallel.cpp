@@ -34,7 +34,10 @@ struct QueuedDirectory {
 // Each queued directory keeps its descriptor, so that the worker that takes
 // it needs no system call to reach it. When the process runs out of
 // descriptors, the queued directories give theirs back and the queue takes
-// no more work until they are taken.
+// no more work until they are taken; a worker that still finds none waits,
+// holding none, until it can run alone. Idle workers start nothing new
+// while one waits, so the waiting worker gets the descriptors the others
+// give back as they finish.
 class WorkQueue : public detail::WorkSharing
 {
 public:
@@ -75,6 +78,32 @@ public:
         m_room.store(0, std::memory_order_relaxed);
     }
 
+    bool waitToRunAlone() override
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_parked;
+        ++m_short;
+        m_room.store(0, std::memory_order_relaxed);
+        m_changed.notify_all(); // another waiting worker may be the only one left now
+        m_changed.wait(lock, [&] { return m_stop.load() || m_parked == m_busy; });
+        --m_parked;
+        if (m_stop.load()) {
+            --m_short;
+            return false;
+        }
+        return true;
+    }
+
+    void goOnTogether() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_short;
+            shareAgainWhenClear();
+        }
+        m_changed.notify_all();
+    }
+
     // Hands out the next directory; `finishedOne` when the worker is done
     // with the one it took before. False once every worker is idle with
     // nothing queued, or the walk was stopped.
@@ -83,9 +112,11 @@ public:
         std::unique_lock lock(m_mutex);
         if (finishedOne) {
             --m_busy;
+            if (m_parked > 0)
+                m_changed.notify_all();
             shareAgainWhenClear();
         }
-        m_changed.wait(lock, [&] { return !m_waiting.empty() || m_busy == 0 || m_stop.load(); });
+        m_changed.wait(lock, [&] { return m_stop.load() || m_busy == 0 || (!m_waiting.empty() && m_short == 0); });
         if (m_waiting.empty() || m_stop.load()) {
             m_changed.notify_all();
             return false;
@@ -108,12 +139,12 @@ public:
     }
 
 private:
-    // Once the directories that gave their descriptors back are all taken,
-    // the queue takes work again: when a worker takes the last one, or
-    // finishes a directory with none queued.
+    // Once the directories that gave their descriptors back are all taken and
+    // no worker waits for one, the queue takes work again: when a worker
+    // takes the last one, or finishes a directory with none queued.
     void shareAgainWhenClear()
     {
-        if (m_waiting.empty())
+        if (m_waiting.empty() && m_short == 0)
             m_room.store(m_capacity, std::memory_order_relaxed);
     }
 
@@ -126,7 +157,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<QueuedDirectory> m_waiting; // taken from the back: the walk stays deep-first
-    int m_busy = 0;
+    int m_busy = 0; // workers with a directory taken
+    int m_parked = 0; // of them, waiting to run alone
+    int m_short = 0; // of them, waiting to run alone or running alone
 };
 
 // One worker: takes directories until the queue runs dry, walking each with

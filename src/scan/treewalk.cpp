@@ -188,7 +188,8 @@ bool TreeWalk::nextEntry(Level &level)
         const auto type = static_cast<unsigned char>(record[0]);
         const char *name = record + 1;
         level.next += 2 + std::strlen(name);
-        if (!level.fd.isOpen() && reopenFromAncestor(m_levels.size() - 1) != sys::OpenFailure::None) {
+        if (!level.fd.isOpen()
+            && withDescriptors([&] { return reopenFromAncestor(m_levels.size() - 1); }) != sys::OpenFailure::None) {
             reportUnlisted(m_path);
             break;
         }
@@ -203,7 +204,7 @@ bool TreeWalk::nextEntry(Level &level)
 // Goes into the directory entry just visited, or hands it to another worker.
 void TreeWalk::enter()
 {
-    std::optional<OpenDirectory> child = openChild(m_levels.back());
+    std::optional<OpenDirectory> child = openChild();
     if (!child)
         return;
     const qsizetype parentPathLength = m_path.size();
@@ -221,14 +222,25 @@ void TreeWalk::enter()
         m_path.truncate(parentPathLength);
 }
 
-// Opens the sub-directory m_entry of `level`, never through a link, and
-// checks that no other volume was mounted on it since it was listed. The
-// descriptor is counted against the budget.
-std::optional<OpenDirectory> TreeWalk::openChild(const Level &level)
+// Opens the sub-directory m_entry of the deepest directory, never through a
+// link, and checks that no other volume was mounted on it since it was
+// listed. The descriptor is counted against the budget.
+std::optional<OpenDirectory> TreeWalk::openChild()
 {
-    sys::OpenedDir opened = openCounted(level.fd.get(), m_entry.Name.constData());
-    if (opened.failure == sys::OpenFailure::Gone)
+    sys::OpenedDir opened;
+    const sys::OpenFailure failure = withDescriptors([&] {
+        const std::size_t deepest = m_levels.size() - 1;
+        if (!m_levels[deepest].fd.isOpen()) { // closed while this worker waited for descriptors
+            const sys::OpenFailure reopened = reopenFromAncestor(deepest);
+            if (reopened != sys::OpenFailure::None)
+                return reopened == sys::OpenFailure::NoDescriptors ? reopened : sys::OpenFailure::Refused;
+        }
+        opened = openCounted(m_levels[deepest].fd.get(), m_entry.Name.constData());
+        return opened.failure;
+    });
+    if (failure == sys::OpenFailure::Gone)
         return std::nullopt;
+    const Level &level = m_levels.back();
     OpenDirectory child;
     sys::TSearchRec self;
     if (!opened.fd.isOpen() || !sys::describeDirectory(opened.fd.get(), level.id.device, self, child.id)) {
@@ -255,15 +267,36 @@ std::optional<OpenDirectory> TreeWalk::openChild(const Level &level)
 bool TreeWalk::openGivenBack(OpenDirectory &start)
 {
     sys::DirFd reopened;
-    const sys::OpenFailure failure = m_root.fd < 0
-        ? sys::OpenFailure::Refused
-        : openAlong(m_root.fd, m_root.pathLength, m_path.size(), start.id, reopened);
+    const sys::OpenFailure failure = withDescriptors([&] {
+        if (m_root.fd < 0)
+            return sys::OpenFailure::Refused;
+        return openAlong(m_root.fd, m_root.pathLength, m_path.size(), start.id, reopened);
+    });
     if (failure != sys::OpenFailure::None) {
         reportUnlisted(m_path);
         return false;
     }
     start.fd = std::move(reopened);
     return true;
+}
+
+// Runs `attempt`, an opening. When the process has no descriptor left even
+// after the walk closed its ancestors and the queue gave back its own, the
+// worker closes everything it holds, waits until no other worker runs, and
+// runs the attempt once more alone: only the root and what the attempt
+// opens are held then, so a failure is the system's last word.
+template<typename Attempt>
+sys::OpenFailure TreeWalk::withDescriptors(const Attempt &attempt)
+{
+    sys::OpenFailure failure = attempt();
+    if (failure != sys::OpenFailure::NoDescriptors || !m_sharing || m_root.fd < 0)
+        return failure;
+    closeEverything();
+    if (!m_sharing->waitToRunAlone())
+        return failure;
+    failure = attempt();
+    m_sharing->goOnTogether();
+    return failure;
 }
 
 // Opens a directory within the budget, never closing `parentFd` to make
@@ -314,6 +347,15 @@ void TreeWalk::closeAncestors(int keepFd)
     }
 }
 
+// Closes every directory of the walk, the start too: a parallel walk can
+// open each of them again from the root.
+void TreeWalk::closeEverything()
+{
+    for (Level &level : m_levels)
+        closeLevel(level);
+    m_evictFrom = std::max<std::size_t>(m_levels.size(), 2) - 1;
+}
+
 void TreeWalk::closeLevel(Level &level)
 {
     if (level.fd.isOpen()) {
@@ -339,18 +381,21 @@ bool TreeWalk::reopenThroughDotDot(Level &parent, int childFd)
     return true;
 }
 
-// Opens the directory at `index` again, from the nearest open ancestor, and
-// checks it is still the directory that was listed.
+// Opens the directory at `index` again, from the nearest open ancestor (or
+// the root of a parallel walk), and checks it is still the directory that
+// was listed.
 sys::OpenFailure TreeWalk::reopenFromAncestor(std::size_t index)
 {
     std::size_t base = index;
     while (base > 0 && !m_levels[base].fd.isOpen())
         --base;
-    if (!m_levels[base].fd.isOpen())
+    const bool fromLevel = m_levels[base].fd.isOpen();
+    if (!fromLevel && m_root.fd < 0)
         return sys::OpenFailure::Refused;
+    const int baseFd = fromLevel ? m_levels[base].fd.get() : m_root.fd;
+    const qsizetype from = fromLevel ? pathEndOf(base) : m_root.pathLength;
     sys::DirFd reopened;
-    const sys::OpenFailure failure =
-        openAlong(m_levels[base].fd.get(), pathEndOf(base), pathEndOf(index), m_levels[index].id, reopened);
+    const sys::OpenFailure failure = openAlong(baseFd, from, pathEndOf(index), m_levels[index].id, reopened);
     if (failure != sys::OpenFailure::None)
         return failure;
     m_levels[index].fd = std::move(reopened);
@@ -390,9 +435,10 @@ qsizetype TreeWalk::pathEndOf(std::size_t index) const
     return index + 1 < m_levels.size() ? m_levels[index + 1].parentPathLength : m_path.size();
 }
 
+// A walk being stopped reports nothing more: what it did not read, it was told not to.
 void TreeWalk::reportUnlisted(const QByteArray &path) const
 {
-    if (m_unlisted)
+    if (m_unlisted && !(m_stop && m_stop->load(std::memory_order_relaxed)))
         m_unlisted(path);
 }
 

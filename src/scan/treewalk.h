@@ -44,6 +44,11 @@ public:
     // The process has no descriptor left: closes those of the directories
     // waiting for a worker, and takes no more work until they are taken.
     virtual void giveBackDescriptors() = 0;
+    // Waits, holding no descriptor, until no other worker is running, then
+    // lets this one go on alone until it calls goOnTogether(). Returns false,
+    // with nothing more to call, when the walk was stopped meanwhile.
+    virtual bool waitToRunAlone() = 0;
+    virtual void goOnTogether() = 0;
 };
 
 struct WalkSettings {
@@ -83,11 +88,14 @@ private:
     void popLevel();
     bool nextEntry(Level &level);
     void enter();
-    std::optional<OpenDirectory> openChild(const Level &level);
+    std::optional<OpenDirectory> openChild();
     bool openGivenBack(OpenDirectory &start);
+    template<typename Attempt>
+    sys::OpenFailure withDescriptors(const Attempt &attempt);
     sys::OpenedDir openCounted(int parentFd, const char *name);
     void makeRoomForOne(int keepFd);
     void closeAncestors(int keepFd);
+    void closeEverything();
     void closeLevel(Level &level);
     bool reopenThroughDotDot(Level &parent, int childFd);
     sys::OpenFailure reopenFromAncestor(std::size_t index);
