@@ -461,7 +461,8 @@ void TestScanTree::veryDeepTreeIsWalkedToTheEnd()
     const auto visitor = [&](Seen &seen) {
         return scan::Visitor{[&seen](const QByteArray &dir, const sys::TSearchRec &entry) {
                                  seen.folders += entry.Name == "dd";
-                                 seen.bottom = seen.bottom || (entry.Name == "bottom.txt" && dir.size() > Depth * 3);
+                                 seen.bottom =
+                                     seen.bottom || (entry.Name == "bottom.txt" && dir.size() > qsizetype(Depth) * 3);
                                  seen.after = seen.after || entry.Name == "zz-after.txt";
                                  return Visit::Continue;
                              },
