@@ -20,7 +20,8 @@ namespace {
 
 constexpr int MaximumThreads = 8;
 
-// A directory waiting for a worker, already opened by the worker that met it.
+// A directory waiting for a worker, opened by the worker that met it (its
+// descriptor may have been given back since).
 struct QueuedDirectory {
     QByteArray path;
     detail::OpenDirectory dir;
@@ -29,12 +30,31 @@ struct QueuedDirectory {
 // The one queue of directories the workers share. A worker hands over a
 // sub-directory only while the queue is short (one atomic read per
 // sub-directory, no lock), and otherwise enters it itself.
+//
+// Each queued directory keeps its descriptor, so that the worker that takes
+// it needs no system call to reach it. When the process runs out of
+// descriptors, the queued directories give theirs back and the queue takes
+// no more work until they are taken; a worker that still finds none waits,
+// holding none, until it can run alone. Idle workers start nothing new
+// while one waits, so the waiting worker gets the descriptors the others
+// give back as they finish.
 class WorkQueue : public detail::WorkSharing
 {
 public:
-    WorkQueue(int capacity, std::atomic<bool> &stop) : m_capacity(capacity), m_stop(stop) { }
+    WorkQueue(int capacity, std::atomic<bool> &stop, detail::OpenDirectory start, const QByteArray &path)
+        : m_capacity(capacity), m_room(capacity), m_stop(stop), m_rootPathLength(path.size())
+    {
+        // The root costs one descriptor for the whole walk; without it
+        // (none to be had), nothing is given back.
+        m_root = std::move(sys::openDirectoryAt(start.fd.get(), ".").fd);
+        m_waiting.push_back({path, std::move(start)});
+        m_size.store(1, std::memory_order_relaxed);
+    }
 
-    bool wantsWork() const override { return m_size.load(std::memory_order_relaxed) < m_capacity; }
+    bool wantsWork() const override
+    {
+        return m_size.load(std::memory_order_relaxed) < m_room.load(std::memory_order_relaxed);
+    }
 
     void share(QByteArray path, detail::OpenDirectory dir) override
     {
@@ -46,15 +66,57 @@ public:
         m_changed.notify_one();
     }
 
+    detail::WalkRoot root() const override { return {m_root.get(), m_rootPathLength}; }
+
+    void giveBackDescriptors() override
+    {
+        if (!m_root.isOpen())
+            return; // nothing could open them again
+        const std::lock_guard lock(m_mutex);
+        for (QueuedDirectory &queued : m_waiting)
+            queued.dir.fd.reset();
+        m_room.store(0, std::memory_order_relaxed);
+    }
+
+    bool waitToRunAlone() override
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_parked;
+        ++m_short;
+        m_room.store(0, std::memory_order_relaxed);
+        m_changed.notify_all(); // another waiting worker may be the only one left now
+        m_changed.wait(lock, [&] { return m_stop.load() || m_parked == m_busy; });
+        --m_parked;
+        if (m_stop.load()) {
+            --m_short;
+            return false;
+        }
+        return true;
+    }
+
+    void goOnTogether() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_short;
+            shareAgainWhenClear();
+        }
+        m_changed.notify_all();
+    }
+
     // Hands out the next directory; `finishedOne` when the worker is done
     // with the one it took before. False once every worker is idle with
     // nothing queued, or the walk was stopped.
     bool take(QueuedDirectory &next, bool finishedOne)
     {
         std::unique_lock lock(m_mutex);
-        if (finishedOne)
+        if (finishedOne) {
             --m_busy;
-        m_changed.wait(lock, [&] { return !m_waiting.empty() || m_busy == 0 || m_stop.load(); });
+            if (m_parked > 0)
+                m_changed.notify_all();
+            shareAgainWhenClear();
+        }
+        m_changed.wait(lock, [&] { return m_stop.load() || m_busy == 0 || (!m_waiting.empty() && m_short == 0); });
         if (m_waiting.empty() || m_stop.load()) {
             m_changed.notify_all();
             return false;
@@ -62,6 +124,7 @@ public:
         next = std::move(m_waiting.back());
         m_waiting.pop_back();
         m_size.store(int(m_waiting.size()), std::memory_order_relaxed);
+        shareAgainWhenClear();
         ++m_busy;
         return true;
     }
@@ -76,13 +139,27 @@ public:
     }
 
 private:
+    // Once the directories that gave their descriptors back are all taken and
+    // no worker waits for one, the queue takes work again: when a worker
+    // takes the last one, or finishes a directory with none queued.
+    void shareAgainWhenClear()
+    {
+        if (m_waiting.empty() && m_short == 0)
+            m_room.store(m_capacity, std::memory_order_relaxed);
+    }
+
     const int m_capacity;
+    std::atomic<int> m_room; // the capacity, or 0 while descriptors are short
     std::atomic<bool> &m_stop;
+    sys::DirFd m_root;
+    const qsizetype m_rootPathLength;
     std::atomic<int> m_size{0};
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<QueuedDirectory> m_waiting; // taken from the back: the walk stays deep-first
-    int m_busy = 0;
+    int m_busy = 0; // workers with a directory taken
+    int m_parked = 0; // of them, waiting to run alone
+    int m_short = 0; // of them, waiting to run alone or running alone
 };
 
 // One worker: takes directories until the queue runs dry, walking each with
@@ -124,8 +201,7 @@ void walkInParallel(const QByteArray &path, const OpenTheStart &openTheStart, st
     // The queue holds two directories per worker (one open file each) when
     // there is someone to share with; a lone worker never hands work over.
     std::atomic<bool> stop{false};
-    WorkQueue queue(threads > 1 ? 2 * threads : 0, stop);
-    queue.share(path, std::move(*start));
+    WorkQueue queue(threads > 1 ? 2 * threads : 0, stop, std::move(*start), path);
     const detail::WalkSettings settings{attr, Recurse::Yes, sys::Stamps::Read, sys::openDirectoryBudget(threads)};
     std::vector<std::unique_ptr<detail::TreeWalk>> walks;
     walks.reserve(visitors.size());

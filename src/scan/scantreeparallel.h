@@ -41,6 +41,14 @@ int defaultWalkThreads();
 // Directories pass between workers through one queue, which holds at most a
 // few of them; each worker keeps its own read buffer and its own few open
 // directories, so the open files stay well below the soft limit at any depth.
+// When the process runs out of descriptors all the same, the queued
+// directories give theirs back (each is opened again, name by name from the
+// start, when its turn comes, and walked only if it is still the directory
+// that was met: one moved or replaced meanwhile is reported as unlisted), and
+// a worker that still finds none waits until it can go on alone. So every
+// entry is visited as long as the process can spare three descriptors for
+// the walk, as ScanTree needs too (one of them stays on the start while the
+// walk runs).
 void ScanTreeParallel(const QByteArray &dir, std::uint32_t attr, int threads, const TMakeVisitor &makeVisitor);
 // The same walk from a start already mapped to the host: it reads no
 // process-wide state, so it can run on any thread while the drive table changes.

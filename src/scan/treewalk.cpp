@@ -90,7 +90,12 @@ std::optional<OpenDirectory> openStartAt(const WalkStart &start, std::uint32_t m
 
 TreeWalk::TreeWalk(const WalkSettings &settings, const TScanFunc &visit, const TUnlistedFunc &unlisted,
                    const std::atomic<bool> *stop, WorkSharing *sharing)
-    : m_settings(settings), m_visit(visit), m_unlisted(unlisted), m_stop(stop), m_sharing(sharing)
+    : m_settings(settings)
+    , m_visit(visit)
+    , m_unlisted(unlisted)
+    , m_stop(stop)
+    , m_sharing(sharing)
+    , m_root(sharing ? sharing->root() : WalkRoot{})
 {
 }
 
@@ -102,6 +107,8 @@ Visit TreeWalk::walk(const QByteArray &path, OpenDirectory start)
     m_levels.clear();
     m_openCount = 0;
     m_evictFrom = 1;
+    if (!start.fd.isOpen() && !openGivenBack(start))
+        return Visit::Continue;
     if (!pushLevel(std::move(start), path.size()))
         return Visit::Continue;
     while (!m_levels.empty()) {
@@ -181,7 +188,8 @@ bool TreeWalk::nextEntry(Level &level)
         const auto type = static_cast<unsigned char>(record[0]);
         const char *name = record + 1;
         level.next += 2 + std::strlen(name);
-        if (!level.fd.isOpen() && !reopenFromAncestor(m_levels.size() - 1)) {
+        if (!level.fd.isOpen()
+            && withDescriptors([&] { return reopenFromAncestor(m_levels.size() - 1); }) != sys::OpenFailure::None) {
             reportUnlisted(m_path);
             break;
         }
@@ -196,7 +204,7 @@ bool TreeWalk::nextEntry(Level &level)
 // Goes into the directory entry just visited, or hands it to another worker.
 void TreeWalk::enter()
 {
-    std::optional<OpenDirectory> child = openChild(m_levels.back());
+    std::optional<OpenDirectory> child = openChild();
     if (!child)
         return;
     const qsizetype parentPathLength = m_path.size();
@@ -214,14 +222,25 @@ void TreeWalk::enter()
         m_path.truncate(parentPathLength);
 }
 
-// Opens the sub-directory m_entry of `level`, never through a link, and
-// checks that no other volume was mounted on it since it was listed. The
-// descriptor is counted against the budget.
-std::optional<OpenDirectory> TreeWalk::openChild(const Level &level)
+// Opens the sub-directory m_entry of the deepest directory, never through a
+// link, and checks that no other volume was mounted on it since it was
+// listed. The descriptor is counted against the budget.
+std::optional<OpenDirectory> TreeWalk::openChild()
 {
-    sys::OpenedDir opened = openCounted(level.fd.get(), m_entry.Name.constData());
-    if (opened.failure == sys::OpenFailure::Gone)
+    sys::OpenedDir opened;
+    const sys::OpenFailure failure = withDescriptors([&] {
+        const std::size_t deepest = m_levels.size() - 1;
+        if (!m_levels[deepest].fd.isOpen()) { // closed while this worker waited for descriptors
+            const sys::OpenFailure reopened = reopenFromAncestor(deepest);
+            if (reopened != sys::OpenFailure::None)
+                return reopened == sys::OpenFailure::NoDescriptors ? reopened : sys::OpenFailure::Refused;
+        }
+        opened = openCounted(m_levels[deepest].fd.get(), m_entry.Name.constData());
+        return opened.failure;
+    });
+    if (failure == sys::OpenFailure::Gone)
         return std::nullopt;
+    const Level &level = m_levels.back();
     OpenDirectory child;
     sys::TSearchRec self;
     if (!opened.fd.isOpen() || !sys::describeDirectory(opened.fd.get(), level.id.device, self, child.id)) {
@@ -241,14 +260,59 @@ std::optional<OpenDirectory> TreeWalk::openChild(const Level &level)
     return child;
 }
 
-// Opens a directory within the budget: when the process has no descriptor
-// left, every ancestor is closed and the open tried once more.
+// Opens a directory whose descriptor the work queue gave back while it
+// waited, name by name from the root, and checks that it is still the
+// directory that was listed: one moved or replaced meanwhile is reported and
+// not walked. The descriptor is not counted yet: pushLevel counts it.
+bool TreeWalk::openGivenBack(OpenDirectory &start)
+{
+    sys::DirFd reopened;
+    const sys::OpenFailure failure = withDescriptors([&] {
+        if (m_root.fd < 0)
+            return sys::OpenFailure::Refused;
+        return openAlong(m_root.fd, m_root.pathLength, m_path.size(), start.id, reopened);
+    });
+    if (failure != sys::OpenFailure::None) {
+        reportUnlisted(m_path);
+        return false;
+    }
+    start.fd = std::move(reopened);
+    return true;
+}
+
+// Runs `attempt`, an opening. When the process has no descriptor left even
+// after the walk closed its ancestors and the queue gave back its own, the
+// worker closes everything it holds, waits until no other worker runs, and
+// runs the attempt once more alone: only the root and what the attempt
+// opens are held then, so a failure is the system's last word.
+template<typename Attempt>
+sys::OpenFailure TreeWalk::withDescriptors(const Attempt &attempt)
+{
+    sys::OpenFailure failure = attempt();
+    if (failure != sys::OpenFailure::NoDescriptors || !m_sharing || m_root.fd < 0)
+        return failure;
+    closeEverything();
+    if (!m_sharing->waitToRunAlone())
+        return failure;
+    failure = attempt();
+    m_sharing->goOnTogether();
+    return failure;
+}
+
+// Opens a directory within the budget, never closing `parentFd` to make
+// room: when the process has no descriptor left, every ancestor is closed and
+// the open tried once more, then the directories waiting in the work queue
+// give theirs back and it is tried a last time.
 sys::OpenedDir TreeWalk::openCounted(int parentFd, const char *name)
 {
-    makeRoomForOne();
+    makeRoomForOne(parentFd);
     sys::OpenedDir opened = sys::openDirectoryAt(parentFd, name);
     if (opened.failure == sys::OpenFailure::NoDescriptors) {
-        closeAncestors();
+        closeAncestors(parentFd);
+        opened = sys::openDirectoryAt(parentFd, name);
+    }
+    if (opened.failure == sys::OpenFailure::NoDescriptors && m_sharing) {
+        m_sharing->giveBackDescriptors();
         opened = sys::openDirectoryAt(parentFd, name);
     }
     if (opened.fd.isOpen())
@@ -257,22 +321,39 @@ sys::OpenedDir TreeWalk::openCounted(int parentFd, const char *name)
 }
 
 // Closes the shallowest open ancestors until one more descriptor fits the
-// budget. The starting directory and the deepest one stay open: the deepest
-// is being read, and the start is where every reopening can begin.
-void TreeWalk::makeRoomForOne()
+// budget, up to the directory `keepFd` that is being opened from. The
+// starting directory and the deepest one stay open: the deepest is being
+// read, and the start is where every reopening can begin.
+void TreeWalk::makeRoomForOne(int keepFd)
 {
     const std::size_t deepest = m_levels.empty() ? 0 : m_levels.size() - 1;
     while (m_openCount >= m_settings.openBudget && m_evictFrom < deepest) {
+        if (m_levels[m_evictFrom].fd.get() == keepFd)
+            break;
         closeLevel(m_levels[m_evictFrom]);
         ++m_evictFrom;
     }
 }
 
-void TreeWalk::closeAncestors()
+// Closes every ancestor but the start, and the directory `keepFd`.
+void TreeWalk::closeAncestors(int keepFd)
 {
-    for (std::size_t index = 1; index + 1 < m_levels.size(); ++index)
-        closeLevel(m_levels[index]);
-    m_evictFrom = m_levels.size() - 1;
+    m_evictFrom = std::max<std::size_t>(m_levels.size(), 2) - 1;
+    for (std::size_t index = 1; index + 1 < m_levels.size(); ++index) {
+        if (m_levels[index].fd.get() == keepFd)
+            m_evictFrom = std::min(m_evictFrom, index);
+        else
+            closeLevel(m_levels[index]);
+    }
+}
+
+// Closes every directory of the walk, the start too: a parallel walk can
+// open each of them again from the root.
+void TreeWalk::closeEverything()
+{
+    for (Level &level : m_levels)
+        closeLevel(level);
+    m_evictFrom = std::max<std::size_t>(m_levels.size(), 2) - 1;
 }
 
 void TreeWalk::closeLevel(Level &level)
@@ -300,46 +381,64 @@ bool TreeWalk::reopenThroughDotDot(Level &parent, int childFd)
     return true;
 }
 
-// Opens the directory at `index` again, name by name from the nearest open
-// ancestor, and checks it is still the directory that was listed. Works at
-// any depth, since no path longer than one name is given to the system.
-bool TreeWalk::reopenFromAncestor(std::size_t index)
+// Opens the directory at `index` again, from the nearest open ancestor (or
+// the root of a parallel walk), and checks it is still the directory that
+// was listed.
+sys::OpenFailure TreeWalk::reopenFromAncestor(std::size_t index)
 {
     std::size_t base = index;
     while (base > 0 && !m_levels[base].fd.isOpen())
         --base;
-    if (!m_levels[base].fd.isOpen())
-        return false;
+    const bool fromLevel = m_levels[base].fd.isOpen();
+    if (!fromLevel && m_root.fd < 0)
+        return sys::OpenFailure::Refused;
+    const int baseFd = fromLevel ? m_levels[base].fd.get() : m_root.fd;
+    const qsizetype from = fromLevel ? pathEndOf(base) : m_root.pathLength;
+    sys::DirFd reopened;
+    const sys::OpenFailure failure = openAlong(baseFd, from, pathEndOf(index), m_levels[index].id, reopened);
+    if (failure != sys::OpenFailure::None)
+        return failure;
+    m_levels[index].fd = std::move(reopened);
+    ++m_openCount;
+    m_evictFrom = std::min(m_evictFrom, std::max<std::size_t>(index, 1));
+    return sys::OpenFailure::None;
+}
+
+// Opens the directory whose drive path is m_path up to `to`, name by name
+// from the open directory `baseFd` whose path ends at `from`, never through a
+// link, and checks it is the directory `id`. Works at any depth, since no
+// path longer than one name is given to the system. The descriptor is not
+// counted against the budget.
+sys::OpenFailure TreeWalk::openAlong(int baseFd, qsizetype from, qsizetype to, const sys::DirectoryId &id,
+                                     sys::DirFd &opened)
+{
+    const QByteArrayList names = from < to ? m_path.mid(from + 1, to - from - 1).split('\\') : QByteArrayList{"."};
     sys::DirFd current;
-    for (std::size_t step = base + 1; step <= index; ++step) {
-        const int from = current.isOpen() ? current.get() : m_levels[base].fd.get();
-        sys::OpenedDir opened = openCounted(from, componentOf(step).constData());
-        if (!opened.fd.isOpen())
-            return false;
+    for (const QByteArray &name : names) {
+        sys::OpenedDir next = openCounted(current.isOpen() ? current.get() : baseFd, name.constData());
+        if (!next.fd.isOpen())
+            return next.failure;
         --m_openCount;
-        current = std::move(opened.fd);
+        current = std::move(next.fd);
     }
     sys::TSearchRec self;
-    sys::DirectoryId id;
-    if (!sys::describeDirectory(current.get(), 0, self, id) || id != m_levels[index].id)
-        return false;
-    m_levels[index].fd = std::move(current);
-    ++m_openCount;
-    m_evictFrom = std::min(m_evictFrom, index);
-    return true;
+    sys::DirectoryId found;
+    if (!sys::describeDirectory(current.get(), 0, self, found) || found != id)
+        return sys::OpenFailure::Gone; // moved or replaced since it was listed
+    opened = std::move(current);
+    return sys::OpenFailure::None;
 }
 
-// The name of the directory at `index` within its parent, from the walk's path.
-QByteArray TreeWalk::componentOf(std::size_t index) const
+// Where the drive path of the directory at `index` ends in m_path.
+qsizetype TreeWalk::pathEndOf(std::size_t index) const
 {
-    const qsizetype start = m_levels[index].parentPathLength + 1;
-    const qsizetype end = index + 1 < m_levels.size() ? m_levels[index + 1].parentPathLength : m_path.size();
-    return m_path.mid(start, end - start);
+    return index + 1 < m_levels.size() ? m_levels[index + 1].parentPathLength : m_path.size();
 }
 
+// A walk being stopped reports nothing more: what it did not read, it was told not to.
 void TreeWalk::reportUnlisted(const QByteArray &path) const
 {
-    if (m_unlisted)
+    if (m_unlisted && !(m_stop && m_stop->load(std::memory_order_relaxed)))
         m_unlisted(path);
 }
 

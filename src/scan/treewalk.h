@@ -23,13 +23,32 @@ struct OpenDirectory {
     bool withDots = false;
 };
 
-// Where a walk may hand a sub-directory to another worker instead of entering it.
+// The directory a parallel walk started from, kept open for the whole walk:
+// every folder of the walk can be opened again from it, name by name.
+struct WalkRoot {
+    int fd = -1; // none: nothing can be opened again from the root
+    qsizetype pathLength = 0; // of its drive path, which begins every path of the walk
+};
+
+// Where a walk may hand a sub-directory to another worker instead of entering
+// it, and the descriptors the workers of one walk share.
 class WorkSharing
 {
 public:
     virtual ~WorkSharing() = default;
     virtual bool wantsWork() const = 0;
+    // Takes `dir` for another worker. Its descriptor may be given back before
+    // a worker takes it: that worker opens it again from the root.
     virtual void share(QByteArray path, OpenDirectory dir) = 0;
+    virtual WalkRoot root() const = 0;
+    // The process has no descriptor left: closes those of the directories
+    // waiting for a worker, and takes no more work until they are taken.
+    virtual void giveBackDescriptors() = 0;
+    // Waits, holding no descriptor, until no other worker is running, then
+    // lets this one go on alone until it calls goOnTogether(). Returns false,
+    // with nothing more to call, when the walk was stopped meanwhile.
+    virtual bool waitToRunAlone() = 0;
+    virtual void goOnTogether() = 0;
 };
 
 struct WalkSettings {
@@ -69,14 +88,20 @@ private:
     void popLevel();
     bool nextEntry(Level &level);
     void enter();
-    std::optional<OpenDirectory> openChild(const Level &level);
+    std::optional<OpenDirectory> openChild();
+    bool openGivenBack(OpenDirectory &start);
+    template<typename Attempt>
+    sys::OpenFailure withDescriptors(const Attempt &attempt);
     sys::OpenedDir openCounted(int parentFd, const char *name);
-    void makeRoomForOne();
-    void closeAncestors();
+    void makeRoomForOne(int keepFd);
+    void closeAncestors(int keepFd);
+    void closeEverything();
     void closeLevel(Level &level);
     bool reopenThroughDotDot(Level &parent, int childFd);
-    bool reopenFromAncestor(std::size_t index);
-    QByteArray componentOf(std::size_t index) const;
+    sys::OpenFailure reopenFromAncestor(std::size_t index);
+    sys::OpenFailure openAlong(int baseFd, qsizetype from, qsizetype to, const sys::DirectoryId &id,
+                               sys::DirFd &opened);
+    qsizetype pathEndOf(std::size_t index) const;
     void reportUnlisted(const QByteArray &path) const;
 
     WalkSettings m_settings;
@@ -84,6 +109,7 @@ private:
     const TUnlistedFunc &m_unlisted;
     const std::atomic<bool> *m_stop;
     WorkSharing *m_sharing;
+    WalkRoot m_root;
 
     sys::ReadBuffer m_buffer;
     sys::PackedNames m_scratch;

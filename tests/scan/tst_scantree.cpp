@@ -3,6 +3,7 @@
 // must not break it (links back up, unreadable folders, very deep paths).
 #include "scan/scantree.h"
 #include "scan/scantreeparallel.h"
+#include "scan/treewalk.h"
 #include "support/tempdrive.h"
 
 #include <QTest>
@@ -104,8 +105,9 @@ void removeChain(const QByteArray &host, int depth)
 }
 
 // Runs `check` in a child process whose open-file limit, soft and hard, is
-// `limit` (so nothing can raise it again), and returns what it printed.
-QByteArray runWithOpenFileLimit(rlim_t limit, const std::function<QByteArray()> &check)
+// what `limitInChild` gives there (so nothing can raise it again), and
+// returns what it printed. A child that hangs is ended after two minutes.
+QByteArray runLimited(const std::function<rlim_t()> &limitInChild, const std::function<QByteArray()> &check)
 {
     int channel[2];
     if (pipe(channel) != 0)
@@ -113,6 +115,8 @@ QByteArray runWithOpenFileLimit(rlim_t limit, const std::function<QByteArray()> 
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
+        alarm(120);
+        const rlim_t limit = limitInChild();
         const struct rlimit low = {limit, limit};
         const QByteArray report = setrlimit(RLIMIT_NOFILE, &low) == 0 ? check() : QByteArray("setrlimit failed");
         const bool written = write(channel[1], report.constData(), size_t(report.size())) == report.size();
@@ -128,6 +132,48 @@ QByteArray runWithOpenFileLimit(rlim_t limit, const std::function<QByteArray()> 
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "the child failed: " + report;
     return report;
+}
+
+QByteArray runWithOpenFileLimit(rlim_t limit, const std::function<QByteArray()> &check)
+{
+    return runLimited([limit] { return limit; }, check);
+}
+
+// The same with only `spare` descriptors left beyond those the child holds
+// (the test runner's and Qt's own vary from one harness to another).
+QByteArray runWithSpareDescriptors(int spare, const std::function<QByteArray()> &check)
+{
+    return runLimited(
+        [spare] {
+            int fd = 0;
+            for (int free = 0; free < spare; ++fd)
+                free += fcntl(fd, F_GETFD) == -1 ? 1 : 0;
+            return rlim_t(fd);
+        },
+        check);
+}
+
+// Builds `chains` chains side by side, "c0" .. "c<chains - 1>", each a line of
+// `depth` nested folders ("cN", then "dd" below it) with one file "f" in each.
+void makeWideTree(const QByteArray &host, int chains, int depth)
+{
+    const int root = open(host.constData(), O_RDONLY | O_DIRECTORY);
+    for (int chain = 0; chain < chains; ++chain) {
+        const QByteArray top = "c" + QByteArray::number(chain);
+        QVERIFY(mkdirat(root, top.constData(), 0755) == 0);
+        int fd = openat(root, top.constData(), O_RDONLY | O_DIRECTORY);
+        for (int level = 1; level <= depth; ++level) {
+            close(openat(fd, "f", O_WRONLY | O_CREAT, 0644));
+            if (level == depth)
+                break;
+            QVERIFY(mkdirat(fd, "dd", 0755) == 0);
+            const int next = openat(fd, "dd", O_RDONLY | O_DIRECTORY);
+            close(fd);
+            fd = next;
+        }
+        close(fd);
+    }
+    close(root);
 }
 
 // The level of a folder in a chain of "dd" folders, from its drive path.
@@ -223,6 +269,23 @@ QByteArray parallelSurvey(const QByteArray &root, std::uint32_t mask, int thread
     return sorted(log).join('\n') + "\nvotes: " + votes;
 }
 
+// What a worker of the parallel walk has when it takes a folder whose
+// descriptor the queue gave back: the walk's root, and nobody to share with.
+class RootOnly : public scan::detail::WorkSharing
+{
+public:
+    explicit RootOnly(scan::detail::WalkRoot root) : m_root(root) { }
+    bool wantsWork() const override { return false; }
+    void share(QByteArray, scan::detail::OpenDirectory) override { }
+    scan::detail::WalkRoot root() const override { return m_root; }
+    void giveBackDescriptors() override { }
+    bool waitToRunAlone() override { return true; }
+    void goOnTogether() override { }
+
+private:
+    scan::detail::WalkRoot m_root;
+};
+
 } // namespace
 
 class TestScanTree : public QObject
@@ -239,6 +302,11 @@ private slots:
     void unreadableDirectoryIsPassedOver();
     void startThatCannotBeListedIsReported();
     void veryDeepTreeIsWalkedToTheEnd();
+    void wideTreeIsCountedUnderALowLimit_data();
+    void wideTreeIsCountedUnderALowLimit();
+    void folderGivenBackIsCheckedWhenOpenedAgain_data();
+    void folderGivenBackIsCheckedWhenOpenedAgain();
+    void stopReachesWorkersShortOfDescriptors();
     void closedAncestorsAreOpenedAgain_data();
     void closedAncestorsAreOpenedAgain();
     void parallelWalkSeesWhatOneThreadSees_data();
@@ -393,7 +461,8 @@ void TestScanTree::veryDeepTreeIsWalkedToTheEnd()
     const auto visitor = [&](Seen &seen) {
         return scan::Visitor{[&seen](const QByteArray &dir, const sys::TSearchRec &entry) {
                                  seen.folders += entry.Name == "dd";
-                                 seen.bottom = seen.bottom || (entry.Name == "bottom.txt" && dir.size() > Depth * 3);
+                                 seen.bottom =
+                                     seen.bottom || (entry.Name == "bottom.txt" && dir.size() > qsizetype(Depth) * 3);
                                  seen.after = seen.after || entry.Name == "zz-after.txt";
                                  return Visit::Continue;
                              },
@@ -425,6 +494,148 @@ void TestScanTree::veryDeepTreeIsWalkedToTheEnd()
     const QByteArray expected = "folders=" + QByteArray::number(Depth) + " bottom=1 after=1 unlisted=";
     QCOMPARE(oneThread, expected);
     QCOMPARE(fourThreads, expected);
+}
+
+// Many chains side by side, walked by several workers with few open files
+// allowed: the folders waiting for a worker must not keep the descriptors
+// that the busy workers need, or whole chains go unread. Every entry is
+// visited exactly once and no folder is reported as unreadable, down to
+// three spare descriptors (what the one-thread walk needs too: the folder
+// being read, its child, and the folder a walk starts from).
+void TestScanTree::wideTreeIsCountedUnderALowLimit_data()
+{
+    QTest::addColumn<int>("chains");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("limit"); // open files, soft and hard; or 0:
+    QTest::addColumn<int>("spare"); // descriptors left beyond those already open
+    QTest::addColumn<int>("threads");
+
+    QTest::newRow("16 open files, 4 workers") << 40 << 20 << 16 << 0 << 4;
+    QTest::newRow("20 open files, 4 workers") << 40 << 20 << 20 << 0 << 4;
+    QTest::newRow("16 open files, 8 workers") << 40 << 20 << 16 << 0 << 8;
+    QTest::newRow("three spare descriptors, 4 workers") << 40 << 20 << 0 << 3 << 4;
+    QTest::newRow("three spare descriptors, 8 workers") << 40 << 20 << 0 << 3 << 8;
+    QTest::newRow("deep chains, three spare descriptors, 4 workers") << 4 << 500 << 0 << 3 << 4;
+}
+
+void TestScanTree::wideTreeIsCountedUnderALowLimit()
+{
+    QFETCH(int, chains);
+    QFETCH(int, depth);
+    QFETCH(int, limit);
+    QFETCH(int, spare);
+    QFETCH(int, threads);
+    TempDrive drive;
+    makeWideTree(drive.host(), chains, depth);
+    const QByteArray root = drive.path();
+    const auto walkAll = [&] {
+        struct Seen {
+            Log visits;
+            qsizetype unlisted = 0;
+        };
+        std::vector<Seen> seen(static_cast<std::size_t>(threads));
+        ScanTreeParallel(root, sys::attr::Directory, threads, [&](int worker) {
+            Seen &mine = seen[std::size_t(worker)];
+            return scan::Visitor{[&mine](const QByteArray &dir, const sys::TSearchRec &entry) {
+                                     mine.visits.append(dir + '|' + entry.Name);
+                                     return Visit::Continue;
+                                 },
+                                 [&mine](const QByteArray &) { ++mine.unlisted; }};
+        });
+        QSet<QByteArray> distinct;
+        qsizetype visits = 0, unlisted = 0;
+        for (const Seen &mine : seen) {
+            distinct.unite(QSet<QByteArray>(mine.visits.cbegin(), mine.visits.cend()));
+            visits += mine.visits.size();
+            unlisted += mine.unlisted;
+        }
+        return "visits=" + QByteArray::number(visits) + " distinct=" + QByteArray::number(distinct.size())
+            + " unlisted=" + QByteArray::number(unlisted);
+    };
+    const QByteArray report =
+        limit > 0 ? runWithOpenFileLimit(rlim_t(limit), walkAll) : runWithSpareDescriptors(spare, walkAll);
+    // Each folder is visited in its parent, with its "." and "..", and holds one file.
+    const QByteArray all = QByteArray::number(4 * chains * depth);
+    QCOMPARE(report, "visits=" + all + " distinct=" + all + " unlisted=0");
+}
+
+// A folder waiting for a worker gives its descriptor back when descriptors
+// run short; the worker that takes it opens it again by its path, and must
+// walk it only if it is still the folder that was met there.
+void TestScanTree::folderGivenBackIsCheckedWhenOpenedAgain_data()
+{
+    QTest::addColumn<QByteArrayList>("renames"); // from, to (relative to the drive), in turn
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("unchanged: walked") << QByteArrayList{} << QByteArray("T:\\a\\b|f unlisted=");
+    QTest::newRow("moved away: reported") << QByteArrayList{"a/b", "moved"} << QByteArray("unlisted=T:\\a\\b");
+    QTest::newRow("another folder in its place: reported, not walked")
+        << QByteArrayList{"a/b", "moved", "other/b", "a/b"} << QByteArray("unlisted=T:\\a\\b");
+    QTest::newRow("its parent replaced by a folder alike: reported, not walked")
+        << QByteArrayList{"a", "a-old", "other", "a"} << QByteArray("unlisted=T:\\a\\b");
+}
+
+void TestScanTree::folderGivenBackIsCheckedWhenOpenedAgain()
+{
+    QFETCH(QByteArrayList, renames);
+    QFETCH(QByteArray, expected);
+    TempDrive drive;
+    for (const char *dir : {"a", "a/b", "other", "other/b"})
+        drive.makeDir(dir);
+    drive.makeFile("a/b/f");
+    drive.makeFile("other/b/g");
+    // The folder as the worker that met it recorded it, without its descriptor.
+    scan::detail::OpenDirectory met;
+    const int metFd = open(drive.host("a/b").constData(), O_RDONLY | O_DIRECTORY);
+    sys::TSearchRec self;
+    QVERIFY(sys::describeDirectory(metFd, 0, self, met.id));
+    close(metFd);
+    for (qsizetype i = 0; i + 1 < renames.size(); i += 2)
+        QCOMPARE(rename(drive.host(renames[i]).constData(), drive.host(renames[i + 1]).constData()), 0);
+
+    Log log;
+    Log unlisted;
+    const scan::TScanFunc visit = [&](const QByteArray &dir, const sys::TSearchRec &entry) {
+        log.append(dir + '|' + entry.Name);
+        return Visit::Continue;
+    };
+    const scan::TUnlistedFunc report = [&](const QByteArray &dir) { unlisted.append(dir); };
+    const int rootFd = open(drive.host().constData(), O_RDONLY | O_DIRECTORY);
+    RootOnly sharing({rootFd, 2}); // the root is "T:"
+    scan::detail::TreeWalk walk({0, Recurse::Yes, sys::Stamps::Read, 3}, visit, report, nullptr, &sharing);
+    walk.walk("T:\\a\\b", std::move(met));
+    close(rootFd);
+    QCOMPARE((log + Log{"unlisted=" + unlisted.join(',')}).join(' '), expected);
+}
+
+// Workers short of descriptors wait for one; when another worker stops the
+// walk, they must end too, not wait on (a hang ends the child with a failure).
+void TestScanTree::stopReachesWorkersShortOfDescriptors()
+{
+    const int Threads = 8;
+    TempDrive drive;
+    makeWideTree(drive.host(), 40, 20);
+    const QByteArray root = drive.path();
+    const QByteArray report = runWithSpareDescriptors(3, [&] {
+        std::atomic<bool> stopped{false};
+        std::atomic<int> visitsAfterStop{0};
+        ScanTreeParallel(root, sys::attr::Directory, Threads, [&](int) {
+            return scan::Visitor{[&](const QByteArray &dir, const sys::TSearchRec &entry) {
+                if (stopped) {
+                    ++visitsAfterStop;
+                    // Time for the stopping worker to hand its StopWalk to the walk.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+                if (dir != "T:\\c30\\dd\\dd" || entry.Name != "f")
+                    return Visit::Continue;
+                stopped = true;
+                return Visit::StopWalk;
+            }};
+        });
+        return "stopped=" + QByteArray::number(stopped.load())
+            + " at most one visit per other worker after it=" + QByteArray::number(visitsAfterStop <= Threads - 1);
+    });
+    QCOMPARE(report, QByteArray("stopped=1 at most one visit per other worker after it=1"));
 }
 
 // A chain of 60 folders, each with files, walked with only 32 open files
