@@ -20,8 +20,9 @@ namespace cli {
 namespace {
 
 // Set (to anything) by the tests only: the program stops itself just before
-// the walk, once Ctrl+C is caught, so that a test can send SIGINT at a known
-// point and resume it. It changes nothing else.
+// it starts the survey's process, once Ctrl+C is caught, so that a test can
+// send SIGINT at a known point and resume it; the survey's process then starts
+// with the stop request already made. It changes nothing else.
 constexpr const char *PauseBeforeWalkVariable = "FOLVIK_TEST_PAUSE_BEFORE_WALK";
 
 // The survey in its own process, stopped by Ctrl+C (surveyprocess.h).
