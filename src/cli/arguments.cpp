@@ -26,7 +26,7 @@ void describe(QCommandLineParser &parser)
     parser.setApplicationDescription(
         QStringLiteral("Browse files with their dates and find the day of the last virus scan.\n"
                        "Without arguments, opens the window. Exit status: 0 a result, 1 nothing to count,\n"
-                       "2 bad arguments or a refused drive, 130 interrupted."));
+                       "2 bad arguments or a refused drive, 3 the survey failed, 130 interrupted."));
     parser.addOptions({VerifyOption, DetailsOption, JsonOption, DatesOption});
     parser.addHelpOption();
     parser.addVersionOption();

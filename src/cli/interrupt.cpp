@@ -17,15 +17,24 @@ extern "C" void onInterrupt(int)
     interruptedFlag.store(true);
 }
 
+enum class Restart { No, Yes };
+
+struct sigaction settingTheFlag(Restart restart)
+{
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = restart == Restart::Yes ? SA_RESTART : 0;
+    return action;
+}
+
 } // namespace
 
 InterruptCatcher::InterruptCatcher()
 {
     interruptedFlag.store(false);
-    struct sigaction action = {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // A blocking call returns EINTR, so that its caller looks at the flag at once.
+    const struct sigaction action = settingTheFlag(Restart::No);
     sigaction(SIGINT, &action, &previousAction);
 }
 
@@ -37,6 +46,13 @@ InterruptCatcher::~InterruptCatcher()
 const std::atomic<bool> &InterruptCatcher::interrupted()
 {
     return interruptedFlag;
+}
+
+void InterruptCatcher::catchInSurveyProcess()
+{
+    const struct sigaction action = settingTheFlag(Restart::Yes);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 } // namespace cli

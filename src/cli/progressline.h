@@ -29,6 +29,8 @@ public:
     // Whether standard error is a terminal (the only place the line belongs).
     static Shown forStandardError();
 
+    // The estimate when it comes later than the line (it asks the volume).
+    void setEstimate(std::uint64_t estimatedEntries) { m_estimate = estimatedEntries; }
     void show(std::int64_t entries, double seconds);
     // Erases the line, so that the result starts on a clean line.
     void clear();

@@ -6,61 +6,34 @@
 #include "cli/output.h"
 #include "cli/progressline.h"
 #include "cli/surveyjson.h"
+#include "cli/surveyprocess.h"
 #include "filedates/filedates.h"
 #include "scan/lastscan.h"
 #include "scan/survey.h"
-#include "scan/surveycontrol.h"
 #include "sys/drives.h"
 #include "sys/localeformats.h"
-#include "sys/volumeusage.h"
 
-#include <QElapsedTimer>
-
-#include <chrono>
 #include <csignal>
-#include <future>
 
 namespace cli {
 
 namespace {
 
-// How often the waiting thread looks at Ctrl+C and redraws the progress line.
-constexpr std::chrono::milliseconds WatchInterval{100};
-
 // Set (to anything) by the tests only: the program stops itself just before
-// the walk, once Ctrl+C is caught, so that a test can send SIGINT at a known
-// point and resume it. It changes nothing else.
+// it starts the survey's process, once Ctrl+C is caught, so that a test can
+// send SIGINT at a known point and resume it; the survey's process then starts
+// with the stop request already made. It changes nothing else.
 constexpr const char *PauseBeforeWalkVariable = "FOLVIK_TEST_PAUSE_BEFORE_WALK";
 
-// Runs the survey on a worker thread; this thread forwards Ctrl+C as a stop
-// request and draws the progress line until the walk ends.
-scan::SurveyOutcome surveyWatched(const scan::SurveyArgs &args, ProgressLine &progress)
+// The survey in its own process, stopped by Ctrl+C (surveyprocess.h).
+SurveyResult surveyWatched(const scan::SurveyArgs &args, ProgressLine &progress)
 {
     InterruptCatcher interrupts;
     // The process has one thread here, so a SIGINT sent while it is stopped
     // is handled before raise() returns.
     if (qEnvironmentVariableIsSet(PauseBeforeWalkVariable))
         std::raise(SIGSTOP);
-
-    scan::SurveyControl control;
-    const auto forwardInterrupt = [&control] {
-        if (InterruptCatcher::interrupted().load())
-            control.requestStop();
-    };
-    scan::SurveyArgs watched = args;
-    watched.control = &control;
-    QElapsedTimer clock;
-    clock.start();
-    forwardInterrupt(); // a Ctrl+C that came before the walk stops it at its first entry
-    auto running = std::async(std::launch::async, [&watched] { return scan::runSurvey(watched); });
-    while (running.wait_for(WatchInterval) != std::future_status::ready) {
-        forwardInterrupt();
-        if (const auto posted = control.takeProgress())
-            progress.show(posted->entries, double(clock.elapsed()) / 1000.0);
-        control.requestProgress();
-    }
-    progress.clear();
-    return running.get();
+    return surveyInOwnProcess(args, progress);
 }
 
 // The result message's words on one line.
@@ -90,6 +63,21 @@ ExitStatus report(const scan::Survey &survey, VerifyOutput output)
     return winner ? Success : NothingToCount;
 }
 
+ExitStatus conclude(const scan::SurveyOutcome &outcome, const QByteArray &drivePath, VerifyOutput output)
+{
+    switch (outcome.end) {
+    case scan::SurveyEnd::Stopped:
+        printError(QStringLiteral("interrupted."));
+        return Interrupted;
+    case scan::SurveyEnd::NoSuchDrive:
+        printError(QStringLiteral("no drive %1 on this machine.").arg(QString::fromLatin1(drivePath.left(2))));
+        return BadArguments;
+    case scan::SurveyEnd::Finished:
+        break;
+    }
+    return report(outcome.survey, output);
+}
+
 } // namespace
 
 ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput output)
@@ -104,21 +92,22 @@ ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput out
     args.drives = sys::drives();
     args.formats = sys::currentFormats();
 
-    const QByteArray hostRoot = sys::hostPath(args.drivePath).value_or(QByteArray());
-    ProgressLine progress(args.drivePath[0], sys::usedInodes(hostRoot).value_or(0), ProgressLine::forStandardError());
-    progress.show(0, 0); // at once: a walk can take a while before its first report
-    const scan::SurveyOutcome outcome = surveyWatched(args, progress);
-    switch (outcome.end) {
-    case scan::SurveyEnd::Stopped:
-        printError(QStringLiteral("interrupted."));
-        return Interrupted;
-    case scan::SurveyEnd::NoSuchDrive:
-        printError(QStringLiteral("no drive %1 on this machine.").arg(QString::fromLatin1(args.drivePath.left(2))));
+    // The estimate comes from the survey's process: it asks the volume.
+    ProgressLine progress(args.drivePath[0], 0, ProgressLine::forStandardError());
+    const SurveyResult result = surveyWatched(args, progress);
+    progress.clear();
+    if (const auto *outcome = std::get_if<scan::SurveyOutcome>(&result))
+        return conclude(*outcome, args.drivePath, output);
+    if (const auto *failure = std::get_if<SurveyFailure>(&result)) {
+        printError(failure->text); // as if the survey had thrown here
         return BadArguments;
-    case scan::SurveyEnd::Finished:
-        break;
     }
-    return report(outcome.survey, output);
+    if (const auto *lost = std::get_if<SurveyLost>(&result)) {
+        printError(QStringLiteral("the survey ended without a result: %1.").arg(lost->reason));
+        return SurveyFailed;
+    }
+    printError(QStringLiteral("interrupted.")); // and the survey's process left behind
+    return Interrupted;
 }
 
 } // namespace cli

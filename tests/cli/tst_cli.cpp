@@ -2,17 +2,21 @@
 // The command line, through the real program run as a child process with no
 // display: each option and its exit status, the date lines against the
 // window's, the survey's JSON against the survey computed here, and a walk
-// stopped by SIGINT.
+// stopped by SIGINT, also on a network drive whose server is gone.
+#include "deadnetworkdrive.h"
 #include "filedates/filedates.h"
 #include "scan/lastscan.h"
 #include "scan/survey.h"
 #include "support/envguard.h"
 #include "support/tempdrive.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <pty.h>
@@ -20,6 +24,7 @@
 
 #include <csignal>
 
+using testsupport::DeadNetworkDrive;
 using testsupport::paris;
 using testsupport::TempDrive;
 
@@ -98,16 +103,106 @@ scan::Survey surveyHere()
     return scan::runSurvey(args).survey;
 }
 
-// Whether a process is stopped (state "T" after the name in /proc/PID/stat).
-bool isStopped(qint64 pid)
+// The fields of /proc/PID/stat after the name (state, parent, ...); none once the process is gone.
+QList<QByteArray> statusOf(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return false;
+        return {};
     const QByteArray line = stat.readAll();
     const qsizetype afterName = line.lastIndexOf(')');
-    return afterName > 0 && line.mid(afterName + 2, 1) == "T";
+    return afterName > 0 ? line.mid(afterName + 2).split(' ') : QList<QByteArray>();
 }
+
+// Whether a process is stopped (state "T").
+bool isStopped(qint64 pid)
+{
+    const QList<QByteArray> status = statusOf(pid);
+    return !status.isEmpty() && status[0] == "T";
+}
+
+// Whether a process still runs (a zombie has ended).
+bool isAlive(qint64 pid)
+{
+    const QList<QByteArray> status = statusOf(pid);
+    return !status.isEmpty() && status[0] != "Z";
+}
+
+QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isNumber = false;
+        const qint64 other = name.toLongLong(&isNumber);
+        const QList<QByteArray> status = isNumber ? statusOf(other) : QList<QByteArray>();
+        if (status.size() > 1 && status[1].toLongLong() == pid)
+            children << other;
+    }
+    return children;
+}
+
+qsizetype threadsOf(qint64 pid)
+{
+    return QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+// Who gets SIGINT: the program alone, or its whole process group, as Ctrl+C on a terminal sends it.
+enum class SignalTarget { Program, ProcessGroup };
+
+std::optional<QString> whyNoDeadDrive()
+{
+    if (geteuid() != 0)
+        return QStringLiteral("mounting a FUSE volume needs root");
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        return QStringLiteral("no /dev/fuse here to stand in for a server that is gone");
+    return std::nullopt;
+}
+
+QByteArray mountPointIn(const QTemporaryDir &base)
+{
+    const QByteArray mountPoint = QFile::encodeName(base.path()) + "/volume";
+    QDir().mkdir(QFile::decodeName(mountPoint));
+    return mountPoint;
+}
+
+enum class Held { Yes, No, CannotMount, NoLetterLeft };
+
+std::optional<QString> whySkipped(Held held)
+{
+    if (held == Held::CannotMount)
+        return QStringLiteral("this machine refuses a FUSE mount in a mount namespace of its own");
+    if (held == Held::NoLetterLeft)
+        return QStringLiteral("no drive letter left for one more volume");
+    return std::nullopt;
+}
+
+// Starts --verify on the dead drive, the program in a process group of its
+// own, and waits until its survey has asked the volume.
+Held startHeldByDeadDrive(QProcess &process, const TempDrive &drive, const DeadNetworkDrive &dead)
+{
+    if (!dead.isOpen())
+        return Held::No;
+    if (dead.letter() == '\0')
+        return Held::NoLetterLeft;
+    QProcessEnvironment environment = childEnvironment(drive);
+    environment.remove(QStringLiteral("FOLVIK_TEST_DRIVE")); // the machine's drives, and the dead one
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([mount = dead.mountInChild()] {
+        setpgid(0, 0);
+        mount();
+    });
+    process.start(QStringLiteral(FOLVIK_BINARY), {QStringLiteral("--verify"), QChar::fromLatin1(dead.letter()) + u':'});
+    const bool asked = QTest::qWaitFor([&] { return dead.requestsHeld() > 0; }, 10000);
+    if (!asked && process.state() == QProcess::NotRunning)
+        return process.exitCode() == DeadNetworkDrive::CannotMount ? Held::CannotMount : Held::No;
+    return asked ? Held::Yes : Held::No;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SignalTarget)
+
+namespace {
 
 const QByteArray TuesdayLine = "The date of your last virus detection, on disk T, is probably : Tuesday 05/03/2024\n";
 
@@ -135,6 +230,9 @@ private slots:
     void nothingToCount_data();
     void nothingToCount();
     void interruptedWalkEndsWith130();
+    void interruptLeavesTheSurveyHeldByADeadVolume_data();
+    void interruptLeavesTheSurveyHeldByADeadVolume();
+    void surveyProcessKilledGivesNoResult();
     void progressOnlyOnATerminal();
 
 private:
@@ -406,6 +504,74 @@ void TestCli::interruptedWalkEndsWith130()
     QCOMPARE(outcome.status, 130);
     QCOMPARE(outcome.out, QByteArray());
     QCOMPARE(outcome.err, QByteArray("folvik: interrupted.\n"));
+}
+
+void TestCli::interruptLeavesTheSurveyHeldByADeadVolume_data()
+{
+    QTest::addColumn<SignalTarget>("target");
+    QTest::newRow("SIGINT to the program") << SignalTarget::Program;
+    QTest::newRow("Ctrl+C on a terminal: SIGINT to the process group") << SignalTarget::ProcessGroup;
+}
+
+// A walk thread held by a volume whose server is gone cannot be stopped, nor
+// killed: on Ctrl+C the program still ends at once with status 130, leaving
+// its survey's process behind, which ends once the volume answers.
+void TestCli::interruptLeavesTheSurveyHeldByADeadVolume()
+{
+    QFETCH(SignalTarget, target);
+    if (const auto reason = whyNoDeadDrive())
+        QSKIP(qPrintable(*reason));
+    QTemporaryDir base;
+    QProcess process;
+    DeadNetworkDrive dead(mountPointIn(base)); // after the process: the connection closes first, whatever fails
+    const Held held = startHeldByDeadDrive(process, *m_drive, dead);
+    if (const auto reason = whySkipped(held))
+        QSKIP(qPrintable(*reason));
+    QCOMPARE(held, Held::Yes);
+    const QList<qint64> survey = childrenOf(process.processId());
+    QCOMPARE(survey.size(), 1);
+    // fork() was called with no other thread running, and the program waits without one.
+    QCOMPARE(threadsOf(process.processId()), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t program = pid_t(process.processId());
+    QCOMPARE(kill(target == SignalTarget::Program ? program : -program, SIGINT), 0);
+    QVERIFY2(process.waitForFinished(3000), "the program did not end within 3 s of SIGINT");
+    qInfo("The program ended %lld ms after SIGINT.", clock.elapsed());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(process.readAllStandardError(), QByteArray("folvik: interrupted.\n"));
+
+    QVERIFY2(isAlive(survey[0]), "the survey's process should still be held by the volume");
+    dead.closeConnection(); // the volume answers at last: every request fails
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(survey[0]), 10000);
+}
+
+// A survey's process that dies before its outcome is a failure, never a result.
+void TestCli::surveyProcessKilledGivesNoResult()
+{
+    if (const auto reason = whyNoDeadDrive())
+        QSKIP(qPrintable(*reason));
+    QTemporaryDir base;
+    QProcess process;
+    DeadNetworkDrive dead(mountPointIn(base));
+    const Held held = startHeldByDeadDrive(process, *m_drive, dead);
+    if (const auto reason = whySkipped(held))
+        QSKIP(qPrintable(*reason));
+    QCOMPARE(held, Held::Yes);
+    const QList<qint64> survey = childrenOf(process.processId());
+    QCOMPARE(survey.size(), 1);
+
+    QCOMPARE(kill(pid_t(survey[0]), SIGKILL), 0);
+    dead.closeConnection(); // frees the held request, so that the kill takes effect
+    const Outcome outcome = finish(process);
+    QCOMPARE(outcome.status, 3);
+    QCOMPARE(outcome.out, QByteArray());
+    QVERIFY2(outcome.err.startsWith("folvik: the survey ended without a result: its process was killed by signal 9 "),
+             outcome.err.constData());
+    QCOMPARE(outcome.err.count('\n'), 1);
 }
 
 // On a terminal, standard error carries the progress line, erased before the result.

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The survey in a process of its own, so that Ctrl+C always gives the shell
+// back. A walk thread that has asked a volume which stopped answering (a dead
+// NFS or sshfs server, a FUSE daemon that never replies) stays in the kernel
+// until the volume answers, and a process cannot end while one of its threads
+// is held there. So the walk runs in a child process that the program can
+// leave behind: on Ctrl+C the program asks it to stop (SIGTERM), waits a short
+// grace for its outcome, then kills it without waiting for it and ends. The
+// child sends its progress and its outcome through a pipe (surveymessage.h);
+// the program draws the progress line and never touches the volume itself.
+//
+// fork() copies only the calling thread, so it is called while the program
+// has no other thread: QCoreApplication starts none on Linux, and the command
+// line starts its threads only in the child.
+#pragma once
+
+#include "cli/progressline.h"
+#include "cli/surveymessage.h"
+#include "scan/survey.h"
+
+#include <QString>
+
+#include <variant>
+
+namespace cli {
+
+// Interrupted, and the survey's process did not answer within the grace: it
+// was killed and left behind (it ends once its volume answers).
+struct SurveyAbandoned {
+};
+
+// The survey's process ended without a result: it crashed, was killed, or
+// could not be started. The reason, in words.
+struct SurveyLost {
+    QString reason;
+};
+
+using SurveyResult = std::variant<scan::SurveyOutcome, SurveyFailure, SurveyAbandoned, SurveyLost>;
+
+// Runs the survey in a child process and waits for it, drawing its progress.
+// Call it while an InterruptCatcher lives: SIGINT stops the survey.
+SurveyResult surveyInOwnProcess(const scan::SurveyArgs &args, ProgressLine &progress);
+
+} // namespace cli

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A network drive whose server is gone, as sshfs leaves it when its link
+// dies: a FUSE server that answers the handshake, then reads every request
+// and answers none. A thread that has asked the volume stays in the kernel,
+// and not even SIGKILL frees it, until the connection closes. The volume is
+// mounted in a mount namespace of the program's own (from its child-process
+// modifier), so that no other process on the machine, no test running beside
+// this one, ever sees it.
+#pragma once
+
+#include "sys/mountinfo.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <fcntl.h>
+#include <linux/fuse.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+class DeadNetworkDrive
+{
+public:
+    // The exit status of a child that could not mount the volume.
+    static constexpr int CannotMount = 125;
+
+    // Opens the connection and starts serving it; mountPoint must be an existing folder.
+    explicit DeadNetworkDrive(const QByteArray &mountPoint)
+        : m_mountPoint(mountPoint), m_fd(open("/dev/fuse", O_RDWR | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_server = std::thread([this] { serve(); });
+    }
+    ~DeadNetworkDrive() { closeConnection(); }
+    DeadNetworkDrive(const DeadNetworkDrive &) = delete;
+    DeadNetworkDrive &operator=(const DeadNetworkDrive &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+
+    // The letter the drive has in a program started with mountInChild(): the
+    // volume mounted last takes the letter after the machine's drives.
+    char letter() const
+    {
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        if (!table.open(QIODevice::ReadOnly))
+            return '\0';
+        const QByteArray ownLine = "999999 1 0:999 / " + m_mountPoint + " rw,nosuid,nodev - fuse.sshfs dead rw\n";
+        for (const sys::Drive &drive : sys::parseMountInfo(table.readAll() + ownLine, sys::systemDriveProbes())) {
+            if (drive.mountPoint == m_mountPoint)
+                return drive.letter;
+        }
+        return '\0';
+    }
+
+    // For QProcess::setChildProcessModifier: mounts the volume, as sshfs
+    // would, in a mount namespace of the child's own; the child ends with
+    // CannotMount when it cannot.
+    std::function<void()> mountInChild() const
+    {
+        const QByteArray at = m_mountPoint;
+        const QByteArray options = "fd=" + QByteArray::number(m_fd) + ",rootmode=40000,user_id=0,group_id=0";
+        return [at, options] {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || mount("dead", at.constData(), "fuse.sshfs", MS_NOSUID | MS_NODEV, options.constData()) != 0)
+                _exit(CannotMount);
+        };
+    }
+
+    // Requests read and left unanswered (the handshake and interrupts aside).
+    int requestsHeld() const { return m_held.load(); }
+
+    // Fails every request still waiting, so that the processes they hold end.
+    void closeConnection()
+    {
+        m_stop = true;
+        if (m_server.joinable())
+            m_server.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    void serve()
+    {
+        // The kernel wants room for the largest write it may send.
+        std::vector<char> request(FUSE_MIN_READ_BUFFER + 1024 * 1024);
+        while (!m_stop) {
+            pollfd watched{m_fd, POLLIN, 0};
+            if (poll(&watched, 1, 50) <= 0)
+                continue;
+            const ssize_t length = ::read(m_fd, request.data(), request.size());
+            if (length < ssize_t(sizeof(fuse_in_header))) {
+                // Not mounted yet (EPERM), or gone: look again in a moment.
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            fuse_in_header header = {};
+            std::memcpy(&header, request.data(), sizeof header);
+            if (header.opcode == FUSE_INIT)
+                answerHandshake(header.unique);
+            else if (header.opcode != FUSE_INTERRUPT)
+                ++m_held;
+        }
+    }
+
+    void answerHandshake(std::uint64_t unique) const
+    {
+        struct {
+            fuse_out_header header;
+            fuse_init_out init;
+        } reply = {};
+        reply.header.len = sizeof reply;
+        reply.header.unique = unique;
+        reply.init.major = FUSE_KERNEL_VERSION;
+        reply.init.minor = FUSE_KERNEL_MINOR_VERSION;
+        reply.init.max_write = 4096;
+        // Should the kernel refuse it, requests wait for the handshake instead, a wait SIGKILL ends.
+        [[maybe_unused]] const ssize_t written = ::write(m_fd, &reply, sizeof reply);
+    }
+
+    QByteArray m_mountPoint;
+    int m_fd;
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_held = 0;
+    std::thread m_server;
+};
+
+} // namespace testsupport
