@@ -520,6 +520,9 @@ void TestScanTree::wideTreeIsCountedUnderALowLimit_data()
 
 void TestScanTree::wideTreeIsCountedUnderALowLimit()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer opens descriptors of its own: the spare ones counted here are not spare under it");
+#endif
     QFETCH(int, chains);
     QFETCH(int, depth);
     QFETCH(int, limit);
@@ -612,6 +615,9 @@ void TestScanTree::folderGivenBackIsCheckedWhenOpenedAgain()
 // walk, they must end too, not wait on (a hang ends the child with a failure).
 void TestScanTree::stopReachesWorkersShortOfDescriptors()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer opens descriptors of its own: the spare ones counted here are not spare under it");
+#endif
     const int Threads = 8;
     TempDrive drive;
     makeWideTree(drive.host(), 40, 20);
