@@ -11,7 +11,8 @@
 //   thread without a window, with N workers (by default as many as the
 //   window uses).
 #include "app/Unit1.h"
-#include "scan/lastscan.h"
+#include "report/rankedreport.h"
+#include "report/reporttexts.h"
 #include "scan/scantreeparallel.h"
 #include "scan/survey.h"
 #include "sys/drives.h"
@@ -113,7 +114,7 @@ int main(int argc, char *argv[])
         scan::SurveyArgs args{"V:\\", sys::drives(), sys::currentFormats(), sys::localUtcOffset, nullptr};
         args.walkThreads = threads;
         const auto outcome = scan::runSurvey(args);
-        print(scan::resultMessage(outcome.survey));
+        print(report::resultMessage(report::rankSurvey(outcome.survey)));
         return 0;
     }
     PrintingDialogs dialogs;

@@ -9,7 +9,7 @@
 
 #include "filecmds/filecmds.h"
 #include "filedates/filedates.h"
-#include "scan/lastscan.h"
+#include "report/reporttexts.h"
 #include "sys/currentdir.h"
 #include "sys/drivepath.h"
 #include "sys/drives.h"
@@ -57,7 +57,7 @@ TForm1::TForm1(const FormServices &services, QWidget *parent)
     app::setFailureReporter(
         [this](const QString &text) { m_dialogs->message(sys::MessageKind::Failure, text, sys::Buttons::Ok); });
 
-    m_verify = new app::VerifyRun(this, services.survey ? services.survey : app::SurveyRunner(scan::runSurvey));
+    m_verify = new app::VerifyRun(this, services.survey ? services.survey : scan::SurveyFunction(scan::runSurvey));
     connect(m_verify, &app::VerifyRun::finished, this,
             [this](const scan::SurveyOutcome &outcome) { app::runGuarded([&] { verifyFinished(outcome); }); });
     connect(m_verify, &app::VerifyRun::failed, this, [this](const QString &why) {
@@ -314,8 +314,8 @@ void TForm1::BBVerifClick()
 {
     Efface_Labels();
     const QByteArray root = sys::driveRoot(ui->DirectoryListBox1->directory());
-    if (root.isEmpty() || scan::isRefusedDrive(root[0])) {
-        m_dialogs->message(sys::MessageKind::Error, scan::HardDriveOnlyMessage, sys::Buttons::Ok);
+    if (root.isEmpty() || report::isRefusedDrive(root[0])) {
+        m_dialogs->message(sys::MessageKind::Error, report::HardDriveOnlyMessage, sys::Buttons::Ok);
         return;
     }
     walkStarted();
@@ -330,7 +330,7 @@ void TForm1::verifyFinished(const scan::SurveyOutcome &outcome)
     if (outcome.end == scan::SurveyEnd::Finished)
         app::showSurveyReport(outcome.survey, *m_dialogs);
     else if (outcome.end == scan::SurveyEnd::NoSuchDrive)
-        m_dialogs->message(sys::MessageKind::Warning, scan::nothingToCountMessage(outcome.survey.driveLetter),
+        m_dialogs->message(sys::MessageKind::Warning, report::nothingToCountMessage(outcome.survey.driveLetter),
                            sys::Buttons::Ok);
 }
 

@@ -26,7 +26,7 @@ struct FormServices {
     sys::Dialogs *dialogs = nullptr; // default: the Qt dialogs
     sys::Shell *shell = nullptr; // default: the desktop's opener
     std::function<int()> colorDepth; // default: the screen's bits per pixel
-    app::SurveyRunner survey = {}; // default: scan::runSurvey, on a worker thread
+    scan::SurveyFunction survey = {}; // default: scan::runSurvey, on a worker thread
 };
 
 class TForm1 : public QMainWindow

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/surveychart.h"
 
+#include "sys/localeformats.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -11,20 +13,58 @@ namespace {
 
 const QColor BarColour(0x60, 0x80, 0xB0);
 const QColor MarkedColour(0xD0, 0x30, 0x30);
+constexpr int Margin = 4;
+
+QString shortDate(const QDate &date)
+{
+    return sys::formatDate(sys::currentFormats(), date);
+}
 
 } // namespace
 
-SurveyChart::SurveyChart(std::vector<scan::DateVotes> days, const QDate &marked, QWidget *parent)
-    : QWidget(parent), m_days(std::move(days)), m_marked(marked)
+SurveyChart::SurveyChart(const report::RankedReport &report, QWidget *parent)
+    : QWidget(parent), m_days(report.chart), m_marked(report.winner() ? report.winner()->date : QDate())
 {
     setObjectName(QStringLiteral("VerifyChart"));
-    setMinimumSize(240, 90);
-    setToolTip(QStringLiteral("Files read per day, the %1 days up to the date found").arg(m_days.size()));
+    setMinimumSize(240, 110);
+    for (const report::ChartDay &day : m_days)
+        m_most = std::max(m_most, day.votes);
+    setAccessibleName(QStringLiteral("Files read per day"));
+    setAccessibleDescription(summary());
+    setToolTip(summary());
 }
 
 QSize SurveyChart::sizeHint() const
 {
-    return {360, 120};
+    return {420, 140};
+}
+
+QString SurveyChart::summary() const
+{
+    if (m_days.empty())
+        return QStringLiteral("No file voted.");
+    const auto marked = std::find_if(m_days.begin(), m_days.end(),
+                                     [this](const report::ChartDay &day) { return day.date == m_marked; });
+    const std::int64_t markedVotes = marked != m_days.end() ? marked->votes : 0;
+    return QStringLiteral("Files read per day from %1 to %2; the date found, %3, has %4 of them; "
+                          "the busiest day has %5.")
+        .arg(shortDate(m_days.front().date), shortDate(m_days.back().date), shortDate(m_marked))
+        .arg(markedVotes)
+        .arg(m_most);
+}
+
+std::vector<SurveyChart::Column> SurveyChart::columns(int count) const
+{
+    std::vector<Column> shown(std::size_t(std::max(count, 0)));
+    if (shown.empty())
+        return shown;
+    const auto days = std::int64_t(m_days.size());
+    for (std::int64_t i = 0; i < days; ++i) {
+        Column &column = shown[std::size_t(i * count / days)];
+        column.votes = std::max(column.votes, m_days[std::size_t(i)].votes);
+        column.marked = column.marked || m_days[std::size_t(i)].date == m_marked;
+    }
+    return shown;
 }
 
 void SurveyChart::paintEvent(QPaintEvent * /*event*/)
@@ -35,27 +75,36 @@ void SurveyChart::paintEvent(QPaintEvent * /*event*/)
         return;
 
     const QFontMetrics metrics = painter.fontMetrics();
+    const QString top = QString::number(m_most);
+    const int scaleWidth = metrics.horizontalAdvance(top) + 2 * Margin;
     const int labelHeight = metrics.height() + 2;
-    const QRect plot = rect().adjusted(4, 4, -4, -labelHeight - 2);
-    std::int64_t most = 1;
-    for (const scan::DateVotes &day : m_days)
-        most = std::max(most, day.votes);
+    const QRect plot = rect().adjusted(scaleWidth, Margin + labelHeight / 2, -Margin, -labelHeight - Margin);
 
-    const double slot = double(plot.width()) / double(m_days.size());
+    const int columnCount = std::min<int>(plot.width(), int(m_days.size()));
+    const std::vector<Column> shown = columns(columnCount);
+    const double slot = double(plot.width()) / double(columnCount);
     const int barWidth = std::max(1, int(slot) - 1);
-    for (std::size_t i = 0; i < m_days.size(); ++i) {
-        const scan::DateVotes &day = m_days[i];
-        if (day.votes == 0)
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const Column &column = shown[i];
+        const int left = plot.left() + int(double(i) * slot);
+        if (column.marked)
+            painter.fillRect(QRect(left, plot.top(), barWidth, 3), MarkedColour); // seen even without votes
+        if (column.votes == 0)
             continue;
-        const int height = std::max(1, int(double(plot.height()) * double(day.votes) / double(most)));
-        const QRect bar(plot.left() + int(double(i) * slot), plot.bottom() - height + 1, barWidth, height);
-        painter.fillRect(bar, day.date == m_marked ? MarkedColour : BarColour);
+        const int height = std::max(1, int(double(plot.height()) * double(column.votes) / double(m_most)));
+        painter.fillRect(QRect(left, plot.bottom() - height + 1, barWidth, height),
+                         column.marked ? MarkedColour : BarColour);
     }
+
     painter.setPen(palette().text().color());
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+    const QRect scale(0, plot.top() - labelHeight / 2, scaleWidth - Margin, plot.height() + labelHeight);
+    painter.drawText(scale, Qt::AlignRight | Qt::AlignTop, top);
+    painter.drawText(scale, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("0"));
     const QRect labels(plot.left(), plot.bottom() + 2, plot.width(), labelHeight);
-    painter.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter, m_days.front().date.toString(Qt::ISODate));
-    painter.drawText(labels, Qt::AlignRight | Qt::AlignVCenter, m_days.back().date.toString(Qt::ISODate));
+    painter.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter, shortDate(m_days.front().date));
+    painter.drawText(labels, Qt::AlignRight | Qt::AlignVCenter, shortDate(m_days.back().date));
 }
 
 } // namespace app

@@ -2,23 +2,23 @@
 #include "app/surveyreport.h"
 
 #include "app/surveychart.h"
-#include "scan/lastscan.h"
+#include "report/rankedreport.h"
+#include "report/reporttexts.h"
 
 namespace app {
 
 void showSurveyReport(const scan::Survey &survey, sys::Dialogs &dialogs)
 {
-    const auto winner = survey.winner();
-    if (!winner) {
-        dialogs.message(sys::MessageKind::Warning, scan::resultMessage(survey), sys::Buttons::Ok);
+    const report::RankedReport ranked = report::rankSurvey(survey);
+    const QString message = report::resultMessage(ranked);
+    if (!ranked.winner()) {
+        dialogs.message(sys::MessageKind::Warning, message, sys::Buttons::Ok);
         return;
     }
     sys::MessageDetails details;
-    details.text = scan::detailsText(survey);
-    details.makePicture = [days = scan::chartDays(survey), marked = winner->date] {
-        return new SurveyChart(days, marked);
-    };
-    dialogs.messageWithDetails(sys::MessageKind::Warning, scan::resultMessage(survey), sys::Buttons::Ok, details);
+    details.text = report::detailsText(ranked);
+    details.makePicture = [ranked] { return new SurveyChart(ranked); };
+    dialogs.messageWithDetails(sys::MessageKind::Warning, message, sys::Buttons::Ok, details);
 }
 
 } // namespace app

@@ -2,7 +2,6 @@
 #include "app/verifyrun.h"
 
 #include "sys/displayname.h"
-#include "sys/volumeusage.h"
 
 #include <QMainWindow>
 #include <QProgressBar>
@@ -10,41 +9,22 @@
 #include <QShortcut>
 #include <QStatusBar>
 
-#include <sys/resource.h>
-
-#include <atomic>
-#include <cerrno>
-#include <exception>
-#include <mutex>
+#include <algorithm>
 
 namespace app {
 
 namespace {
 
 // The status line follows the walk at about 30 updates a second.
-constexpr std::chrono::milliseconds DefaultProgressInterval{30};
+constexpr std::chrono::milliseconds ProgressInterval{30};
 constexpr int ProgressSteps = 1000;
-// How much less the walk's threads weigh than the window's with the scheduler.
-constexpr int WalkNiceness = 5;
-
-// Lowers the calling thread's priority (on Linux the nice value belongs to the
-// thread, and threads it starts inherit it), so that the walk's workers, which
-// keep every core busy, give way whenever the window has something to draw.
-// On an otherwise idle machine the walk loses nothing: the window needs little.
-void yieldToTheWindow()
-{
-    errno = 0;
-    const int now = getpriority(PRIO_PROCESS, 0);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, 0, now + WalkNiceness);
-}
 
 } // namespace
 
-VerifyRun::VerifyRun(QMainWindow *window, SurveyRunner runner)
+VerifyRun::VerifyRun(QMainWindow *window, scan::SurveyFunction survey)
     : QObject(window)
     , m_window(window)
-    , m_runner(std::move(runner))
+    , m_survey(std::move(survey))
     , m_progressBar(new QProgressBar(window))
     , m_stopButton(new QPushButton(QStringLiteral("Stop"), window))
     , m_escape(new QShortcut(Qt::Key_Escape, window))
@@ -60,108 +40,48 @@ VerifyRun::VerifyRun(QMainWindow *window, SurveyRunner runner)
     m_escape->setContext(Qt::WindowShortcut);
     connect(m_escape, &QShortcut::activated, this, &VerifyRun::stop);
     connect(m_stopButton, &QPushButton::clicked, this, &VerifyRun::stop);
-    m_progressTimer.setInterval(DefaultProgressInterval);
+    m_progressTimer.setInterval(ProgressInterval);
     connect(&m_progressTimer, &QTimer::timeout, this, &VerifyRun::showProgress);
     m_stopGrace.setSingleShot(true);
     m_stopGrace.setInterval(StopGrace);
-    connect(&m_stopGrace, &QTimer::timeout, this, [this] { end(m_run.get()); });
+    connect(&m_stopGrace, &QTimer::timeout, this, [this] { end(m_runNumber); });
 }
-
-// What the window and the walk's thread share. The thread writes the
-// outcome and then marks the run ended; the window reads it only after.
-struct VerifyRun::Run {
-    scan::SurveyControl control;
-    std::atomic<std::uint64_t> expectedEntries{0}; // 0 until the volume said how many it holds
-    std::atomic<bool> expectedKnown{false};
-    std::optional<scan::SurveyOutcome> outcome;
-    QString failure;
-    std::mutex mutex;
-    bool ended = false;
-    QObject *window = nullptr; // where to report the end; cleared when the run is left behind
-    SurveyRunner runner;
-};
 
 VerifyRun::~VerifyRun()
 {
     if (!m_run)
         return;
-    m_run->control.requestStop();
-    {
-        std::unique_lock lock(m_run->mutex);
-        m_run->window = nullptr;
-    }
     // A walk on a volume that answers ends within a moment of the request.
-    const auto deadline = std::chrono::steady_clock::now() + StopGrace;
-    while (std::chrono::steady_clock::now() < deadline) {
-        {
-            const std::lock_guard lock(m_run->mutex);
-            if (m_run->ended)
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    leaveBehind();
+    m_run->requestStop();
+    m_run->waitForEnd(StopGrace);
 }
 
 void VerifyRun::start(scan::SurveyArgs args)
 {
     if (isRunning())
         return;
-    m_run = std::make_shared<Run>();
-    m_run->window = this;
-    m_run->runner = m_runner;
-    args.control = &m_run->control;
-    const auto drive = std::find_if(args.drives.cbegin(), args.drives.cend(), [&args](const sys::Drive &d) {
-        return !args.drivePath.isEmpty()
-            && QChar::toUpper(char16_t(d.letter)) == QChar::toUpper(char16_t(args.drivePath[0]));
-    });
-    const QByteArray mountPoint = drive != args.drives.cend() ? drive->mountPoint : QByteArray();
-    m_progressBar->setRange(0, 0); // busy indicator until the volume says how many files it holds
+    scan::SurveyRunOptions options;
+    options.survey = m_survey;
+    options.yieldToWindow = true;
+    m_progressBar->setRange(0, 0); // busy indicator until the volume says how many entries it holds
     m_progressBar->setValue(0);
     showWalking(true);
-    m_run->control.requestProgress();
     m_progressTimer.start();
-    m_worker = std::thread(&VerifyRun::work, m_run, std::move(args), mountPoint);
-}
-
-// The walk's thread. Even the count of the volume's files waits on the
-// volume, so it is asked here too.
-void VerifyRun::work(const std::shared_ptr<Run> &run, const scan::SurveyArgs &args, const QByteArray &mountPoint)
-{
-    yieldToTheWindow();
-    if (!mountPoint.isEmpty()) {
-        if (const auto expected = sys::usedInodes(mountPoint)) {
-            run->expectedEntries.store(*expected);
-            run->expectedKnown.store(true);
-        }
-    }
-    std::optional<scan::SurveyOutcome> outcome;
-    QString failure;
-    try {
-        if (!run->control.stopRequested())
-            outcome = run->runner(args);
-        else
-            outcome = scan::SurveyOutcome{scan::SurveyEnd::Stopped, {}};
-    } catch (const std::exception &error) {
-        failure = QString::fromLocal8Bit(error.what());
-    }
-    const std::lock_guard lock(run->mutex);
-    run->outcome = std::move(outcome);
-    run->failure = std::move(failure);
-    run->ended = true;
-    if (run->window) {
-        auto *window = static_cast<VerifyRun *>(run->window);
-        const Run *ended = run.get();
+    const int number = ++m_runNumber;
+    // The run calls this until it is left behind, which this object does
+    // before it is destroyed; a call posted meanwhile dies with it.
+    options.ended = [this, number] {
         QMetaObject::invokeMethod(
-            window, [window, ended] { window->end(ended); }, Qt::QueuedConnection);
-    }
+            this, [this, number] { end(number); }, Qt::QueuedConnection);
+    };
+    m_run = std::make_unique<scan::SurveyRun>(std::move(args), std::move(options));
 }
 
 void VerifyRun::stop()
 {
     if (!m_run)
         return;
-    m_run->control.requestStop();
+    m_run->requestStop();
     m_stopGrace.start();
 }
 
@@ -169,18 +89,16 @@ void VerifyRun::showProgress()
 {
     if (!m_run)
         return;
-    const bool known = m_run->expectedKnown.load();
-    const std::uint64_t expected = m_run->expectedEntries.load();
-    if (known && m_progressBar->maximum() == 0)
+    const auto expected = m_run->estimate();
+    if (expected && m_progressBar->maximum() == 0)
         m_progressBar->setRange(0, ProgressSteps);
-    if (const auto progress = m_run->control.takeProgress()) {
+    if (const auto progress = m_run->takeProgress()) {
         m_window->statusBar()->showMessage(sys::displayName(progress->drivePath));
-        if (known && expected > 0) {
-            const auto share = std::min<std::uint64_t>(std::uint64_t(progress->entries), expected);
-            m_progressBar->setValue(int(share * ProgressSteps / expected));
+        if (expected && *expected > 0) {
+            const auto share = std::min<std::uint64_t>(std::uint64_t(progress->entries), *expected);
+            m_progressBar->setValue(int(share * ProgressSteps / *expected));
         }
     }
-    m_run->control.requestProgress();
 }
 
 void VerifyRun::showWalking(bool walking)
@@ -191,51 +109,22 @@ void VerifyRun::showWalking(bool walking)
 }
 
 // The walk ended, or Stop's grace is over: the window is told once.
-void VerifyRun::end(const Run *run)
+void VerifyRun::end(int runNumber)
 {
-    if (!m_run || m_run.get() != run)
+    if (!m_run || runNumber != m_runNumber)
         return; // a run already reported
-    std::optional<scan::SurveyOutcome> outcome;
-    QString failure;
-    {
-        const std::lock_guard lock(m_run->mutex);
-        if (m_run->ended) {
-            outcome = std::move(m_run->outcome);
-            failure = m_run->failure;
-        } else {
-            outcome = scan::SurveyOutcome{scan::SurveyEnd::Stopped, {}}; // stopped, but stuck on its volume
-        }
-        m_run->window = nullptr;
-    }
-    leaveBehind();
+    const scan::SurveyResult result = m_run->hasEnded()
+        ? m_run->result()
+        : scan::SurveyResult{scan::SurveyOutcome{scan::SurveyEnd::Stopped, {}}}; // stuck on its volume
+    m_run.reset(); // left behind if it has not ended
     m_stopGrace.stop();
     m_progressTimer.stop();
     showWalking(false);
     m_window->statusBar()->clearMessage();
-    if (!failure.isEmpty()) {
-        emit failed(failure);
-        return;
-    }
-    if (outcome)
-        emit finished(*outcome);
-}
-
-// Joins the walk's thread when it has ended; otherwise it is left to end
-// whenever its volume answers, owning all it uses.
-void VerifyRun::leaveBehind()
-{
-    bool ended = false;
-    {
-        const std::lock_guard lock(m_run->mutex);
-        ended = m_run->ended;
-    }
-    if (m_worker.joinable()) {
-        if (ended)
-            m_worker.join();
-        else
-            m_worker.detach();
-    }
-    m_run.reset();
+    if (const auto *failure = std::get_if<scan::SurveyFailure>(&result))
+        emit failed(failure->text);
+    else
+        emit finished(std::get<scan::SurveyOutcome>(result));
 }
 
 } // namespace app

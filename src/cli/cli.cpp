@@ -5,7 +5,6 @@
 #include "cli/datescommand.h"
 #include "cli/exitstatus.h"
 #include "cli/output.h"
-#include "cli/testdrive.h"
 #include "cli/verifycommand.h"
 #include "sys/errors.h"
 
@@ -17,7 +16,7 @@ namespace cli {
 
 namespace {
 
-int runRequest(const Request &request)
+int runRequest(const Request &request, const RunSeams &seams)
 {
     switch (request.action) {
     case Action::Help:
@@ -30,7 +29,7 @@ int runRequest(const Request &request)
         return printDates(request.operands);
     case Action::Verify:
         return verify(request.operands.isEmpty() ? std::nullopt : std::optional(request.operands.first()),
-                      request.output);
+                      request.output, seams.beforeSurvey);
     }
     return BadArguments;
 }
@@ -42,23 +41,19 @@ bool hasAction(int argc, char *argv[])
     return argc > 1 && argv[1] != nullptr;
 }
 
-int run(int argc, char *argv[])
+int run(int argc, char *argv[], const RunSeams &seams)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("folvik"));
     QCoreApplication::setApplicationVersion(QStringLiteral(FOLVIK_VERSION));
 
-    if (const auto problem = addTestDrive()) {
-        printError(*problem);
-        return BadArguments;
-    }
     const auto parsed = parseArguments(argc, argv);
     if (const auto *error = std::get_if<ArgumentError>(&parsed)) {
         printError(error->message);
         return BadArguments;
     }
     try {
-        return runRequest(std::get<Request>(parsed));
+        return runRequest(std::get<Request>(parsed), seams);
     } catch (const sys::PlatformError &failure) {
         printError(failure.text() + u'.');
         return BadArguments;

@@ -3,13 +3,20 @@
 // QCoreApplication and print to standard output.
 #pragma once
 
+#include "cli/verifycommand.h"
+
 namespace cli {
 
 // Whether the command line asks for something other than the window: any
 // argument at all does, so that a mistyped option gets an error, not a window.
 bool hasAction(int argc, char *argv[]);
 
+// What a caller may add to the command line's run; the program adds nothing.
+struct RunSeams {
+    BeforeSurvey beforeSurvey; // see verifycommand.h
+};
+
 // Parses the command line, runs the action and returns the exit status.
-int run(int argc, char *argv[]);
+int run(int argc, char *argv[], const RunSeams &seams = {});
 
 } // namespace cli

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/operandpaths.h"
 
-#include "scan/lastscan.h"
+#include "report/reporttexts.h"
 #include "sys/currentdir.h"
 #include "sys/drivepath.h"
 #include "sys/drives.h"
@@ -79,8 +79,8 @@ std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> 
             return Refusal{QStringLiteral("%1: not on any drive.").arg(shown(*operand))};
         root = sys::driveRoot(*drivePath);
     }
-    if (scan::isRefusedDrive(root[0]))
-        return Refusal{scan::HardDriveOnlyMessage + QStringLiteral(" (%1 is not surveyed)").arg(shown(root.left(2)))};
+    if (report::isRefusedDrive(root[0]))
+        return Refusal{report::HardDriveOnlyMessage + QStringLiteral(" (%1 is not surveyed)").arg(shown(root.left(2)))};
     if (!sys::driveOf(root[0]))
         return Refusal{QStringLiteral("no drive %1 on this machine.").arg(shown(root.left(2)))};
     return root;

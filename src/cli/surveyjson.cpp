@@ -2,7 +2,6 @@
 #include "cli/surveyjson.h"
 
 #include "filedates/filedates.h"
-#include "scan/lastscan.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,59 +15,56 @@ namespace {
 
 constexpr std::size_t TopDates = 10;
 
-QString weekdayOf(const QDate &date)
-{
-    return QLatin1String(filedates::DayNames[filedates::weekdayNumber(date)]).trimmed();
-}
-
-QJsonObject dateObject(const scan::DateVotes &votes)
+QJsonObject dateObject(const report::RankedDate &row)
 {
     return QJsonObject{
-        {QStringLiteral("date"), votes.date.toString(Qt::ISODate)},
-        {QStringLiteral("dateText"), votes.text},
-        {QStringLiteral("weekday"), weekdayOf(votes.date)},
-        {QStringLiteral("votes"), qint64(votes.votes)},
+        {QStringLiteral("date"), row.date.toString(Qt::ISODate)},
+        {QStringLiteral("dateText"), row.text},
+        {QStringLiteral("weekday"), QLatin1String(filedates::DayNames[row.weekday]).trimmed()},
+        {QStringLiteral("votes"), qint64(row.votes)},
+        {QStringLiteral("share"), row.share},
     };
 }
 
-QJsonArray topDates(const scan::Survey &survey)
+QJsonArray topDates(const report::RankedReport &report)
 {
     QJsonArray top;
-    const std::size_t count = std::min(TopDates, survey.votesPerText.size());
+    const std::size_t count = std::min(TopDates, report.ranked.size());
     for (std::size_t i = 0; i < count; ++i)
-        top.append(dateObject(survey.votesPerText[i]));
+        top.append(dateObject(report.ranked[i]));
     return top;
 }
 
 } // namespace
 
-QByteArray surveyJson(const scan::Survey &survey)
+QByteArray surveyJson(const report::RankedReport &report)
 {
     QJsonObject json{
-        {QStringLiteral("drive"), QString(QChar::fromLatin1(survey.driveLetter)) + u':'},
-        {QStringLiteral("driveRoot"), QString::fromLocal8Bit(survey.driveRoot)},
-        {QStringLiteral("hostPath"), QString::fromLocal8Bit(survey.hostRoot)},
+        {QStringLiteral("drive"), QString(QChar::fromLatin1(report.driveLetter)) + u':'},
+        {QStringLiteral("driveRoot"), QString::fromLocal8Bit(report.driveRoot)},
+        {QStringLiteral("hostPath"), QString::fromLocal8Bit(report.hostRoot)},
+        {QStringLiteral("hostPathBytes"), QString::fromLatin1(report.hostRoot.toBase64())},
         {QStringLiteral("date"), QJsonValue::Null},
         {QStringLiteral("dateText"), QJsonValue::Null},
         {QStringLiteral("weekday"), QJsonValue::Null},
         {QStringLiteral("votes"), QJsonValue::Null},
-        {QStringLiteral("totalVotes"), qint64(survey.totalVotes())},
-        {QStringLiteral("doubt"), QJsonValue::Null},
-        {QStringLiteral("accessTimesRecorded"), survey.accessTimes == scan::AccessTimes::Recorded},
-        {QStringLiteral("topDates"), topDates(survey)},
-        {QStringLiteral("entries"), qint64(survey.entries)},
-        {QStringLiteral("folders"), qint64(survey.folders)},
-        {QStringLiteral("unreadableFolders"), qint64(survey.unreadableFolders)},
-        {QStringLiteral("entriesWithoutTime"), qint64(survey.entriesWithoutTime)},
-        {QStringLiteral("seconds"), survey.seconds},
+        {QStringLiteral("share"), QJsonValue::Null},
+        {QStringLiteral("totalVotes"), qint64(report.totalVotes)},
+        {QStringLiteral("doubt"), report.doubts.isEmpty() ? QJsonValue() : QJsonValue(report.doubts.join(u' '))},
+        {QStringLiteral("doubts"), QJsonArray::fromStringList(report.doubts)},
+        {QStringLiteral("accessTimesRecorded"), report.accessTimesRecorded},
+        {QStringLiteral("topDates"), topDates(report)},
+        {QStringLiteral("entries"), qint64(report.entries)},
+        {QStringLiteral("folders"), qint64(report.folders)},
+        {QStringLiteral("unreadableFolders"), qint64(report.unreadableFolders)},
+        {QStringLiteral("entriesWithoutTime"), qint64(report.entriesWithoutTime)},
+        {QStringLiteral("seconds"), report.seconds},
     };
-    if (const auto winner = survey.winner()) {
+    if (const report::RankedDate *winner = report.winner()) {
         const QJsonObject won = dateObject(*winner);
         for (auto field = won.begin(); field != won.end(); ++field)
             json.insert(field.key(), field.value());
     }
-    if (const auto doubt = scan::doubtLine(survey))
-        json.insert(QStringLiteral("doubt"), *doubt);
     return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }
 

@@ -45,7 +45,6 @@ void write(QDataStream &out, const scan::SurveyOutcome &outcome)
 {
     const scan::Survey &survey = outcome.survey;
     out << quint8(outcome.end) << qint8(survey.driveLetter) << survey.driveRoot << survey.hostRoot;
-    write(out, survey.votesPerText);
     write(out, survey.votesPerDate);
     out << qint64(survey.entries) << qint64(survey.folders) << qint64(survey.unreadableFolders)
         << qint64(survey.entriesWithoutTime) << survey.seconds << quint8(survey.accessTimes) << survey.today;
@@ -58,7 +57,6 @@ std::optional<scan::SurveyOutcome> readOutcome(QDataStream &in)
     quint8 end = 0;
     qint8 letter = 0;
     in >> end >> letter >> survey.driveRoot >> survey.hostRoot;
-    read(in, survey.votesPerText);
     read(in, survey.votesPerDate);
     qint64 entries = 0, folders = 0, unreadable = 0, withoutTime = 0;
     quint8 accessTimes = 0;
@@ -95,7 +93,7 @@ std::optional<SurveyMessage> readMessage(QDataStream &in)
             return std::move(*outcome);
         return std::nullopt;
     case Kind::Failure: {
-        SurveyFailure failure;
+        scan::SurveyFailure failure;
         in >> failure.text;
         return failure;
     }

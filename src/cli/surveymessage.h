@@ -6,6 +6,7 @@
 #pragma once
 
 #include "scan/survey.h"
+#include "scan/surveyrun.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,12 +27,7 @@ struct SurveyProgress {
     std::int64_t entries = 0;
 };
 
-// The survey threw: the text the command line prints for it.
-struct SurveyFailure {
-    QString text;
-};
-
-using SurveyMessage = std::variant<SurveyEstimate, SurveyProgress, scan::SurveyOutcome, SurveyFailure>;
+using SurveyMessage = std::variant<SurveyEstimate, SurveyProgress, scan::SurveyOutcome, scan::SurveyFailure>;
 
 // One message as a frame: its length in 4 bytes (big-endian), then its bytes
 // as QDataStream writes them.

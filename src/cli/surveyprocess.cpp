@@ -2,10 +2,7 @@
 #include "cli/surveyprocess.h"
 
 #include "cli/interrupt.h"
-#include "scan/surveycontrol.h"
-#include "sys/drives.h"
-#include "sys/errors.h"
-#include "sys/volumeusage.h"
+#include "scan/surveyrun.h"
 
 #include <QElapsedTimer>
 
@@ -21,8 +18,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <functional>
-#include <future>
 
 namespace cli {
 
@@ -43,8 +38,6 @@ constexpr int ProgramGone = 121;
 
 // What the program reads from the pipe at a time.
 constexpr qsizetype ReadSize = qsizetype(64) * 1024;
-
-using Send = std::function<void(const SurveyMessage &)>;
 
 // Gives the survey's process /dev/null for its standard streams and closes
 // every other descriptor but the pipe (moved to PipeInChild): a process left
@@ -77,30 +70,10 @@ void sendAll(int fd, const QByteArray &bytes)
     }
 }
 
-// Runs the survey on a worker thread; this thread forwards Ctrl+C (or the
-// program's SIGTERM) as a stop request and sends the progress until the walk ends.
-scan::SurveyOutcome surveyReporting(const scan::SurveyArgs &args, const Send &send)
-{
-    scan::SurveyControl control;
-    const auto forwardInterrupt = [&control] {
-        if (InterruptCatcher::interrupted().load())
-            control.requestStop();
-    };
-    scan::SurveyArgs watched = args;
-    watched.control = &control;
-    forwardInterrupt(); // a Ctrl+C that came before the walk stops it at its first entry
-    auto running = std::async(std::launch::async, [&watched] { return scan::runSurvey(watched); });
-    while (running.wait_for(WatchInterval) != std::future_status::ready) {
-        forwardInterrupt();
-        if (const auto posted = control.takeProgress())
-            send(SurveyProgress{posted->entries});
-        control.requestProgress();
-    }
-    return running.get();
-}
-
-// The child's whole life: the estimate, the survey, its outcome (or what it
-// threw), then _exit, which runs nothing of the program's own teardown.
+// The child's whole life: the survey's run (scan::SurveyRun), whose estimate,
+// progress and result it sends, while it forwards Ctrl+C (or the program's
+// SIGTERM) as a stop request; then _exit, which runs nothing of the
+// program's own teardown.
 [[noreturn]] void beTheSurveyProcess(const scan::SurveyArgs &args, int pipeFd, pid_t program,
                                      const sigset_t &signalMask)
 {
@@ -111,17 +84,24 @@ scan::SurveyOutcome surveyReporting(const scan::SurveyArgs &args, const Send &se
     if (getppid() != program)
         _exit(ProgramGone);
     const int out = keepOnlyThePipe(pipeFd);
-    const Send send = [out](const SurveyMessage &message) { sendAll(out, frameOf(message)); };
-    try {
-        // The share's estimate asks the volume too: here, where a wait costs the program nothing.
-        const QByteArray hostRoot = sys::hostPath(args.drivePath).value_or(QByteArray());
-        send(SurveyEstimate{sys::usedInodes(hostRoot).value_or(0)});
-        send(surveyReporting(args, send));
-    } catch (const sys::PlatformError &failure) {
-        send(SurveyFailure{failure.text() + u'.'});
-    } catch (const std::exception &failure) {
-        send(SurveyFailure{QString::fromLocal8Bit(failure.what())});
+    const auto send = [out](const SurveyMessage &message) { sendAll(out, frameOf(message)); };
+    scan::SurveyRun run(args);
+    bool estimateSent = false;
+    const auto sendEstimate = [&] {
+        if (const auto estimate = run.estimate(); estimate && !estimateSent) {
+            send(SurveyEstimate{*estimate});
+            estimateSent = true;
+        }
+    };
+    for (bool ended = false; !ended;) {
+        if (InterruptCatcher::interrupted().load())
+            run.requestStop(); // a Ctrl+C that came before the walk stops it at its first entry
+        ended = run.waitForEnd(WatchInterval);
+        sendEstimate();
+        if (const auto posted = run.takeProgress())
+            send(SurveyProgress{posted->entries});
     }
+    std::visit([&send](const auto &result) { send(result); }, run.result());
     _exit(0);
 }
 
@@ -148,7 +128,7 @@ public:
     SurveyWatch(const SurveyWatch &) = delete;
     SurveyWatch &operator=(const SurveyWatch &) = delete;
 
-    SurveyResult wait();
+    SurveyProcessResult wait();
 
 private:
     enum class Pipe { Open, Closed };
@@ -158,20 +138,20 @@ private:
     Pipe readAvailable();
     void take(const SurveyMessage &message);
     void drawFirstLine();
-    SurveyResult reap();
-    SurveyResult leave(SurveyResult result);
+    SurveyProcessResult reap();
+    SurveyProcessResult leave(SurveyProcessResult result);
 
     pid_t m_child;
     int m_fd;
     ProgressLine &m_progress;
     SurveyMessageReader m_reader;
-    std::optional<SurveyResult> m_sent; // the outcome or the failure, once it has come
+    std::optional<SurveyProcessResult> m_sent; // the outcome or the failure, once it has come
     QElapsedTimer m_clock;
     std::optional<qint64> m_stopAskedAt; // on m_clock, in milliseconds
     bool m_drawn = false;
 };
 
-SurveyResult SurveyWatch::wait()
+SurveyProcessResult SurveyWatch::wait()
 {
     m_clock.start();
     for (;;) {
@@ -241,7 +221,7 @@ void SurveyWatch::take(const SurveyMessage &message)
     } else if (const auto *outcome = std::get_if<scan::SurveyOutcome>(&message)) {
         m_sent = *outcome;
     } else {
-        m_sent = std::get<SurveyFailure>(message);
+        m_sent = std::get<scan::SurveyFailure>(message);
     }
 }
 
@@ -256,7 +236,7 @@ void SurveyWatch::drawFirstLine()
 
 // The pipe closed: every thread of the survey's process is gone, so it is
 // reaped at once. Its outcome counts only if it ended well after sending it.
-SurveyResult SurveyWatch::reap()
+SurveyProcessResult SurveyWatch::reap()
 {
     int status = 0;
     pid_t reaped = -1;
@@ -270,7 +250,7 @@ SurveyResult SurveyWatch::reap()
 
 // Kills the survey's process and leaves it behind without waiting: a thread
 // held by a volume that does not answer keeps even a killed process alive.
-SurveyResult SurveyWatch::leave(SurveyResult result)
+SurveyProcessResult SurveyWatch::leave(SurveyProcessResult result)
 {
     kill(m_child, SIGKILL);
     return result;
@@ -278,7 +258,7 @@ SurveyResult SurveyWatch::leave(SurveyResult result)
 
 } // namespace
 
-SurveyResult surveyInOwnProcess(const scan::SurveyArgs &args, ProgressLine &progress)
+SurveyProcessResult surveyInOwnProcess(const scan::SurveyArgs &args, ProgressLine &progress)
 {
     int ends[2] = {-1, -1};
     if (pipe2(ends, O_CLOEXEC) != 0)

@@ -35,10 +35,10 @@ struct SurveyLost {
     QString reason;
 };
 
-using SurveyResult = std::variant<scan::SurveyOutcome, SurveyFailure, SurveyAbandoned, SurveyLost>;
+using SurveyProcessResult = std::variant<scan::SurveyOutcome, scan::SurveyFailure, SurveyAbandoned, SurveyLost>;
 
 // Runs the survey in a child process and waits for it, drawing its progress.
 // Call it while an InterruptCatcher lives: SIGINT stops the survey.
-SurveyResult surveyInOwnProcess(const scan::SurveyArgs &args, ProgressLine &progress);
+SurveyProcessResult surveyInOwnProcess(const scan::SurveyArgs &args, ProgressLine &progress);
 
 } // namespace cli

@@ -7,60 +7,41 @@
 #include "cli/progressline.h"
 #include "cli/surveyjson.h"
 #include "cli/surveyprocess.h"
-#include "filedates/filedates.h"
-#include "scan/lastscan.h"
+#include "report/rankedreport.h"
+#include "report/reporttexts.h"
 #include "scan/survey.h"
 #include "sys/drives.h"
 #include "sys/localeformats.h"
-
-#include <csignal>
 
 namespace cli {
 
 namespace {
 
-// Set (to anything) by the tests only: the program stops itself just before
-// it starts the survey's process, once Ctrl+C is caught, so that a test can
-// send SIGINT at a known point and resume it; the survey's process then starts
-// with the stop request already made. It changes nothing else.
-constexpr const char *PauseBeforeWalkVariable = "FOLVIK_TEST_PAUSE_BEFORE_WALK";
-
 // The survey in its own process, stopped by Ctrl+C (surveyprocess.h).
-SurveyResult surveyWatched(const scan::SurveyArgs &args, ProgressLine &progress)
+SurveyProcessResult surveyWatched(const scan::SurveyArgs &args, ProgressLine &progress,
+                                  const BeforeSurvey &beforeSurvey)
 {
     InterruptCatcher interrupts;
-    // The process has one thread here, so a SIGINT sent while it is stopped
-    // is handled before raise() returns.
-    if (qEnvironmentVariableIsSet(PauseBeforeWalkVariable))
-        std::raise(SIGSTOP);
+    if (beforeSurvey)
+        beforeSurvey();
     return surveyInOwnProcess(args, progress);
-}
-
-// The result message's words on one line.
-void printResultLine(const scan::Survey &survey, const scan::DateVotes &winner)
-{
-    printLine(
-        scan::lastScanMessage(survey.driveLetter, filedates::weekdayNumber(winner.date), winner.text).simplified());
-    if (const auto doubt = scan::doubtLine(survey))
-        printLine(*doubt);
 }
 
 ExitStatus report(const scan::Survey &survey, VerifyOutput output)
 {
-    const auto winner = survey.winner();
+    const report::RankedReport ranked = report::rankSurvey(survey);
     if (output == VerifyOutput::Json) {
-        printBytesLine(surveyJson(survey));
-    } else if (!winner) {
-        printLine(scan::nothingToCountMessage(survey.driveLetter));
+        printBytesLine(surveyJson(ranked));
     } else {
-        printResultLine(survey, *winner);
+        for (const QString &line : report::resultLines(ranked))
+            printLine(line);
     }
     if (output == VerifyOutput::Details) {
         printLine(QString());
-        std::fputs(scan::detailsText(survey).toLocal8Bit().constData(), stdout);
-        printLine(QStringLiteral("Seconds: %1").arg(survey.seconds, 0, 'f', 2));
+        printLine(report::detailsText(ranked));
+        printLine(QStringLiteral("Seconds: %1").arg(ranked.seconds, 0, 'f', 2));
     }
-    return winner ? Success : NothingToCount;
+    return ranked.winner() ? Success : NothingToCount;
 }
 
 ExitStatus conclude(const scan::SurveyOutcome &outcome, const QByteArray &drivePath, VerifyOutput output)
@@ -80,7 +61,7 @@ ExitStatus conclude(const scan::SurveyOutcome &outcome, const QByteArray &driveP
 
 } // namespace
 
-ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput output)
+ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput output, const BeforeSurvey &beforeSurvey)
 {
     const auto drive = driveToVerify(driveOrPath);
     if (const auto *refusal = std::get_if<Refusal>(&drive)) {
@@ -94,11 +75,11 @@ ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput out
 
     // The estimate comes from the survey's process: it asks the volume.
     ProgressLine progress(args.drivePath[0], 0, ProgressLine::forStandardError());
-    const SurveyResult result = surveyWatched(args, progress);
+    const SurveyProcessResult result = surveyWatched(args, progress, beforeSurvey);
     progress.clear();
     if (const auto *outcome = std::get_if<scan::SurveyOutcome>(&result))
         return conclude(*outcome, args.drivePath, output);
-    if (const auto *failure = std::get_if<SurveyFailure>(&result)) {
+    if (const auto *failure = std::get_if<scan::SurveyFailure>(&result)) {
         printError(failure->text); // as if the survey had thrown here
         return BadArguments;
     }

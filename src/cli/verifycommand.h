@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// --verify [DRIVE-OR-PATH]: the Verify survey of a whole drive, printed as one
-// line (with --details, the most frequent dates and the counts; with --json,
-// the whole survey as one JSON object).
+// --verify [DRIVE-OR-PATH]: the Verify survey of a whole drive, printed as its
+// result lines (with --details, the ranked dates and the counts; with --json,
+// the whole report as one JSON object).
 #pragma once
 
 #include "cli/arguments.h"
@@ -9,10 +9,16 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <optional>
 
 namespace cli {
 
-ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput output);
+// Called just before the survey starts, once Ctrl+C is caught: a seam for a
+// caller that needs to act at that point. The program itself passes none.
+using BeforeSurvey = std::function<void()>;
+
+ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput output,
+                  const BeforeSurvey &beforeSurvey = {});
 
 } // namespace cli

@@ -6,13 +6,11 @@
 #include "sys/drives.h"
 #include "sys/findfile.h"
 
-#include <QCollator>
 #include <QDateTime>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -176,56 +174,12 @@ const AccessDateCounter &mergeInto(Survey &survey, const Tallies &tallies, Share
     return shared.counter();
 }
 
-bool textSortsBefore(const QCollator &collator, const QString &a, const QString &b)
-{
-    const int order = collator.compare(a, b);
-    return order != 0 ? order < 0 : a < b;
-}
-
 } // namespace
 
-std::optional<DateVotes> Survey::winner() const
+std::optional<sys::Drive> surveyedDrive(const SurveyArgs &args)
 {
-    if (votesPerText.empty())
-        return std::nullopt;
-    return votesPerText.front();
-}
-
-std::int64_t Survey::totalVotes() const
-{
-    std::int64_t total = 0;
-    for (const DateVotes &text : votesPerText)
-        total += text.votes;
-    return total;
-}
-
-std::vector<DateVotes> votesPerText(const std::vector<DateVotes> &votesPerDate)
-{
-    struct Group {
-        DateVotes text;
-        std::int64_t dateVotes = 0; // the votes of text.date alone
-    };
-    std::map<QString, Group> perText;
-    for (const DateVotes &day : votesPerDate) {
-        Group &group = perText[day.text];
-        group.text.text = day.text;
-        group.text.votes += day.votes;
-        // The date the text stands for: most votes, the later one on a tie.
-        if (std::pair(day.votes, day.date) > std::pair(group.dateVotes, group.text.date)) {
-            group.text.date = day.date;
-            group.dateVotes = day.votes;
-        }
-    }
-    std::vector<DateVotes> sorted;
-    sorted.reserve(perText.size());
-    for (auto &entry : perText)
-        sorted.push_back(std::move(entry.second.text));
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(sorted.begin(), sorted.end(), [&collator](const DateVotes &a, const DateVotes &b) {
-        return a.votes != b.votes ? a.votes > b.votes : textSortsBefore(collator, a.text, b.text);
-    });
-    return sorted;
+    const QByteArray root = sys::driveRoot(args.drivePath);
+    return root.isEmpty() ? std::nullopt : driveWithLetter(args.drives, root[0]);
 }
 
 SurveyOutcome runSurvey(const SurveyArgs &args)
@@ -279,7 +233,6 @@ SurveyOutcome runSurvey(const SurveyArgs &args)
     }
     for (const auto &[date, votes] : merged.votesPerDate())
         survey.votesPerDate.push_back(DateVotes{sys::formatDate(args.formats, date), date, votes});
-    survey.votesPerText = votesPerText(survey.votesPerDate);
     survey.today = localToday(args.zone);
     survey.seconds = double(clock.nsecsElapsed()) / 1e9;
     return outcome;

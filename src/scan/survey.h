@@ -25,12 +25,10 @@ namespace scan {
 
 class SurveyControl;
 
-// Votes for one date text, or for one date.
+// Votes for one date, with its text in the short date format (two dates
+// may share a text: 2001-03-14 and 2101-03-14 are both 3/14/01).
 struct DateVotes {
-    QString text; // in the short date format
-    // The date the text stands for: of the dates sharing the text (two-digit
-    // years: 2001-03-14 and 2101-03-14 are both 3/14/01), the one with the
-    // most votes, the later one on a tie.
+    QString text;
     QDate date;
     std::int64_t votes = 0;
 };
@@ -46,10 +44,7 @@ struct Survey {
     char driveLetter = '?';
     QByteArray driveRoot; // "C:\"
     QByteArray hostRoot; // the mount point of its volume
-    // Most votes first; equal votes in the order of the texts, without regard
-    // to case (then by code points, so that the order is always the same).
-    std::vector<DateVotes> votesPerText;
-    std::vector<DateVotes> votesPerDate; // in date order, each with its own text
+    std::vector<DateVotes> votesPerDate; // in date order, each with its own text (ranked in report/)
     std::int64_t entries = 0; // visible entries listed, "." and ".." aside
     std::int64_t folders = 0; // folders listed, the root included
     std::int64_t unreadableFolders = 0; // folders the walk came to but could not list (or only in part)
@@ -57,10 +52,6 @@ struct Survey {
     double seconds = 0; // the time the walk and count took
     AccessTimes accessTimes = AccessTimes::Recorded;
     QDate today; // the local date when the survey ended
-
-    // The text with the most votes; none when no file voted.
-    std::optional<DateVotes> winner() const;
-    std::int64_t totalVotes() const;
 };
 
 struct SurveyArgs {
@@ -79,11 +70,11 @@ struct SurveyOutcome {
     Survey survey; // complete only when the survey finished
 };
 
+// The drive of args.drivePath in args.drives; none when there is none.
+std::optional<sys::Drive> surveyedDrive(const SurveyArgs &args);
+
 // Walks the drive of args.drivePath and counts. Drives A and B are not refused
 // here: that is the window's rule for its Verify button.
 SurveyOutcome runSurvey(const SurveyArgs &args);
-
-// Votes per date -> votes per text, sorted as Survey::votesPerText is.
-std::vector<DateVotes> votesPerText(const std::vector<DateVotes> &votesPerDate);
 
 } // namespace scan

@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "app/surveychart.h"
 #include "app/tooltipstyle.h"
+#include "report/rankedreport.h"
 #include "support/envguard.h"
 #include "support/fakedialogs.h"
 #include "support/fakeshell.h"
@@ -53,7 +54,7 @@ namespace {
 class Fixture
 {
 public:
-    explicit Fixture(const QByteArray &startIn = "sub", int colorDepth = 32, app::SurveyRunner survey = {})
+    explicit Fixture(const QByteArray &startIn = "sub", int colorDepth = 32, scan::SurveyFunction survey = {})
     {
         drive.makeDir("sub");
         drive.makeDir("sub/inner");
@@ -1058,8 +1059,9 @@ void TestMainWindow::verifyReportsAndRestoresTheWindow()
     std::unique_ptr<QWidget> picture(details.makePicture());
     const auto *chart = qobject_cast<app::SurveyChart *>(picture.get());
     QVERIFY(chart);
-    QCOMPARE(chart->days().size(), 60u);
-    QCOMPARE(chart->marked(), chart->days().back().date);
+    QCOMPARE(chart->days().front().date, chart->marked().addDays(-report::ChartDaysBeforeWinner));
+    QVERIFY(chart->days().back().date >= QDate::currentDate().addDays(-1)); // up to today, in any zone
+    QVERIFY(chart->accessibleDescription().contains(QLatin1String("Files read per day")));
     QVERIFY(f.dateLinesEmpty());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(f.control<QPushButton>("BBVerif")->isEnabled());

@@ -5,7 +5,8 @@
 // stopped by SIGINT, also on a network drive whose server is gone.
 #include "deadnetworkdrive.h"
 #include "filedates/filedates.h"
-#include "scan/lastscan.h"
+#include "report/rankedreport.h"
+#include "report/reporttexts.h"
 #include "scan/survey.h"
 #include "support/envguard.h"
 #include "support/tempdrive.h"
@@ -93,20 +94,21 @@ void buildVotingTree(const TempDrive &drive)
     drive.setTimes(".cache/x", paris(2022, 2, 2), paris(2022, 2, 2));
 }
 
-// The survey of drive T: computed here, as the window computes it.
-scan::Survey surveyHere()
+// The report of drive T: computed here, as the window computes it.
+report::RankedReport reportHere()
 {
     scan::SurveyArgs args;
     args.drivePath = "T:\\";
     args.drives = sys::drives();
     args.formats = sys::currentFormats();
-    return scan::runSurvey(args).survey;
+    return report::rankSurvey(scan::runSurvey(args).survey);
 }
 
 // The fields of /proc/PID/stat after the name (state, parent, ...); none once the process is gone.
-QList<QByteArray> statusOf(qint64 pid)
+QList<QByteArray> statusOf(qint64 pid, qint64 thread = 0)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile stat(thread ? QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(thread)
+                      : QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return {};
     const QByteArray line = stat.readAll();
@@ -121,11 +123,18 @@ bool isStopped(qint64 pid)
     return !status.isEmpty() && status[0] == "T";
 }
 
-// Whether a process still runs (a zombie has ended).
+// Whether a process still runs: one of its threads is not a zombie. (A
+// killed process whose main thread has ended but another is held by a volume
+// shows its main thread's zombie state in /proc/PID/stat.)
 bool isAlive(qint64 pid)
 {
-    const QList<QByteArray> status = statusOf(pid);
-    return !status.isEmpty() && status[0] != "Z";
+    for (const QString &thread :
+         QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QList<QByteArray> status = statusOf(pid, thread.toLongLong());
+        if (!status.isEmpty() && status[0] != "Z")
+            return true;
+    }
+    return false;
 }
 
 QList<qint64> childrenOf(qint64 pid)
@@ -409,7 +418,7 @@ void TestCli::verifyDetails()
     buildVotingTree(*m_drive);
     const Outcome outcome = runFolvik(*m_drive, words("--verify --details T:"));
     QCOMPARE(outcome.status, 0);
-    const QByteArray expected = TuesdayLine + '\n' + scan::detailsText(surveyHere()).toUtf8();
+    const QByteArray expected = TuesdayLine + '\n' + report::detailsText(reportHere()).toUtf8() + '\n';
     QVERIFY2(outcome.out.startsWith(expected), outcome.out.constData());
     QVERIFY(outcome.out.mid(expected.size()).startsWith("Seconds: "));
     QVERIFY(outcome.out.contains("Entries: 5\n"));
@@ -428,17 +437,18 @@ void TestCli::verifyJsonIsTheSurvey()
     const QJsonObject json = QJsonDocument::fromJson(outcome.out, &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
 
-    const scan::Survey here = surveyHere();
+    const report::RankedReport here = reportHere();
     QCOMPARE(json[u"drive"].toString(), u"T:");
     QCOMPARE(json[u"driveRoot"].toString(), u"T:\\");
     QCOMPARE(json[u"hostPath"].toString(), QFile::decodeName(m_drive->host()));
+    QCOMPARE(QByteArray::fromBase64(json[u"hostPathBytes"].toString().toLatin1()), m_drive->host());
     QCOMPARE(json[u"date"].toString(), u"2024-03-05");
     QCOMPARE(json[u"dateText"].toString(), u"05/03/2024");
     QCOMPARE(json[u"weekday"].toString(), u"Tuesday");
     QCOMPARE(json[u"votes"].toInteger(), 3);
-    QCOMPARE(json[u"totalVotes"].toInteger(), here.totalVotes());
+    QCOMPARE(json[u"totalVotes"].toInteger(), here.totalVotes);
     QVERIFY(json[u"doubt"].isNull());
-    QCOMPARE(json[u"accessTimesRecorded"].toBool(), here.accessTimes == scan::AccessTimes::Recorded);
+    QCOMPARE(json[u"accessTimesRecorded"].toBool(), here.accessTimesRecorded);
     QCOMPARE(json[u"entries"].toInteger(), here.entries);
     QCOMPARE(json[u"folders"].toInteger(), here.folders);
     QCOMPARE(json[u"unreadableFolders"].toInteger(), here.unreadableFolders);
@@ -447,9 +457,9 @@ void TestCli::verifyJsonIsTheSurvey()
     QVERIFY(json[u"seconds"].toDouble(-1) >= 0);
 
     const QJsonArray top = json[u"topDates"].toArray();
-    QCOMPARE(top.size(), qsizetype(here.votesPerText.size()));
+    QCOMPARE(top.size(), qsizetype(here.ranked.size()));
     for (qsizetype i = 0; i < top.size(); ++i) {
-        const scan::DateVotes &votes = here.votesPerText[std::size_t(i)];
+        const report::RankedDate &votes = here.ranked[std::size_t(i)];
         QCOMPARE(top[i][u"dateText"].toString(), votes.text);
         QCOMPARE(top[i][u"date"].toString(), votes.date.toString(Qt::ISODate));
         QCOMPARE(top[i][u"votes"].toInteger(), votes.votes);

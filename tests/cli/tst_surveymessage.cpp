@@ -9,10 +9,10 @@
 #include <limits>
 
 using cli::SurveyEstimate;
-using cli::SurveyFailure;
 using cli::SurveyMessage;
 using cli::SurveyMessageReader;
 using cli::SurveyProgress;
+using scan::SurveyFailure;
 
 Q_DECLARE_METATYPE(SurveyMessage)
 
@@ -28,7 +28,6 @@ scan::SurveyOutcome fullSurvey()
     survey.hostRoot = "/media/caf\xc3\xa9/\xff-not-utf8";
     survey.votesPerDate = {{QStringLiteral("05/03/2024"), QDate(2024, 3, 5), 3},
                            {QStringLiteral("14/03/01"), QDate(2101, 3, 14), std::numeric_limits<std::int64_t>::max()}};
-    survey.votesPerText = {survey.votesPerDate[1], survey.votesPerDate[0]};
     survey.entries = 123456789012;
     survey.folders = 42;
     survey.unreadableFolders = 7;
@@ -72,7 +71,6 @@ void compareOutcomes(const scan::SurveyOutcome &got, const scan::SurveyOutcome &
     QCOMPARE(a.driveLetter, b.driveLetter);
     QCOMPARE(a.driveRoot, b.driveRoot);
     QCOMPARE(a.hostRoot, b.hostRoot);
-    compareVotes(a.votesPerText, b.votesPerText);
     compareVotes(a.votesPerDate, b.votesPerDate);
     QCOMPARE(a.entries, b.entries);
     QCOMPARE(a.folders, b.folders);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Verify survey: which local date each access time counts for in any
-// time zone, which text wins, what the walk counts, how it stops, and the
-// texts of the result: message, doubt, details and chart days.
+// time zone, what the walk counts, which text wins, and how it stops.
 #include "filedates/filedates.h"
+#include "report/rankedreport.h"
+#include "report/reporttexts.h"
 #include "scan/accessdatecounter.h"
-#include "scan/lastscan.h"
 #include "scan/survey.h"
 #include "scan/surveycontrol.h"
 #include "support/envguard.h"
@@ -79,26 +79,14 @@ sys::DateFormats twoDigitYears()
     return sys::formatsFromLocale(QLocale(QStringLiteral("en_US")));
 }
 
-std::vector<DateVotes> votesOnDates(const DateCounts &votes, const sys::DateFormats &formats)
+QString messageOf(const Survey &survey)
 {
-    std::map<QDate, std::int64_t> perDate;
-    for (const auto &[date, count] : votes)
-        perDate[date] += count;
-    std::vector<DateVotes> out;
-    for (const auto &[date, count] : perDate)
-        out.push_back(DateVotes{sys::formatDate(formats, date), date, count});
-    return out;
+    return report::resultMessage(report::rankSurvey(survey));
 }
 
-// A survey as the walk would return it, with chosen votes.
-Survey surveyWith(const DateCounts &votes, const sys::DateFormats &formats = twoDigitYears())
+std::int64_t totalVotes(const Survey &survey)
 {
-    Survey survey;
-    survey.driveLetter = 'T';
-    survey.votesPerDate = votesOnDates(votes, formats);
-    survey.votesPerText = scan::votesPerText(survey.votesPerDate);
-    survey.today = QDate(2026, 6, 1);
-    return survey;
+    return report::rankSurvey(survey).totalVotes;
 }
 
 scan::SurveyOutcome surveyOf(const TempDrive &drive, scan::SurveyControl *control = nullptr,
@@ -208,7 +196,7 @@ private:
 
 } // namespace
 
-class TestLastScan : public QObject
+class TestSurvey : public QObject
 {
     Q_OBJECT
 
@@ -220,8 +208,6 @@ private slots:
     void everyZoneAgreesWithOneByOneConversion();
     void stampsWithoutDosDateDoNotVote_data();
     void stampsWithoutDosDateDoNotVote();
-    void votesPerText_data();
-    void votesPerText();
     void surveyOfATree();
     void oneAndFourWorkersAgree_data();
     void oneAndFourWorkersAgree();
@@ -236,26 +222,22 @@ private slots:
     void filesNeverReadAfterAChange();
     void stopEndsTheWalkWithoutResult();
     void progressIsPostedOnlyWhenAsked();
-    void doubtLine_data();
-    void doubtLine();
-    void details();
-    void chartDays();
 
 private:
     std::optional<testsupport::PinnedDates> m_dates;
 };
 
-void TestLastScan::init()
+void TestSurvey::init()
 {
     m_dates.emplace();
 }
 
-void TestLastScan::cleanup()
+void TestSurvey::cleanup()
 {
     m_dates.reset();
 }
 
-void TestLastScan::eachStampCountsForItsOwnLocalDate_data()
+void TestSurvey::eachStampCountsForItsOwnLocalDate_data()
 {
     QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<QDateTime>("stamp");
@@ -281,7 +263,7 @@ void TestLastScan::eachStampCountsForItsOwnLocalDate_data()
         << QByteArray("UTC") << utc(2026, 3, 14, 0, 0) << QDate(2026, 3, 14);
 }
 
-void TestLastScan::eachStampCountsForItsOwnLocalDate()
+void TestSurvey::eachStampCountsForItsOwnLocalDate()
 {
     QFETCH(QByteArray, zone);
     QFETCH(QDateTime, stamp);
@@ -292,7 +274,7 @@ void TestLastScan::eachStampCountsForItsOwnLocalDate()
     QCOMPARE(dateOfOneStamp(fileTimeOf(stamp)), localDate);
 }
 
-void TestLastScan::everyZoneAgreesWithOneByOneConversion()
+void TestSurvey::everyZoneAgreesWithOneByOneConversion()
 {
     const QString root = QStringLiteral("/usr/share/zoneinfo");
     if (!QFileInfo(root + QStringLiteral("/America/St_Johns")).exists())
@@ -319,7 +301,7 @@ void TestLastScan::everyZoneAgreesWithOneByOneConversion()
     QVERIFY2(zones > 300, "the whole database was read");
 }
 
-void TestLastScan::stampsWithoutDosDateDoNotVote_data()
+void TestSurvey::stampsWithoutDosDateDoNotVote_data()
 {
     QTest::addColumn<quint64>("stamp");
     QTest::newRow("no stamp") << quint64(0);
@@ -331,7 +313,7 @@ void TestLastScan::stampsWithoutDosDateDoNotVote_data()
     QTest::newRow("before 1601") << quint64(sys::fileTimeFromUnix(-20000000000LL, 0));
 }
 
-void TestLastScan::stampsWithoutDosDateDoNotVote()
+void TestSurvey::stampsWithoutDosDateDoNotVote()
 {
     QFETCH(quint64, stamp);
     AccessDateCounter counter(sys::localUtcOffset);
@@ -342,47 +324,7 @@ void TestLastScan::stampsWithoutDosDateDoNotVote()
     QVERIFY(!dateOfOneStamp(stamp).isValid());
 }
 
-void TestLastScan::votesPerText_data()
-{
-    QTest::addColumn<DateCounts>("votes");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QDate>("standsFor");
-    QTest::addColumn<QString>("weekday");
-
-    const QDate in2001(2001, 3, 14); // Wednesday
-    const QDate in2101(2101, 3, 14); // Monday, same text 3/14/01
-    const QDate newYear(2026, 1, 1);
-    QTest::newRow("dates sharing a text pool their votes")
-        << DateCounts{{in2001, 3}, {in2101, 3}, {newYear, 4}} << "3/14/01" << 6 << in2101 << "Monday";
-    QTest::newRow("the date with most votes stands for the text")
-        << DateCounts{{in2001, 4}, {in2101, 1}} << "3/14/01" << 5 << in2001 << "Wednesday";
-    QTest::newRow("a tie within a text goes to the later date")
-        << DateCounts{{in2101, 5}, {in2001, 5}} << "3/14/01" << 10 << in2101 << "Monday";
-    QTest::newRow("a tie between texts goes to the one that sorts first")
-        << DateCounts{{QDate(2026, 1, 2), 2}, {QDate(2026, 1, 10), 2}} << "1/10/26" << 2 << QDate(2026, 1, 10)
-        << "Saturday";
-}
-
-void TestLastScan::votesPerText()
-{
-    QFETCH(DateCounts, votes);
-    QFETCH(QString, text);
-    QFETCH(int, count);
-    QFETCH(QDate, standsFor);
-    QFETCH(QString, weekday);
-    Survey survey = surveyWith(votes);
-    survey.today = QDate(2200, 1, 1); // no doubt about dates in the future here
-    const auto winner = survey.winner();
-    QVERIFY(winner);
-    QCOMPARE(winner->text, text);
-    QCOMPARE(winner->votes, count);
-    QCOMPARE(winner->date, standsFor);
-    QVERIFY2(scan::resultMessage(survey).endsWith(weekday.leftJustified(9) + u' ' + text),
-             qPrintable(scan::resultMessage(survey)));
-}
-
-void TestLastScan::surveyOfATree()
+void TestSurvey::surveyOfATree()
 {
     TempDrive drive;
     drive.makeDir("sub");
@@ -402,13 +344,13 @@ void TestLastScan::surveyOfATree()
     QCOMPARE(survey.folders, 3);
     QCOMPARE(survey.unreadableFolders, 0);
     QCOMPARE(survey.entriesWithoutTime, 1);
-    QCOMPARE(survey.votesPerText.size(), 2u);
-    QCOMPARE(scan::resultMessage(survey),
+    QCOMPARE(report::rankSurvey(survey).ranked.size(), 2u);
+    QCOMPARE(messageOf(survey),
              QStringLiteral("The date of your last virus detection,\r\n on disk T, is probably :"
                             "\r\n\r\n      Saturday  10/10/1998"));
 }
 
-void TestLastScan::oneAndFourWorkersAgree_data()
+void TestSurvey::oneAndFourWorkersAgree_data()
 {
     QTest::addColumn<int>("folders");
     QTest::addColumn<DateCounts>("dates");
@@ -429,7 +371,7 @@ void TestLastScan::oneAndFourWorkersAgree_data()
 
 // The workers share the tree in whatever order the scheduler gives them; the
 // merged survey is the same as the one a single worker makes.
-void TestLastScan::oneAndFourWorkersAgree()
+void TestSurvey::oneAndFourWorkersAgree()
 {
     QFETCH(int, folders);
     QFETCH(DateCounts, dates);
@@ -438,26 +380,26 @@ void TestLastScan::oneAndFourWorkersAgree()
     makeTree(drive, folders, dates);
     const sys::DateFormats formats = twoDigitYears();
     const Survey alone = surveyWithWorkers(drive, formats, 1);
-    QVERIFY(alone.winner());
-    QCOMPARE(alone.winner()->text, winningText);
+    const report::RankedReport ranked = report::rankSurvey(alone);
+    QVERIFY(ranked.winner());
+    QCOMPARE(ranked.winner()->text, winningText);
     std::int64_t files = 0;
     for (const auto &[date, count] : dates)
         files += count;
-    QCOMPARE(alone.totalVotes() + alone.entriesWithoutTime, files); // each file counted once
+    QCOMPARE(ranked.totalVotes + alone.entriesWithoutTime, files); // each file counted once
     for (int run = 0; run < 3; ++run) {
         const Survey shared = surveyWithWorkers(drive, formats, 4);
-        QCOMPARE(describe(shared.votesPerText), describe(alone.votesPerText));
         QCOMPARE(describe(shared.votesPerDate), describe(alone.votesPerDate));
         QCOMPARE(shared.entries, alone.entries);
         QCOMPARE(shared.folders, alone.folders);
         QCOMPARE(shared.folders, folders + 1);
         QCOMPARE(shared.unreadableFolders, 0);
         QCOMPARE(shared.entriesWithoutTime, alone.entriesWithoutTime);
-        QCOMPARE(scan::resultMessage(shared), scan::resultMessage(alone));
+        QCOMPARE(messageOf(shared), messageOf(alone));
     }
 }
 
-void TestLastScan::hiddenTreesDoNotVote()
+void TestSurvey::hiddenTreesDoNotVote()
 {
     TempDrive drive;
     drive.makeDir(".cache");
@@ -467,11 +409,11 @@ void TestLastScan::hiddenTreesDoNotVote()
     fileAccessedOn(drive, "visible", paris(2021, 6, 6));
     const auto outcome = surveyOf(drive);
     QCOMPARE(outcome.survey.entries, 1);
-    QVERIFY2(scan::resultMessage(outcome.survey).endsWith(QLatin1String("Sunday    06/06/2021")),
-             qPrintable(scan::resultMessage(outcome.survey)));
+    QVERIFY2(messageOf(outcome.survey).endsWith(QLatin1String("Sunday    06/06/2021")),
+             qPrintable(messageOf(outcome.survey)));
 }
 
-void TestLastScan::foldersThatCannotBeRead()
+void TestSurvey::foldersThatCannotBeRead()
 {
     TempDrive drive;
     drive.makeDir("open");
@@ -493,14 +435,14 @@ void TestLastScan::foldersThatCannotBeRead()
     QVERIFY(counted);
 }
 
-void TestLastScan::nothingToCount_data()
+void TestSurvey::nothingToCount_data()
 {
     QTest::addColumn<bool>("onlyDirectories");
     QTest::newRow("empty drive") << false;
     QTest::newRow("only directories") << true;
 }
 
-void TestLastScan::nothingToCount()
+void TestSurvey::nothingToCount()
 {
     QFETCH(bool, onlyDirectories);
     TempDrive drive;
@@ -512,20 +454,18 @@ void TestLastScan::nothingToCount()
     QCOMPARE(outcome.end, scan::SurveyEnd::Finished);
     QCOMPARE(outcome.survey.folders, onlyDirectories ? 3 : 1);
     QCOMPARE(outcome.survey.unreadableFolders, 0);
-    QVERIFY(!outcome.survey.winner());
-    QVERIFY(!scan::doubtLine(outcome.survey));
-    QCOMPARE(scan::resultMessage(outcome.survey),
-             QStringLiteral("No file with a last-access date was found on disk T."));
+    QVERIFY(outcome.survey.votesPerDate.empty());
+    QCOMPARE(messageOf(outcome.survey), QStringLiteral("No file with a last-access date was found on disk T."));
 }
 
-void TestLastScan::unknownDriveIsNotWalked()
+void TestSurvey::unknownDriveIsNotWalked()
 {
     const auto outcome =
         scan::runSurvey(scan::SurveyArgs{"Q:\\", {}, sys::currentFormats(), sys::localUtcOffset, nullptr});
     QCOMPARE(outcome.end, scan::SurveyEnd::NoSuchDrive);
 }
 
-void TestLastScan::noatimeComesFromTheDriveTable()
+void TestSurvey::noatimeComesFromTheDriveTable()
 {
     TempDrive drive;
     fileAccessedOn(drive, "a", paris(2020, 5, 5));
@@ -535,11 +475,11 @@ void TestLastScan::noatimeComesFromTheDriveTable()
     const auto outcome =
         scan::runSurvey(scan::SurveyArgs{drive.path(), drives, sys::currentFormats(), sys::localUtcOffset, nullptr});
     QCOMPARE(outcome.survey.accessTimes, scan::AccessTimes::NotRecorded);
-    QVERIFY(scan::resultMessage(outcome.survey).contains(QLatin1String("\"noatime\"")));
+    QVERIFY(messageOf(outcome.survey).contains(QLatin1String("\"noatime\"")));
     QCOMPARE(surveyOf(drive).survey.accessTimes, scan::AccessTimes::Recorded);
 }
 
-void TestLastScan::walkReadsOnlyTheSnapshotOfTheDriveTable()
+void TestSurvey::walkReadsOnlyTheSnapshotOfTheDriveTable()
 {
     TempDrive drive;
     drive.makeDir("sub");
@@ -553,10 +493,10 @@ void TestLastScan::walkReadsOnlyTheSnapshotOfTheDriveTable()
     QCOMPARE(outcome.survey.entries, 2);
     QCOMPARE(outcome.survey.folders, 2);
     QCOMPARE(outcome.survey.unreadableFolders, 0);
-    QCOMPARE(outcome.survey.totalVotes(), 1);
+    QCOMPARE(totalVotes(outcome.survey), 1);
 }
 
-void TestLastScan::filesNeverReadAfterAChange_data()
+void TestSurvey::filesNeverReadAfterAChange_data()
 {
     QTest::addColumn<int>("readAfterChangeHours"); // of the last file, which only the second worker may see
     QTest::addColumn<int>("lastFileAccessYear");
@@ -571,7 +511,7 @@ void TestLastScan::filesNeverReadAfterAChange_data()
 
 // Every file is accessed and changed at the same instant (an unpacked
 // archive), but for the last one in a sub-folder.
-void TestLastScan::filesNeverReadAfterAChange()
+void TestSurvey::filesNeverReadAfterAChange()
 {
     QFETCH(int, readAfterChangeHours);
     QFETCH(int, lastFileAccessYear);
@@ -590,12 +530,12 @@ void TestLastScan::filesNeverReadAfterAChange()
         args.walkThreads = workers;
         const auto outcome = scan::runSurvey(args);
         QCOMPARE(outcome.survey.accessTimes, accessTimes);
-        QCOMPARE(scan::doubtLine(outcome.survey).has_value(), accessTimes != scan::AccessTimes::Recorded);
+        QCOMPARE(report::rankSurvey(outcome.survey).doubts.isEmpty(), accessTimes == scan::AccessTimes::Recorded);
     }
 }
 
 // Stop, asked while the survey counts its first stamps, ends it with no result.
-void TestLastScan::stopEndsTheWalkWithoutResult()
+void TestSurvey::stopEndsTheWalkWithoutResult()
 {
     TempDrive drive;
     for (int i = 0; i < 20; ++i)
@@ -608,10 +548,10 @@ void TestLastScan::stopEndsTheWalkWithoutResult()
     held.release();
     const auto outcome = walk.get();
     QCOMPARE(outcome.end, scan::SurveyEnd::Stopped);
-    QVERIFY(outcome.survey.votesPerText.empty());
+    QVERIFY(outcome.survey.votesPerDate.empty());
 }
 
-void TestLastScan::progressIsPostedOnlyWhenAsked()
+void TestSurvey::progressIsPostedOnlyWhenAsked()
 {
     TempDrive drive;
     drive.makeDir("sub");
@@ -629,79 +569,5 @@ void TestLastScan::progressIsPostedOnlyWhenAsked()
     QVERIFY2(!control.takeProgress(), "taken once");
 }
 
-void TestLastScan::doubtLine_data()
-{
-    QTest::addColumn<scan::AccessTimes>("accessTimes");
-    QTest::addColumn<QDate>("winner");
-    QTest::addColumn<QString>("doubt");
-
-    const QDate today(2026, 6, 1);
-    QTest::newRow("recorded, in the past") << scan::AccessTimes::Recorded << today.addDays(-3) << QString();
-    QTest::newRow("recorded, today") << scan::AccessTimes::Recorded << today << QString();
-    QTest::newRow("noatime") << scan::AccessTimes::NotRecorded << today.addDays(-3) << "noatime";
-    QTest::newRow("in the future") << scan::AccessTimes::Recorded << today.addDays(1) << "in the future";
-    QTest::newRow("never read after a change")
-        << scan::AccessTimes::NeverAfterWrite << today.addDays(-3) << "was read after its last change";
-}
-
-void TestLastScan::doubtLine()
-{
-    QFETCH(scan::AccessTimes, accessTimes);
-    QFETCH(QDate, winner);
-    QFETCH(QString, doubt);
-    Survey survey = surveyWith({{winner, 2}, {QDate(2020, 1, 1), 1}});
-    survey.accessTimes = accessTimes;
-    const QString message = scan::resultMessage(survey);
-    const QString plain = scan::lastScanMessage('T', filedates::weekdayNumber(winner), survey.winner()->text);
-    QVERIFY(message.startsWith(plain));
-    if (doubt.isEmpty()) {
-        QCOMPARE(message, plain);
-        return;
-    }
-    const QString added = message.mid(plain.size());
-    QVERIFY2(added.startsWith(QLatin1String("\r\n\r\n")) && added.count(QLatin1String("\r\n")) == 2, qPrintable(added));
-    QVERIFY2(added.contains(doubt) && added.contains(QLatin1String("may not be the day of a scan")), qPrintable(added));
-}
-
-void TestLastScan::details()
-{
-    DateCounts votes;
-    for (int day = 1; day <= 12; ++day)
-        votes.append({QDate(2026, 3, day), day}); // 78 votes, March 12th most
-    Survey survey = surveyWith(votes);
-    survey.entries = 90;
-    survey.folders = 7;
-    survey.unreadableFolders = 2;
-    survey.entriesWithoutTime = 4;
-    const QStringList lines = scan::detailsText(survey).split(u'\n');
-    QCOMPARE(lines.value(0), QStringLiteral("The 10 most frequent dates:"));
-    QCOMPARE(lines.value(1), QStringLiteral("  Thursday  3/12/26       12 votes   15.4 %"));
-    QCOMPARE(lines.value(10), QStringLiteral("  Tuesday   3/3/26         3 votes    3.8 %"));
-    QCOMPARE(lines.value(9), QStringLiteral("  Wednesday 3/4/26         4 votes    5.1 %"));
-    QCOMPARE(lines.value(11), QString());
-    QCOMPARE(lines.mid(12, 4),
-             (QStringList{QStringLiteral("Entries: 90"), QStringLiteral("Folders: 7"),
-                          QStringLiteral("Folders that could not be read: 2"),
-                          QStringLiteral("Entries without a usable time: 4")}));
-}
-
-void TestLastScan::chartDays()
-{
-    const QDate winner(2026, 3, 1);
-    const Survey survey =
-        surveyWith({{winner, 5}, {winner.addDays(-59), 2}, {winner.addDays(-60), 4}, {winner.addDays(1), 1}});
-    const auto days = scan::chartDays(survey);
-    QCOMPARE(days.size(), 60u);
-    QCOMPARE(days.front().date, winner.addDays(-59));
-    QCOMPARE(days.front().votes, 2);
-    QCOMPARE(days.back().date, winner);
-    QCOMPARE(days.back().votes, 5);
-    std::int64_t between = 0;
-    for (std::size_t i = 1; i + 1 < days.size(); ++i)
-        between += days[i].votes;
-    QCOMPARE(between, 0);
-    QVERIFY(scan::chartDays(surveyWith({})).empty());
-}
-
-QTEST_GUILESS_MAIN(TestLastScan)
-#include "tst_lastscan.moc"
+QTEST_GUILESS_MAIN(TestSurvey)
+#include "tst_survey.moc"

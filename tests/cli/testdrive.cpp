@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/testdrive.h"
+#include "testdrive.h"
 
 #include "sys/drives.h"
 
-#include <sys/auxv.h>
 #include <sys/stat.h>
 
 #include <cctype>
 
-namespace cli {
-
 std::optional<QString> addTestDrive()
 {
-    if (!qEnvironmentVariableIsSet(TestDriveVariable) || getauxval(AT_SECURE) != 0)
+    if (!qEnvironmentVariableIsSet(TestDriveVariable))
         return std::nullopt;
     const QByteArray value = qgetenv(TestDriveVariable);
     const char letter = value.isEmpty() ? '\0' : char(std::toupper(static_cast<unsigned char>(value[0])));
@@ -36,5 +33,3 @@ std::optional<QString> addTestDrive()
     sys::setDrives(table);
     return std::nullopt;
 }
-
-} // namespace cli

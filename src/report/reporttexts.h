@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The texts of the Verify command, made from a ranked report alone: the
+// result message with its lines of doubt, the same on the command line's
+// lines, and the details. Shared by the window and the command line.
+#pragma once
+
+#include "report/rankedreport.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace report {
+
+// Verify is for hard drives: drives A and B (floppy drives) are refused.
+bool isRefusedDrive(char driveLetter);
+inline const QString HardDriveOnlyMessage = QStringLiteral("Go on a hard drive !");
+
+// The result message for the drive letter, the winning date's weekday number
+// (1 Sunday .. 7 Saturday) and its text.
+QString lastScanMessage(char driveLetter, int weekday, const QString &dateText);
+QString nothingToCountMessage(char driveLetter);
+
+// The message of the result box: lastScanMessage for the winner, or
+// nothingToCountMessage when no file voted, then the doubts after a blank line.
+QString resultMessage(const RankedReport &report);
+
+// The same words for a terminal: the message on one line, then one line per doubt.
+QStringList resultLines(const RankedReport &report);
+
+// The details: the ten first ranked dates with weekday, votes and share of
+// all votes, then the counts of entries, folders, unreadable folders and
+// entries without a usable time; no line break at the end.
+inline constexpr int DetailsDates = 10;
+QString detailsText(const RankedReport &report);
+
+} // namespace report

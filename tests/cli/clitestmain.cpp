@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's command line as the tests run it, with two additions the
+// installed program does not have:
+//   FOLVIK_TEST_DRIVE="T:/absolute/folder" shows a folder as drive T:;
+//   FOLVIK_TEST_PAUSE_BEFORE_WALK (set to anything) makes the program stop
+//   itself (SIGSTOP) just before it starts the survey, once Ctrl+C is caught,
+//   so that a test can send SIGINT at a known point and resume it.
+#include "cli/cli.h"
+#include "cli/output.h"
+#include "testdrive.h"
+
+#include <QtGlobal>
+
+#include <csignal>
+
+int main(int argc, char *argv[])
+{
+    if (const auto problem = addTestDrive()) {
+        cli::printError(*problem);
+        return 2;
+    }
+    cli::RunSeams seams;
+    seams.beforeSurvey = [] {
+        // The process has one thread here, so a SIGINT sent while it is
+        // stopped is handled before raise() returns.
+        if (qEnvironmentVariableIsSet("FOLVIK_TEST_PAUSE_BEFORE_WALK"))
+            std::raise(SIGSTOP);
+    };
+    return cli::run(argc, argv, seams);
+}
