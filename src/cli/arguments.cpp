@@ -17,7 +17,8 @@ const QCommandLineOption DetailsOption(QStringLiteral("details"),
                                        QStringLiteral("With --verify: also print the ten most frequent dates and the "
                                                       "survey's counts."));
 const QCommandLineOption JsonOption(QStringLiteral("json"),
-                                    QStringLiteral("With --verify: print the whole survey as one JSON object."));
+                                    QStringLiteral("With --verify: print the whole survey as one JSON object; with "
+                                                   "--dates: one JSON object per FILE and line."));
 const QCommandLineOption DatesOption(QStringLiteral("dates"),
                                      QStringLiteral("Print each FILE's created, modified and last-accessed lines."));
 
@@ -102,8 +103,10 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
     }
     if (verify && dates)
         return fail(QStringLiteral("--verify and --dates cannot be combined."));
-    if ((details || json) && !verify)
-        return fail(QStringLiteral("--%1 goes with --verify.").arg(details ? u"details" : u"json"));
+    if (details && !verify)
+        return fail(QStringLiteral("--details goes with --verify."));
+    if (json && !verify && !dates)
+        return fail(QStringLiteral("--json goes with --verify or --dates."));
     if (details && json)
         return fail(QStringLiteral("--details and --json cannot be combined: the JSON object holds the details."));
 
@@ -118,6 +121,7 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
         if (request.operands.isEmpty())
             return fail(QStringLiteral("--dates needs at least one FILE."));
         request.action = Action::Dates;
+        request.output = json ? VerifyOutput::Json : VerifyOutput::Line;
         return request;
     }
     if (request.operands.isEmpty())

@@ -12,6 +12,7 @@
 namespace cli {
 
 enum class Action { Help, Version, Verify, Dates };
+// How --verify prints (--dates: Line or Json).
 enum class VerifyOutput { Line, Details, Json };
 
 struct Request {

@@ -26,7 +26,7 @@ int runRequest(const Request &request, const RunSeams &seams)
         printLine(QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion());
         return Success;
     case Action::Dates:
-        return printDates(request.operands);
+        return printDates(request.operands, request.output);
     case Action::Verify:
         return verify(request.operands.isEmpty() ? std::nullopt : std::optional(request.operands.first()),
                       request.output, seams.beforeSurvey);

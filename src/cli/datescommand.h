@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // --dates FILE...: each file's created, modified and last-accessed lines,
-// exactly as the window shows them for the selected file.
+// exactly as the window shows them for the selected file; with --json, one
+// JSON object per file and line, the stamps also in ISO 8601.
 #pragma once
 
+#include "cli/arguments.h"
 #include "cli/exitstatus.h"
 
 #include <QByteArray>
@@ -10,8 +12,10 @@
 
 namespace cli {
 
-// Prints the lines of every file it can; a file not found, a folder or a path
-// on no drive gets one line on standard error and makes the status BadArguments.
-ExitStatus printDates(const QList<QByteArray> &files);
+// Prints the lines (or the JSON) of every file it can; a file not found, a
+// folder, a path on no drive or a volume that does not answer gets one line
+// on standard error and makes the status BadArguments. Each file is looked up
+// once, under the volume's time limit.
+ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output);
 
 } // namespace cli

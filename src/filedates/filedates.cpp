@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filedates/filedates.h"
 
-#include "sys/findfile.h"
 #include "sys/localeformats.h"
 
 #include <exception>
@@ -24,59 +23,34 @@ std::optional<sys::DateTimeFields> dosLocalTime(sys::FileTime utc)
     return sys::decodeDosDateTime(*dos);
 }
 
-namespace {
-
-std::optional<sys::DateTimeFields> dateOf(const sys::Win32FindData &stamps, TDateKind kind)
-{
-    const sys::FileTime chosen[] = {stamps.creationTime, stamps.lastWriteTime, stamps.lastAccessTime};
-    return dosLocalTime(chosen[kind]);
-}
-
-std::optional<sys::Win32FindData> stampsAt(const QByteArray &fileName)
-{
-    sys::TSearchRec rec;
-    if (!sys::findEntry(fileName, rec) || (rec.Attr & sys::attr::Directory))
-        return std::nullopt;
-    return rec.FindData;
-}
-
-} // namespace
-
-std::optional<sys::DateTimeFields> fileDate(const QByteArray &fileName, TDateKind kind)
-{
-    const auto stamps = stampsAt(fileName);
-    if (!stamps)
-        return std::nullopt;
-    return dateOf(*stamps, kind);
-}
-
-QString DateLine(const QString &prefix, const std::optional<sys::Win32FindData> &stamps, TDateKind kind)
+QString DateRow::text() const
 {
     try {
-        const auto fields = stamps ? dateOf(*stamps, kind) : std::nullopt;
+        const auto fields = stamp ? dosLocalTime(*stamp) : std::nullopt;
         if (!fields)
-            return prefix + QStringLiteral("Unknown");
+            return QStringLiteral("Unknown");
         const QDate date(fields->year, fields->month, fields->day);
-        return prefix + QLatin1String(DayNames[weekdayNumber(date)]) + u' '
+        return QLatin1String(DayNames[weekdayNumber(date)]) + u' '
             + sys::formatDateTime(sys::currentFormats(), *fields);
     } catch (const std::exception &) {
-        return prefix + QStringLiteral("Unknown");
+        return QStringLiteral("Unknown");
     }
 }
 
-QString DateLine(const QString &prefix, const QByteArray &fileName, TDateKind kind)
+std::array<DateRow, 3> dateTable(const std::optional<sys::Win32FindData> &stamps)
 {
-    try {
-        return DateLine(prefix, stampsAt(fileName), kind);
-    } catch (const std::exception &) {
-        return prefix + QStringLiteral("Unknown");
-    }
+    const auto stampOf = [&stamps](sys::FileTime sys::Win32FindData::*chosen) {
+        return stamps ? std::optional((*stamps).*chosen) : std::nullopt;
+    };
+    return {DateRow{dkCreated, CreatedPrefix, stampOf(&sys::Win32FindData::creationTime)},
+            DateRow{dkModified, ModifiedPrefix, stampOf(&sys::Win32FindData::lastWriteTime)},
+            DateRow{dkAccessed, AccessedPrefix, stampOf(&sys::Win32FindData::lastAccessTime)}};
 }
 
 std::array<QString, 3> DateLines(const std::optional<sys::Win32FindData> &stamps)
 {
-    return {DateLine(CreatedPrefix, stamps, dkCreated), DateLine(ModifiedPrefix, stamps, dkModified),
-            DateLine(AccessedPrefix, stamps, dkAccessed)};
+    const auto table = dateTable(stamps);
+    return {table[0].line(), table[1].line(), table[2].line()};
 }
 
 } // namespace filedates

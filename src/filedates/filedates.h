@@ -7,7 +7,6 @@
 #include "sys/filetime.h"
 #include "sys/findfile.h"
 
-#include <QByteArray>
 #include <QDate>
 #include <QString>
 
@@ -31,21 +30,25 @@ int weekdayNumber(const QDate &date);
 // is zero, before 1980, after 2107, or otherwise not convertible.
 std::optional<sys::DateTimeFields> dosLocalTime(sys::FileTime utc);
 
-// The chosen stamp of the entry at a drive path as local DOS fields; none for
-// a missing entry, a directory, or a stamp that cannot be converted.
-std::optional<sys::DateTimeFields> fileDate(const QByteArray &fileName, TDateKind kind);
+// One date line of a file: which stamp, its label, and the stamp itself.
+struct DateRow {
+    TDateKind kind = dkCreated;
+    QString prefix;
+    std::optional<sys::FileTime> stamp; // none: the file has no stamps (missing, a directory, no answer)
 
-// Prefix, weekday name, a blank and the date text; Prefix + "Unknown" when
-// the file has no such date. Reads the file by its drive path, as the command
-// line names it.
-QString DateLine(const QString &prefix, const QByteArray &fileName, TDateKind kind);
+    // Weekday name, a blank and the date text; "Unknown" when there is no
+    // stamp or it cannot be converted (zero, before 1980, after 2107).
+    QString text() const;
+    // The prefix and the text, as the window shows them.
+    QString line() const { return prefix + text(); }
+};
 
-// The same line from stamps already read; Prefix + "Unknown" when there are none.
-QString DateLine(const QString &prefix, const std::optional<sys::Win32FindData> &stamps, TDateKind kind);
+// The created, modified and last-accessed rows of a file from its stamps,
+// read with one look-up (sys::fileStampsIn, sys::lookUpEntry); none: every
+// row says "Unknown".
+std::array<DateRow, 3> dateTable(const std::optional<sys::Win32FindData> &stamps);
 
-// The created, modified and last-accessed lines of a file from its stamps,
-// read once (sys::fileStampsIn); all three say "Unknown" when there are none:
-// a missing entry, a directory, or a volume that did not answer.
+// The three lines of dateTable(stamps).
 std::array<QString, 3> DateLines(const std::optional<sys::Win32FindData> &stamps);
 
 inline const QString CreatedPrefix = QStringLiteral(" Created       : ");

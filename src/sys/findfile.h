@@ -136,4 +136,17 @@ bool findEntry(const QByteArray &drivePath, TSearchRec &rec);
 // (volumerequest.h).
 std::optional<Win32FindData> fileStampsIn(const ListedFolder &listed, const QByteArray &name);
 
+// What one look-up of an entry by its host path found, never following a
+// final link (a link's own stamps), as the volume has it now.
+struct EntryLookup {
+    int error = 0; // the errno of the look-up; 0 when the entry was found
+    bool isDirectory = false;
+    Win32FindData stamps;
+};
+
+// Opens the host folder (following links: the caller named it) and looks
+// `name` up in it. It asks the volume: run it as a volume request
+// (volumerequest.h).
+EntryLookup lookUpEntry(const QByteArray &hostFolder, const QByteArray &name);
+
 } // namespace sys

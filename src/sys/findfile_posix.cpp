@@ -458,6 +458,22 @@ std::optional<Win32FindData> fileStampsIn(const ListedFolder &listed, const QByt
     return findDataOf(sx);
 }
 
+EntryLookup lookUpEntry(const QByteArray &hostFolder, const QByteArray &name)
+{
+    EntryLookup found;
+    const int fd = open(hostFolder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct statx sx = {};
+    if (fd < 0 || statx(fd, name.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, StatxMask, &sx) != 0) {
+        found.error = errno;
+    } else {
+        found.isDirectory = S_ISDIR(sx.stx_mode);
+        found.stamps = findDataOf(sx);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return found;
+}
+
 // The steps of FileSearch::State::accept, for walkers that list names first
 // and look each entry up when they reach it (sys/direntry.h).
 

@@ -10,6 +10,8 @@
 #include "scan/survey.h"
 #include "support/envguard.h"
 #include "support/tempdrive.h"
+#include "sys/drives.h"
+#include "sys/findfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -92,6 +94,14 @@ void buildVotingTree(const TempDrive &drive)
     drive.setTimes("old.txt", paris(2023, 1, 1, 23, 59, 58), paris(2020, 6, 1));
     drive.makeFile(".cache/x");
     drive.setTimes(".cache/x", paris(2022, 2, 2), paris(2022, 2, 2));
+}
+
+// A file's stamps, looked up here as the window looks them up.
+sys::Win32FindData stampsOf(const QByteArray &drivePath)
+{
+    const QByteArray host = sys::hostPath(drivePath).value_or(QByteArray());
+    const qsizetype slash = host.lastIndexOf('/');
+    return sys::lookUpEntry(host.left(slash), host.mid(slash + 1)).stamps;
 }
 
 // The report of drive T: computed here, as the window computes it.
@@ -231,6 +241,7 @@ private slots:
     void datesAsTheWindowShowsThem_data();
     void datesAsTheWindowShowsThem();
     void datesOfMissingFilesFailButOthersPrint();
+    void datesAsJsonReadBack();
     void verifyPrintsOneLine_data();
     void verifyPrintsOneLine();
     void verifyAddsTheDoubtLine();
@@ -271,7 +282,7 @@ void TestCli::argumentsRefused_data()
     QTest::newRow("operand without an action") << words("x") << "folvik: unexpected argument 'x'";
     QTest::newRow("only the end of options") << words("--") << "folvik: choose an action";
     QTest::newRow("details without verify") << words("--details") << "folvik: --details goes with --verify.";
-    QTest::newRow("json with dates") << words("--dates --json a.txt") << "folvik: --json goes with --verify.";
+    QTest::newRow("details with dates") << words("--dates --details a.txt") << "folvik: --details goes with --verify.";
     QTest::newRow("details and json") << words("--verify --details --json") << "cannot be combined";
     QTest::newRow("verify and dates") << words("--verify --dates") << "cannot be combined";
     QTest::newRow("two drives") << words("--verify C: T:") << "--verify takes one drive or path, not 2.";
@@ -350,9 +361,9 @@ void TestCli::datesAsTheWindowShowsThem()
     for (const QByteArray &path : drivePaths) {
         if (headers)
             expected << QString::fromUtf8(path);
-        expected << filedates::DateLine(filedates::CreatedPrefix, path, filedates::dkCreated)
-                 << filedates::DateLine(filedates::ModifiedPrefix, path, filedates::dkModified)
-                 << filedates::DateLine(filedates::AccessedPrefix, path, filedates::dkAccessed) << QString();
+        for (const QString &line : filedates::DateLines(stampsOf(path)))
+            expected << line;
+        expected << QString();
     }
     expected.removeLast(); // the blank line goes between files only
 
@@ -373,6 +384,33 @@ void TestCli::datesOfMissingFilesFailButOthersPrint()
                         "folvik: Y:\\a.txt: not on any drive.\n"));
     QVERIFY(outcome.out.startsWith("T:\\a.txt\n Created       : "));
     QVERIFY(outcome.out.contains(" Last accessed : Tuesday   05/03/2024 09:30:00\n"));
+}
+
+// One object per file and line: the window's texts, and the stamps in ISO 8601
+// with the offset in force at each instant (Paris: +01:00 in March, +02:00 in July).
+void TestCli::datesAsJsonReadBack()
+{
+    buildVotingTree(*m_drive);
+    m_drive->makeFile("summer");
+    m_drive->setTimes("summer", paris(2025, 7, 14, 14, 7, 3), paris(2025, 7, 14, 16, 0));
+    const Outcome outcome = runFolvik(*m_drive, words("--dates --json a.txt summer"));
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.status, 0);
+    const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QJsonParseError error;
+    const QJsonObject a = QJsonDocument::fromJson(lines[0], &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(a[u"file"].toString(), u"a.txt");
+    QCOMPARE(a[u"drivePath"].toString(), u"T:\\a.txt");
+    QCOMPARE(QByteArray::fromBase64(a[u"hostPathBytes"].toString().toLatin1()), m_drive->host("a.txt"));
+    const auto table = filedates::dateTable(stampsOf("T:\\a.txt"));
+    QCOMPARE(a[u"lastAccessed"][u"text"].toString(), table[filedates::dkAccessed].text());
+    QCOMPARE(a[u"lastAccessed"][u"time"].toString(), u"2024-03-05T09:30:00.0000000+01:00");
+    const QJsonObject summer = QJsonDocument::fromJson(lines[1]).object();
+    QCOMPARE(summer[u"lastAccessed"][u"time"].toString(), u"2025-07-14T14:07:03.0000000+02:00");
+    QCOMPARE(summer[u"modified"][u"time"].toString(), u"2025-07-14T16:00:00.0000000+02:00");
+    QCOMPARE(summer[u"modified"][u"text"].toString(), u"Monday    14/07/2025 16:00:00");
 }
 
 void TestCli::verifyPrintsOneLine_data()

@@ -1,15 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The labelled date lines of a file's stamps.
+// The date table of a file's stamps and its labelled lines.
 #include "filedates/filedates.h"
 #include "support/envguard.h"
-#include "support/tempdrive.h"
 
 #include <QTest>
 #include <QTimeZone>
 
 using namespace filedates;
 using testsupport::paris;
-using testsupport::TempDrive;
+
+namespace {
+
+// Stamps as one look-up returns them, all three at the same instant.
+sys::Win32FindData stampsAt(const QDateTime &when)
+{
+    const sys::FileTime stamp = sys::fileTimeFromUnix(when.toSecsSinceEpoch(), 0);
+    return sys::Win32FindData{stamp, stamp, stamp};
+}
+
+} // namespace
 
 class TestFileDates : public QObject
 {
@@ -53,21 +62,18 @@ void TestFileDates::dateLine()
 {
     QFETCH(QDateTime, stamp);
     QFETCH(QString, text);
-    TempDrive drive;
-    drive.makeFile("file.txt");
-    drive.setTimes("file.txt", stamp, stamp);
-    QCOMPARE(DateLine(AccessedPrefix, drive.path("file.txt"), dkAccessed), AccessedPrefix + text);
-    QCOMPARE(DateLine(ModifiedPrefix, drive.path("file.txt"), dkModified), ModifiedPrefix + text);
+    const auto table = dateTable(stampsAt(stamp));
+    QCOMPARE(table[dkCreated].line(), CreatedPrefix + text);
+    QCOMPARE(table[dkModified].line(), ModifiedPrefix + text);
+    QCOMPARE(table[dkAccessed].line(), AccessedPrefix + text);
+    QCOMPARE(DateLines(stampsAt(stamp))[dkAccessed], table[dkAccessed].line());
 }
 
 void TestFileDates::weekdayComesFromTheDateItself()
 {
     // Written with a two-digit year, 10/10/98 would read back as 2098, a Friday.
     testsupport::FormatsGuard twoDigitYears(sys::fallbackFormats());
-    TempDrive drive;
-    drive.makeFile("old.txt");
-    drive.setTimes("old.txt", paris(1998, 10, 10, 14, 22, 4), paris(1998, 10, 10, 14, 22, 4));
-    QCOMPARE(DateLine(ModifiedPrefix, drive.path("old.txt"), dkModified),
+    QCOMPARE(dateTable(stampsAt(paris(1998, 10, 10, 14, 22, 4)))[dkModified].line(),
              QStringLiteral(" Modified      : Saturday  10/10/98 14:22:04"));
     QCOMPARE(weekdayNumber(QDate(2026, 12, 13)), 1); // a Sunday
     QCOMPARE(weekdayNumber(QDate(2026, 12, 19)), 7); // a Saturday
@@ -75,11 +81,11 @@ void TestFileDates::weekdayComesFromTheDateItself()
 
 void TestFileDates::unknownLines()
 {
-    TempDrive drive;
-    drive.makeDir("dir");
-    QCOMPARE(DateLine(CreatedPrefix, QByteArray(), dkCreated), QStringLiteral(" Created       : Unknown"));
-    QCOMPARE(DateLine(AccessedPrefix, drive.path("gone.txt"), dkAccessed), QStringLiteral(" Last accessed : Unknown"));
-    QCOMPARE(DateLine(ModifiedPrefix, drive.path("dir"), dkModified), QStringLiteral(" Modified      : Unknown"));
+    QCOMPARE(
+        DateLines(std::nullopt),
+        (std::array<QString, 3>{QStringLiteral(" Created       : Unknown"), QStringLiteral(" Modified      : Unknown"),
+                                QStringLiteral(" Last accessed : Unknown")}));
+    QCOMPARE(dateTable(sys::Win32FindData{})[dkCreated].text(), QStringLiteral("Unknown")); // no birth time kept
     QVERIFY2(!dosLocalTime(0), "a file system that keeps no birth time gives a zero stamp");
     for (int day = 1; day <= 7; ++day)
         QCOMPARE(qstrlen(DayNames[day]), 9u);
