@@ -14,10 +14,25 @@ namespace {
 const QColor BarColour(0x60, 0x80, 0xB0);
 const QColor MarkedColour(0xD0, 0x30, 0x30);
 constexpr int Margin = 4;
+constexpr int MarkerHalfWidth = 4;
+constexpr int MarkerHeight = 6;
 
 QString shortDate(const QDate &date)
 {
     return sys::formatDate(sys::currentFormats(), date);
+}
+
+// A small triangle pointing down at the winning day's bar, seen even where
+// bars are a pixel wide.
+void drawMarker(QPainter &painter, int x, int top)
+{
+    const QPolygon triangle({QPoint(x - MarkerHalfWidth, top - MarkerHeight),
+                             QPoint(x + MarkerHalfWidth, top - MarkerHeight), QPoint(x, top)});
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(MarkedColour);
+    painter.drawPolygon(triangle);
+    painter.restore();
 }
 
 } // namespace
@@ -78,17 +93,19 @@ void SurveyChart::paintEvent(QPaintEvent * /*event*/)
     const QString top = QString::number(m_most);
     const int scaleWidth = metrics.horizontalAdvance(top) + 2 * Margin;
     const int labelHeight = metrics.height() + 2;
-    const QRect plot = rect().adjusted(scaleWidth, Margin + labelHeight / 2, -Margin, -labelHeight - Margin);
+    const QRect plot =
+        rect().adjusted(scaleWidth, Margin + std::max(labelHeight / 2, MarkerHeight), -Margin, -labelHeight - Margin);
 
     const int columnCount = std::min<int>(plot.width(), int(m_days.size()));
     const std::vector<Column> shown = columns(columnCount);
     const double slot = double(plot.width()) / double(columnCount);
-    const int barWidth = std::max(1, int(slot) - 1);
+    // A gap between bars only where they are wide enough to keep one.
+    const int barWidth = slot >= 3 ? int(slot) - 1 : std::max(1, int(slot));
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const Column &column = shown[i];
         const int left = plot.left() + int(double(i) * slot);
         if (column.marked)
-            painter.fillRect(QRect(left, plot.top(), barWidth, 3), MarkedColour); // seen even without votes
+            drawMarker(painter, left + barWidth / 2, plot.top());
         if (column.votes == 0)
             continue;
         const int height = std::max(1, int(double(plot.height()) * double(column.votes) / double(m_most)));
