@@ -7,7 +7,7 @@
 #include "cli/output.h"
 #include "cli/testdrive.h"
 #include "cli/verifycommand.h"
-#include "sys/errors.h"
+#include "sys/errortext.h"
 
 #include <QCoreApplication>
 
@@ -60,10 +60,11 @@ int run(int argc, char *argv[])
     try {
         return runRequest(std::get<Request>(parsed));
     } catch (const sys::PlatformError &failure) {
-        printError(failure.text() + u'.');
+        // A platform failure (an unreadable drive root, say): in the words the window's failure box uses.
+        printError(sys::failureText(failure));
         return BadArguments;
     } catch (const std::exception &failure) {
-        // A platform failure (an unreadable drive root, say): its own text, as the window shows it.
+        // Any other failure (no memory, say): its own text.
         printError(QString::fromLocal8Bit(failure.what()));
         return BadArguments;
     }

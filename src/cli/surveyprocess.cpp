@@ -4,7 +4,7 @@
 #include "cli/interrupt.h"
 #include "scan/surveycontrol.h"
 #include "sys/drives.h"
-#include "sys/errors.h"
+#include "sys/errortext.h"
 #include "sys/volumeusage.h"
 
 #include <QElapsedTimer>
@@ -118,7 +118,7 @@ scan::SurveyOutcome surveyReporting(const scan::SurveyArgs &args, const Send &se
         send(SurveyEstimate{sys::usedInodes(hostRoot).value_or(0)});
         send(surveyReporting(args, send));
     } catch (const sys::PlatformError &failure) {
-        send(SurveyFailure{failure.text() + u'.'});
+        send(SurveyFailure{sys::failureText(failure)});
     } catch (const std::exception &failure) {
         send(SurveyFailure{QString::fromLocal8Bit(failure.what())});
     }

@@ -123,7 +123,7 @@ QByteArray hostPathOrThrow(const QByteArray &path)
 {
     const auto host = hostPath(path);
     if (!host)
-        throw ioError(win32::InvalidDrive);
+        throw ioError(win32::InvalidDrive, Operation::FindDrive, {path, {}});
     return *host;
 }
 
