@@ -42,14 +42,6 @@ std::optional<sys::Win32FindData> stampsAt(const QByteArray &fileName)
 
 } // namespace
 
-std::optional<sys::DateTimeFields> fileDate(const QByteArray &fileName, TDateKind kind)
-{
-    const auto stamps = stampsAt(fileName);
-    if (!stamps)
-        return std::nullopt;
-    return dateOf(*stamps, kind);
-}
-
 QString DateLine(const QString &prefix, const std::optional<sys::Win32FindData> &stamps, TDateKind kind)
 {
     try {

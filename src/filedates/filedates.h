@@ -31,10 +31,6 @@ int weekdayNumber(const QDate &date);
 // is zero, before 1980, after 2107, or otherwise not convertible.
 std::optional<sys::DateTimeFields> dosLocalTime(sys::FileTime utc);
 
-// The chosen stamp of the entry at a drive path as local DOS fields; none for
-// a missing entry, a directory, or a stamp that cannot be converted.
-std::optional<sys::DateTimeFields> fileDate(const QByteArray &fileName, TDateKind kind);
-
 // Prefix, weekday name, a blank and the date text; Prefix + "Unknown" when
 // the file has no such date. Reads the file by its drive path, as the command
 // line names it.
