@@ -54,7 +54,7 @@ public:
 class NoShell : public sys::Shell
 {
 public:
-    bool open(const QByteArray &, const QByteArray &) override { return false; }
+    void open(const QByteArray &, const QByteArray &) override { }
 };
 
 // The longest time between two turns of the event loop, seen by a timer

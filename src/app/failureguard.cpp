@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/failureguard.h"
 
-#include "sys/errors.h"
+#include "sys/errortext.h"
 
 #include <QDebug>
 
@@ -23,9 +23,9 @@ FailureReporter &reporter()
 void report(const QString &text)
 {
     if (reporter())
-        reporter()(text + u'.');
+        reporter()(text);
     else
-        qWarning().noquote() << text + u'.';
+        qWarning().noquote() << text;
 }
 
 } // namespace
@@ -53,13 +53,13 @@ void reportFailure(const std::exception_ptr &failure)
     try {
         std::rethrow_exception(failure);
     } catch (const sys::PlatformError &error) {
-        report(error.text());
+        report(sys::failureText(error));
     } catch (const std::bad_alloc &) {
-        report(QStringLiteral("Mémoire insuffisante"));
+        report(QStringLiteral("Mémoire insuffisante."));
     } catch (const std::exception &error) {
-        report(QString::fromLocal8Bit(error.what()));
+        report(QString::fromLocal8Bit(error.what()) + u'.');
     } catch (...) {
-        report(QStringLiteral("Erreur inconnue"));
+        report(QStringLiteral("Erreur inconnue."));
     }
 }
 

@@ -6,7 +6,7 @@
 #include "cli/exitstatus.h"
 #include "cli/output.h"
 #include "cli/verifycommand.h"
-#include "sys/errors.h"
+#include "sys/errortext.h"
 
 #include <QCoreApplication>
 
@@ -55,10 +55,11 @@ int run(int argc, char *argv[], const RunSeams &seams)
     try {
         return runRequest(std::get<Request>(parsed), seams);
     } catch (const sys::PlatformError &failure) {
-        printError(failure.text() + u'.');
+        // A platform failure (an unreadable drive root, say): in the words the window's failure box uses.
+        printError(sys::failureText(failure));
         return BadArguments;
     } catch (const std::exception &failure) {
-        // A platform failure (an unreadable drive root, say): its own text, as the window shows it.
+        // Any other failure (no memory, say): its own text.
         printError(QString::fromLocal8Bit(failure.what()));
         return BadArguments;
     }

@@ -6,7 +6,7 @@
 #include "cli/output.h"
 #include "filedates/filedates.h"
 #include "sys/drives.h"
-#include "sys/errors.h"
+#include "sys/errortext.h"
 #include "sys/findfile.h"
 #include "sys/volumerequest.h"
 
@@ -50,7 +50,7 @@ std::optional<sys::Win32FindData> stampsOf(const QByteArray &file, const NamedFi
         found = sys::askWithinTimeLimit<sys::EntryLookup>(sys::VolumeRequest::ReadDates, named.drivePath[0],
                                                           [folder, name] { return sys::lookUpEntry(folder, name); });
     } catch (const sys::PlatformError &failure) {
-        printError(QStringLiteral("%1: %2.").arg(shown, failure.text()));
+        printError(QStringLiteral("%1: %2").arg(shown, sys::failureText(failure)));
         return std::nullopt;
     }
     if (found.error != 0) {

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -56,9 +55,7 @@ std::optional<QByteArray> drivePathOfHost(const QByteArray &hostPath)
 
 bool isDrivePath(const QByteArray &operand)
 {
-    const bool letter =
-        operand.size() >= 2 && std::isalpha(static_cast<unsigned char>(operand[0])) && operand[1] == ':';
-    return letter && (operand.size() == 2 || operand[2] == '\\' || operand[2] == '/');
+    return sys::isAbsoluteDrivePath(operand);
 }
 
 std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> &operand)
@@ -67,7 +64,7 @@ std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> 
     if (!operand) {
         root = sys::driveRoot(sys::currentDirectory());
     } else if (isDrivePath(*operand)) {
-        root = QByteArray(1, char(std::toupper(static_cast<unsigned char>((*operand)[0])))) + ":\\";
+        root = sys::rootOfDrive((*operand)[0]);
     } else {
         const QByteArray host = absoluteHostPath(*operand);
         struct stat status = {};

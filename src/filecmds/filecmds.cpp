@@ -3,7 +3,6 @@
 
 #include "sys/displayname.h"
 #include "sys/drivepath.h"
-#include "sys/drives.h"
 #include "sys/errors.h"
 #include "sys/fileops.h"
 
@@ -11,25 +10,28 @@ namespace filecmds {
 
 namespace {
 
+// Whether the drive path names a file of the listed folder.
+bool liesIn(const sys::ListedFolder &folder, const QByteArray &fileName)
+{
+    return folder.isKnown() && sys::childPath(folder.drivePath(), sys::extractFileName(fileName)) == fileName;
+}
+
 // The name of the file inside the folder; the platform's error when the path
 // names a file of another folder.
 QByteArray nameInFolder(const sys::ListedFolder &folder, const QByteArray &fileName)
 {
-    QByteArray name = sys::extractFileName(fileName);
-    if (!folder.isKnown() || sys::childPath(folder.drivePath(), name) != fileName)
+    if (!liesIn(folder, fileName))
         throw sys::ioError(sys::win32::PathNotFound);
-    return name;
+    return sys::extractFileName(fileName);
 }
 
-// The host path of a file of the listed folder, from where the folder was
-// found (no drive table needed on a helper thread).
-QByteArray hostPathIn(const sys::ListedFolder &folder, const QByteArray &name)
+// The file a command acts on, as its failure names it: its drive path, and
+// its host path when it lies in the listed folder.
+sys::FilePlace placeOf(const sys::ListedFolder &folder, const QByteArray &fileName)
 {
-    const sys::FolderLocation &where = folder.location;
-    QByteArray host = where.mountPoint;
-    if (!where.relative.isEmpty())
-        host += (host.endsWith('/') ? "" : "/") + where.relative;
-    return host + (host.endsWith('/') ? "" : "/") + name;
+    if (!liesIn(folder, fileName))
+        return {fileName, {}};
+    return folder.location.placeOf(sys::extractFileName(fileName));
 }
 
 } // namespace
@@ -41,16 +43,20 @@ QByteArray pathToOpen(const sys::ListedFolder &folder, const QByteArray &fileNam
 {
     if (fileName.isEmpty())
         return {};
-    const QByteArray name = nameInFolder(folder, fileName);
-    sys::FolderHandle::reopen(folder);
-    return hostPathIn(folder, name);
+    return sys::asPartOf(sys::Operation::OpenWithApplication, placeOf(folder, fileName), {}, [&] {
+        const QByteArray name = nameInFolder(folder, fileName);
+        sys::FolderHandle::reopen(folder);
+        return folder.location.hostPathOf(name);
+    });
 }
 
 void RunFile(const sys::ListedFolder &folder, const QByteArray &fileName, sys::Shell &shell)
 {
     const QByteArray host = pathToOpen(folder, fileName);
-    if (!host.isEmpty())
-        shell.open(host, hostPathIn(folder, {}));
+    if (host.isEmpty())
+        return;
+    sys::asPartOf(sys::Operation::OpenWithApplication, placeOf(folder, fileName), {},
+                  [&] { shell.open(host, folder.location.hostPathOf({})); });
 }
 
 bool confirmDelete(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs)
@@ -65,8 +71,10 @@ void deleteFile(const sys::ListedFolder &folder, const QByteArray &fileName)
 {
     if (fileName.isEmpty())
         return;
-    const QByteArray name = nameInFolder(folder, fileName);
-    sys::removeFile(sys::FolderHandle::reopen(folder), name);
+    sys::asPartOf(sys::Operation::Delete, placeOf(folder, fileName), {}, [&] {
+        const QByteArray name = nameInFolder(folder, fileName);
+        sys::removeFile(sys::FolderHandle::reopen(folder), name);
+    });
 }
 
 ListChange confirmAndDelete(const sys::ListedFolder &folder, const QByteArray &fileName, Confirm confirm,
@@ -101,8 +109,10 @@ std::optional<RenameAnswer> askNewName(const QByteArray &fileName, sys::Dialogs 
 
 void renameFile(const sys::ListedFolder &folder, const QByteArray &fileName, const QByteArray &newName)
 {
-    const QByteArray name = nameInFolder(folder, fileName);
-    sys::renameFile(sys::FolderHandle::reopen(folder), name, newName);
+    sys::asPartOf(sys::Operation::Rename, placeOf(folder, fileName), newName, [&] {
+        const QByteArray name = nameInFolder(folder, fileName);
+        sys::renameFile(sys::FolderHandle::reopen(folder), name, newName);
+    });
 }
 
 ListChange askAndRename(const sys::ListedFolder &folder, const QByteArray &fileName, sys::Dialogs &dialogs)

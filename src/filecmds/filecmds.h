@@ -2,7 +2,9 @@
 // The commands on the selected file: open it with its associated program,
 // delete it (asking first when confirmation is on), rename it. RunFile keeps
 // the name the window's design gives the routine; the others are named for
-// what they do, since sys/fileops.h holds the bare delete and rename.
+// what they do, since sys/fileops.h holds the bare delete and rename. Every
+// failure of a command is thrown as the platform's error (sys/errors.h) of
+// its operation (OpenWithApplication, Delete, Rename) on the selected file.
 //
 // Each command has two steps: asking the user (on the window's thread), and
 // acting on the volume, which may not answer and so runs as a volume request
@@ -37,9 +39,10 @@ inline const QString RenamePrompt = QStringLiteral("Verify (name[.ext]) and conf
 QByteArray pathToOpen(const sys::ListedFolder &folder, const QByteArray &fileName);
 
 // Opens the file with the desktop's default program, started in the listed
-// folder. An empty path (nothing selected) starts nothing. What the program
-// does is not reported; a folder that is no longer the one listed is, with
-// the platform's error, and nothing is opened. Asks the volume.
+// folder. An empty path (nothing selected) starts nothing. A folder that is
+// no longer the one listed is reported, and nothing is opened; so is an
+// opener that cannot open the file (no application for it). What the
+// program does once started is not reported. Asks the volume.
 void RunFile(const sys::ListedFolder &folder, const QByteArray &fileName, sys::Shell &shell);
 
 // Whether to go on with deleting `fileName`: asks when `confirm` is Yes.

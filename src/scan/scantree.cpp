@@ -8,7 +8,7 @@ namespace scan {
 void ScanTree(const QByteArray &dir, std::uint32_t attr, Recurse recurse, const TScanFunc &visit,
               const TUnlistedFunc &unlisted)
 {
-    const QByteArray path = dir.endsWith('\\') ? dir.chopped(1) : dir;
+    const QByteArray path = sys::withoutTrailingSeparator(dir, sys::RootSeparator::Drop);
     std::optional<detail::OpenDirectory> start = detail::openStart(path, attr, unlisted);
     if (!start)
         return;

@@ -4,6 +4,7 @@
 // of dates or windows.
 #pragma once
 
+#include "sys/drivepath.h"
 #include "sys/findfile.h"
 
 #include <QByteArray>
@@ -30,8 +31,8 @@ struct WalkStart {
     QByteArray hostPath; // e.g. "/home/ann" for "C:\"
 
     // drivePath without its one trailing "\".
-    QByteArray visitPath() const { return drivePath.endsWith('\\') ? drivePath.chopped(1) : drivePath; }
-    bool isDriveRoot() const { return visitPath().size() == 2 && visitPath()[1] == ':'; }
+    QByteArray visitPath() const { return sys::withoutTrailingSeparator(drivePath, sys::RootSeparator::Drop); }
+    bool isDriveRoot() const { return sys::isDriveRootPath(drivePath); }
 };
 
 // The directory being listed (a drive path without a trailing "\") and one of its entries.

@@ -237,7 +237,7 @@ int defaultWalkThreads()
 
 void ScanTreeParallel(const QByteArray &dir, std::uint32_t attr, int threads, const TMakeVisitor &makeVisitor)
 {
-    const QByteArray path = dir.endsWith('\\') ? dir.chopped(1) : dir;
+    const QByteArray path = sys::withoutTrailingSeparator(dir, sys::RootSeparator::Drop);
     walkInParallel(
         path, [&](const TUnlistedFunc &unlisted) { return detail::openStart(path, attr, unlisted); }, attr, threads,
         makeVisitor);

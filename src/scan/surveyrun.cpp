@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan/surveyrun.h"
 
-#include "sys/errors.h"
+#include "sys/errortext.h"
 #include "sys/volumeusage.h"
 
 #include <sys/resource.h>
@@ -35,7 +35,7 @@ QString failureText(const std::exception_ptr &thrown)
     try {
         std::rethrow_exception(thrown);
     } catch (const sys::PlatformError &failure) {
-        return failure.text() + u'.';
+        return sys::failureText(failure);
     } catch (const std::exception &failure) {
         return QString::fromLocal8Bit(failure.what());
     } catch (...) {

@@ -16,11 +16,35 @@ qsizetype lastDelimiter(const QByteArray &path)
     const qsizetype backslash = path.lastIndexOf('\\');
     if (backslash >= 0)
         return backslash;
-    const bool startsWithDrive = path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':';
-    return startsWithDrive ? 1 : -1;
+    return startsWithDrive(path) ? 1 : -1;
 }
 
 } // namespace
+
+bool startsWithDrive(const QByteArray &path)
+{
+    return path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':';
+}
+
+bool isAbsoluteDrivePath(const QByteArray &path)
+{
+    return startsWithDrive(path) && (path.size() == 2 || path[2] == '\\' || path[2] == '/');
+}
+
+bool isDriveRootPath(const QByteArray &path)
+{
+    return startsWithDrive(path) && (path.size() == 2 || (path.size() == 3 && path[2] == '\\'));
+}
+
+char upperDriveLetter(char letter)
+{
+    return (letter >= 'a' && letter <= 'z') ? char(letter - 'a' + 'A') : letter;
+}
+
+QByteArray rootOfDrive(char letter)
+{
+    return QByteArray(1, upperDriveLetter(letter)) + ":\\";
+}
 
 QByteArray childPath(const QByteArray &directory, const QByteArray &name)
 {
@@ -32,9 +56,10 @@ QByteArray driveRoot(const QByteArray &path)
     return path.left(3);
 }
 
-QByteArray withoutTrailingSeparator(const QByteArray &directory)
+QByteArray withoutTrailingSeparator(const QByteArray &directory, RootSeparator root)
 {
-    return directory.size() > 3 && directory.endsWith('\\') ? directory.chopped(1) : directory;
+    const bool keep = root == RootSeparator::Keep && isDriveRootPath(directory);
+    return directory.endsWith('\\') && !keep ? directory.chopped(1) : directory;
 }
 
 QByteArray extractFileName(const QByteArray &path)

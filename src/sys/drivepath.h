@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Drive paths as text ("D:\a\b.txt"): joining a name to a directory, and
-// splitting off the drive root, the directory, the name and the extension.
-// Pure functions over bytes; mapping to host paths is sys/drives.h's job.
+// Drive paths as text ("D:\a\b.txt"): telling a drive letter, joining a
+// name to a directory, trimming a trailing "\", and splitting off the drive
+// root, the directory, the name and the extension. The only place that reads
+// drive letters and separators out of a path. Pure functions over bytes;
+// mapping to host paths is sys/drives.h's job.
 //
 // A path splits only at a "\" or at the colon of a drive ("X:" at its
 // start): on this system ":" is an ordinary character of a file name.
@@ -12,6 +14,24 @@
 
 namespace sys {
 
+// Whether the path starts with a drive: a letter A to Z, either case, and ":".
+bool startsWithDrive(const QByteArray &path);
+
+// Whether the path starts at the root of its drive: a drive alone ("E:"), or
+// followed by a separator ("E:\x", "E:/x"). "E:x" is not: it is relative to
+// a drive's own current directory.
+bool isAbsoluteDrivePath(const QByteArray &path);
+
+// Whether the path is a drive's root: "E:" or "E:\".
+bool isDriveRootPath(const QByteArray &path);
+
+// A drive letter in upper case, as the drive table keeps it; any other
+// character unchanged.
+char upperDriveLetter(char letter);
+
+// The root of the drive with this letter (either case): "E:\".
+QByteArray rootOfDrive(char letter);
+
 // A name inside a directory, with or without its trailing "\":
 // ("C:\", "x") and ("C:\a", "x") give "C:\x" and "C:\a\x".
 QByteArray childPath(const QByteArray &directory, const QByteArray &name);
@@ -19,8 +39,12 @@ QByteArray childPath(const QByteArray &directory, const QByteArray &name);
 // The drive root of a drive path: its first three characters, e.g. "C:\".
 QByteArray driveRoot(const QByteArray &drivePath);
 
-// The directory without its trailing "\", except at a drive root ("C:\").
-QByteArray withoutTrailingSeparator(const QByteArray &directory);
+// Whether a trimmed drive root keeps its "\" ("C:\", as the lists show it)
+// or loses it ("C:", as a walk names the directories it lists).
+enum class RootSeparator { Keep, Drop };
+
+// The directory without its one trailing "\"; at a drive root, as `root` says.
+QByteArray withoutTrailingSeparator(const QByteArray &directory, RootSeparator root = RootSeparator::Keep);
 
 // The run-time library's splitting: the name after the last "\" (or after
 // the drive colon), the directory up to and including that delimiter, and the

@@ -95,7 +95,7 @@ QList<char> followMountTable()
 
 std::optional<Drive> driveOf(char letter)
 {
-    const char upper = (letter >= 'a' && letter <= 'z') ? char(letter - 'a' + 'A') : letter;
+    const char upper = upperDriveLetter(letter);
     for (const Drive &drive : drives()) {
         if (drive.letter == upper)
             return drive;
@@ -105,9 +105,7 @@ std::optional<Drive> driveOf(char letter)
 
 std::optional<QByteArray> hostPath(const QByteArray &path)
 {
-    if (path.size() < 2 || path[1] != ':')
-        return std::nullopt;
-    if (path.size() > 2 && path[2] != '\\' && path[2] != '/')
+    if (!isAbsoluteDrivePath(path))
         return std::nullopt; // "C:foo" is relative to a drive's own current directory
     const auto drive = driveOf(path[0]);
     if (!drive)
@@ -125,7 +123,7 @@ QByteArray hostPathOrThrow(const QByteArray &path)
 {
     const auto host = hostPath(path);
     if (!host)
-        throw ioError(win32::InvalidDrive);
+        throw ioError(win32::InvalidDrive, Operation::FindDrive, {path, {}});
     return *host;
 }
 

@@ -2,14 +2,68 @@
 #include "sys/errors.h"
 
 #include <cerrno>
+#include <string>
+#include <utility>
 
 namespace sys {
 
-PlatformError::PlatformError(const QString &text) : std::runtime_error(text.toStdString()) { }
+namespace {
 
-QString PlatformError::text() const
+const char *operationName(Operation operation)
 {
-    return QString::fromStdString(what());
+    switch (operation) {
+    case Operation::Unspecified:
+        break;
+    case Operation::FindDrive:
+        return "finding the drive of";
+    case Operation::OpenFolder:
+        return "opening the folder";
+    case Operation::ListFolder:
+        return "listing the folder";
+    case Operation::ReadDates:
+        return "reading the dates of";
+    case Operation::Delete:
+        return "deleting";
+    case Operation::Rename:
+        return "renaming";
+    case Operation::OpenWithApplication:
+        return "opening with its application";
+    case Operation::AwaitVolume:
+        return "waiting for the volume of";
+    }
+    return "a request on";
+}
+
+// "renaming C:\a.txt (/home/ann/a.txt): Win32 error 183", for logs.
+std::string logLine(int code, Operation operation, const FilePlace &file)
+{
+    std::string line = operationName(operation);
+    if (!file.drivePath.isEmpty())
+        line += ' ' + file.drivePath.toStdString();
+    if (!file.hostPath.isEmpty())
+        line += " (" + file.hostPath.toStdString() + ')';
+    return line + ": Win32 error " + std::to_string(code);
+}
+
+} // namespace
+
+PlatformError::PlatformError(int win32Code, Operation operation, FilePlace file, QByteArray newName)
+    : std::runtime_error(logLine(win32Code, operation, file))
+    , m_code(win32Code)
+    , m_operation(operation)
+    , m_file(std::move(file))
+    , m_newName(std::move(newName))
+{
+}
+
+PlatformError PlatformError::during(Operation operation, FilePlace file, QByteArray newName) const
+{
+    return PlatformError(m_code, operation, std::move(file), std::move(newName));
+}
+
+NotAnsweringError::NotAnsweringError(const QByteArray &driveRoot)
+    : PlatformError(win32::NotReady, Operation::AwaitVolume, FilePlace{driveRoot, {}})
+{
 }
 
 int win32ErrorFromErrno(int error)
@@ -55,14 +109,14 @@ int win32ErrorFromErrno(int error)
     }
 }
 
-PlatformError ioError(int win32Code)
+PlatformError ioError(int win32Code, Operation operation, FilePlace file)
 {
-    return PlatformError(QStringLiteral("Erreur E/S %1").arg(win32Code));
+    return PlatformError(win32Code, operation, std::move(file));
 }
 
-PlatformError ioErrorFromErrno(int error)
+PlatformError ioErrorFromErrno(int error, Operation operation, FilePlace file)
 {
-    return ioError(win32ErrorFromErrno(error));
+    return ioError(win32ErrorFromErrno(error), operation, std::move(file));
 }
 
 } // namespace sys

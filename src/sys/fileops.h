@@ -2,7 +2,8 @@
 // Deleting and renaming an entry of a folder held open (see folderhandle.h),
 // by its name in that folder. Both first check that the folder is still the
 // one at its drive path, never touch a directory, never replace an existing
-// entry, and throw the platform's input-output error when they refuse or fail.
+// entry, and throw the platform's error (sys/errors.h) for the entry, with
+// the operation Delete or Rename, when they refuse or fail.
 #pragma once
 
 #include "sys/folderhandle.h"
@@ -16,19 +17,17 @@ namespace sys {
 // "access denied", as the platform refuses them.
 void removeFile(const FolderHandle &folder, const QByteArray &name);
 
-// Renames an entry within its folder; a new name that is taken leaves both
-// entries untouched ("already exists").
-void renameFile(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName);
-
 // How a rename keeps from replacing an existing entry, in the order tried:
 // the kernel's RENAME_NOREPLACE; a hard link to the new name, then removing the
 // old one; on volumes with neither (FAT through FUSE), a check that the new
 // name is free, then a plain rename.
 enum class NoReplaceMethod { KernelFlag, HardLink, CheckThenRename };
 
-// Makes renames start at a later method, as on a volume that lacks the earlier
-// ones, so that tests reach the fallbacks on any volume. KernelFlag restores
-// the normal order.
-void startRenamesAtForTesting(NoReplaceMethod method);
+// Renames an entry within its folder; a new name that is taken leaves both
+// entries untouched ("already exists"). The methods are tried from
+// `firstMethod` on, each later one when the volume lacks the one before; a
+// caller that knows its volume lacks the first ones may start later.
+void renameFile(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName,
+                NoReplaceMethod firstMethod = NoReplaceMethod::KernelFlag);
 
 } // namespace sys

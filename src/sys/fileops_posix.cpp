@@ -10,11 +10,11 @@
 
 #include <cerrno>
 
+// The steps below throw the bare code of what failed; removeFile and
+// renameFile tell it as the failure of their operation on the entry.
 namespace sys {
 
 namespace {
-
-NoReplaceMethod firstMethod = NoReplaceMethod::KernelFlag;
 
 // A name of one entry of the folder: no separator, nothing that leads elsewhere.
 void checkEntryName(const QByteArray &name)
@@ -93,19 +93,8 @@ void renameAfterCheck(int fd, const QByteArray &from, const QByteArray &to)
         throw ioErrorFromErrno(errno);
 }
 
-} // namespace
-
-void removeFile(const FolderHandle &folder, const QByteArray &name)
-{
-    checkEntryName(name);
-    folder.checkStillAtPath();
-    if (isReadOnly(entryStatus(folder, name)))
-        throw ioError(win32::AccessDenied);
-    if (unlinkat(folder.fd(), name.constData(), 0) != 0)
-        throw ioErrorFromErrno(errno);
-}
-
-void renameFile(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName)
+void renameWithoutReplacing(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName,
+                            NoReplaceMethod firstMethod)
 {
     checkEntryName(oldName);
     checkEntryName(newName);
@@ -119,9 +108,25 @@ void renameFile(const FolderHandle &folder, const QByteArray &oldName, const QBy
     renameAfterCheck(fd, oldName, newName);
 }
 
-void startRenamesAtForTesting(NoReplaceMethod method)
+} // namespace
+
+void removeFile(const FolderHandle &folder, const QByteArray &name)
 {
-    firstMethod = method;
+    asPartOf(Operation::Delete, folder.location().placeOf(name), {}, [&] {
+        checkEntryName(name);
+        folder.checkStillAtPath();
+        if (isReadOnly(entryStatus(folder, name)))
+            throw ioError(win32::AccessDenied);
+        if (unlinkat(folder.fd(), name.constData(), 0) != 0)
+            throw ioErrorFromErrno(errno);
+    });
+}
+
+void renameFile(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName,
+                NoReplaceMethod firstMethod)
+{
+    asPartOf(Operation::Rename, folder.location().placeOf(oldName), newName,
+             [&] { renameWithoutReplacing(folder, oldName, newName, firstMethod); });
 }
 
 } // namespace sys

@@ -6,6 +6,8 @@
 // folder it was (ListedFolder), and opened again, and checked, for the next.
 #pragma once
 
+#include "sys/errors.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -20,6 +22,12 @@ struct FolderLocation {
     QByteArray mountPoint;
     QByteArray relative; // below the mount point, without a leading "/"; empty at the root
     bool isDriveRoot() const { return relative.isEmpty(); }
+    // The host path of the folder's entry `name`, or of the folder itself
+    // when `name` is empty.
+    QByteArray hostPathOf(const QByteArray &name) const;
+    // The entry `name` of the folder (the folder itself when empty) by both
+    // its paths; nothing for a location that names no folder.
+    FilePlace placeOf(const QByteArray &name) const;
 };
 
 // The location of the folder at a drive path; throws the platform's error
@@ -52,8 +60,6 @@ public:
     FolderHandle(const FolderHandle &) = delete;
     FolderHandle &operator=(const FolderHandle &) = delete;
 
-    // The folder at a drive path, or a handle holding nothing when it cannot be opened.
-    static FolderHandle openIfPossible(const QByteArray &drivePath);
     // The listed folder, opened again at its path: throws the platform's
     // error when it cannot be opened, and "path not found" when the folder
     // found there now is another one (moved away, replaced).
@@ -66,6 +72,7 @@ public:
     // The descriptor (opened with O_PATH): a base for the *at() calls.
     int fd() const { return m_fd; }
     const QByteArray &drivePath() const { return m_drivePath; }
+    const FolderLocation &location() const { return m_location; }
     bool isDriveRoot() const { return m_isDriveRoot; }
 
     // A second handle on the same folder, with a descriptor of its own.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sys/folderhandle.h"
 
+#include "sys/drivepath.h"
 #include "sys/drives.h"
-#include "sys/errors.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -18,6 +18,14 @@ namespace sys {
 namespace {
 
 constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Throws the failure to open a folder that errno names, read before making
+// the folder's paths can change it.
+[[noreturn]] void throwOpenFailure(const FolderLocation &folder)
+{
+    const int error = errno;
+    throw ioErrorFromErrno(error, Operation::OpenFolder, folder.placeOf({}));
+}
 
 // Closes a descriptor on every way out of a scope unless released.
 class FdGuard
@@ -83,23 +91,40 @@ void checkSameFolder(int heldFd, const FolderLocation &parts)
 {
     const FdGuard now(openFolder(parts));
     if (now.get() < 0)
-        throw ioErrorFromErrno(errno);
+        throwOpenFailure(parts);
     struct stat held = {};
     struct stat found = {};
     if (fstat(heldFd, &held) != 0 || fstat(now.get(), &found) != 0)
-        throw ioErrorFromErrno(errno);
-    if (held.st_dev != found.st_dev || held.st_ino != found.st_ino)
-        throw ioError(win32::PathNotFound); // the folder shown was moved away or replaced
+        throwOpenFailure(parts);
+    if (held.st_dev != found.st_dev || held.st_ino != found.st_ino) // the folder shown was moved away or replaced
+        throw ioError(win32::PathNotFound, Operation::OpenFolder, parts.placeOf({}));
 }
 
 } // namespace
+
+QByteArray FolderLocation::hostPathOf(const QByteArray &name) const
+{
+    QByteArray host = mountPoint;
+    if (!relative.isEmpty())
+        host += (host.endsWith('/') ? "" : "/") + relative;
+    if (name.isEmpty())
+        return host;
+    return host + (host.endsWith('/') ? "" : "/") + name;
+}
+
+FilePlace FolderLocation::placeOf(const QByteArray &name) const
+{
+    if (drivePath.isEmpty())
+        return {}; // no folder: nothing to name
+    return {name.isEmpty() ? drivePath : childPath(drivePath, name), hostPathOf(name)};
+}
 
 FolderLocation locateFolder(const QByteArray &drivePath)
 {
     const QByteArray host = hostPathOrThrow(drivePath);
     const auto drive = driveOf(drivePath[0]);
     if (!drive)
-        throw ioError(win32::InvalidDrive);
+        throw ioError(win32::InvalidDrive, Operation::FindDrive, {drivePath, {}});
     QByteArray relative = host.mid(drive->mountPoint.size());
     while (relative.startsWith('/'))
         relative.remove(0, 1);
@@ -113,7 +138,7 @@ FolderHandle::FolderHandle(const FolderLocation &location)
 {
     m_fd = openFolder(m_location);
     if (m_fd < 0)
-        throw ioErrorFromErrno(errno);
+        throwOpenFailure(m_location);
 }
 
 FolderHandle::~FolderHandle()
@@ -143,15 +168,6 @@ FolderHandle &FolderHandle::operator=(FolderHandle &&other) noexcept
     return *this;
 }
 
-FolderHandle FolderHandle::openIfPossible(const QByteArray &drivePath)
-{
-    try {
-        return FolderHandle(drivePath);
-    } catch (const PlatformError &) {
-        return {};
-    }
-}
-
 FolderHandle FolderHandle::duplicate() const
 {
     FolderHandle copy;
@@ -159,7 +175,7 @@ FolderHandle FolderHandle::duplicate() const
         return copy;
     copy.m_fd = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
     if (copy.m_fd < 0)
-        throw ioErrorFromErrno(errno);
+        throwOpenFailure(m_location);
     copy.m_location = m_location;
     copy.m_drivePath = m_drivePath;
     copy.m_isDriveRoot = m_isDriveRoot;
@@ -171,9 +187,9 @@ FolderHandle FolderHandle::reopen(const ListedFolder &listed)
     FolderHandle folder(listed.location);
     struct stat now = {};
     if (fstat(folder.fd(), &now) != 0)
-        throw ioErrorFromErrno(errno);
-    if (now.st_dev != listed.device || now.st_ino != listed.inode)
-        throw ioError(win32::PathNotFound); // the folder shown was moved away or replaced
+        throwOpenFailure(listed.location);
+    if (now.st_dev != listed.device || now.st_ino != listed.inode) // the folder shown was moved away or replaced
+        throw ioError(win32::PathNotFound, Operation::OpenFolder, listed.location.placeOf({}));
     return folder;
 }
 
@@ -191,7 +207,7 @@ ListedFolder FolderHandle::listed() const
 void FolderHandle::checkStillAtPath() const
 {
     if (m_fd < 0)
-        throw ioError(win32::PathNotFound);
+        throw ioError(win32::PathNotFound, Operation::OpenFolder, {m_drivePath, {}});
     checkSameFolder(m_fd, m_location);
 }
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sys/volumerequest.h"
 
+#include "sys/drivepath.h"
+
 #include <QTimer>
 
 #include <atomic>
-#include <cctype>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -36,7 +37,7 @@ Marks &marks()
 
 Mark markOf(VolumeRequest kind, char drive)
 {
-    return {kind, char(std::toupper(static_cast<unsigned char>(drive)))};
+    return {kind, upperDriveLetter(drive)};
 }
 
 } // namespace
@@ -69,10 +70,10 @@ void clearWaiting(VolumeRequest kind, char drive)
     marks().waiting.erase(markOf(kind, drive));
 }
 
-std::exception_ptr notAnswering()
+std::exception_ptr notAnswering(char drive)
 {
     try {
-        detail::throwNotAnswering();
+        detail::throwNotAnswering(drive);
     } catch (...) {
         return std::current_exception();
     }
@@ -93,7 +94,7 @@ void claim(VolumeRequest kind, char drive)
         added = marks().waiting.insert(markOf(kind, drive)).second;
     }
     if (!added)
-        throwNotAnswering(); // the earlier request still waits on its volume
+        throwNotAnswering(drive); // the earlier request still waits on its volume
 }
 
 Release::~Release()
@@ -111,9 +112,11 @@ void runDetached(std::function<void()> work)
     }
 }
 
-void throwNotAnswering()
+void throwNotAnswering(char drive)
 {
-    throw NotAnsweringError(ioError(win32::NotReady).text());
+    if (drive == '\0')
+        throw NotAnsweringError();
+    throw NotAnsweringError(rootOfDrive(drive));
 }
 
 // Lives on the receiver's thread, as its child, while a request's answer is

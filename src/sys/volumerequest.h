@@ -106,8 +106,9 @@ bool isWaiting(VolumeRequest kind, char drive);
 void markWaiting(VolumeRequest kind, char drive);
 void clearWaiting(VolumeRequest kind, char drive);
 
-// The failure of a volume that did not answer within the time limit (NotAnsweringError).
-std::exception_ptr notAnswering();
+// The failure of a volume that did not answer within the time limit
+// (NotAnsweringError), of the drive with letter `drive` when it is given.
+std::exception_ptr notAnswering(char drive = '\0');
 
 // How many requests made with askLater have not been answered yet (the window
 // shows it is waiting while there are any).
@@ -136,7 +137,7 @@ private:
 // Runs `work` on a detached thread, or on this one when no thread can be started.
 void runDetached(std::function<void()> work);
 
-[[noreturn]] void throwNotAnswering();
+[[noreturn]] void throwNotAnswering(char drive);
 
 // The untyped part of a request made with askLater, shared by its helper
 // thread and the receiver's thread.
@@ -207,7 +208,7 @@ Answer askWithinTimeLimit(VolumeRequest kind, char drive, std::function<Answer()
     detail::claim(kind, drive);
     detail::runDetached([task] { (*task)(); });
     if (answer.wait_for(answerTimeLimit()) != std::future_status::ready)
-        detail::throwNotAnswering();
+        detail::throwNotAnswering(drive);
     return answer.get();
 }
 

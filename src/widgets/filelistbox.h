@@ -9,9 +9,10 @@
 // deselects, the keyboard, a program) is followed at once and in one order:
 // the click event, then the name box, then the change event.
 //
-// FileName() keeps the name the window's design gives it, since the window's
-// handlers read the selected file by that name; every other member is named
-// for what it does.
+// FileName() keeps the name the window's design gives the selected file's
+// path. The window's handlers do not read it directly: they read
+// fileInNameBox(), which gives FileName() only while the name box still
+// shows the selected file. Every other member is named for what it does.
 #pragma once
 
 #include "sys/folderhandle.h"

@@ -195,6 +195,7 @@ private slots:
     void cancelledDeleteChangesNothing();
     void renameThroughTheWindow();
     void executeOpensTheSelectedFile();
+    void executeReportsAFileNoApplicationOpens();
     void verifyReportsAndRestoresTheWindow();
     void verifyRefusesDriveA();
     void closingDuringVerifyEndsTheWalkWithoutReport();
@@ -1042,6 +1043,21 @@ void TestMainWindow::executeOpensTheSelectedFile()
     f.clickFile(QStringLiteral("A.exe"));
     QTest::mouseClick(f.control<QPushButton>("BBExec"), Qt::LeftButton);
     QCOMPARE(f.shell.opened, QList<QByteArray>{f.drive.host("sub/A.exe")});
+}
+
+// An opener that finds no program for the file is not passed over in
+// silence: the stop box names the file and says why.
+void TestMainWindow::executeReportsAFileNoApplicationOpens()
+{
+    Fixture f;
+    f.shell.failureCode = sys::win32::NoAssociation;
+    f.clickFile(QStringLiteral("A.exe"));
+    QTest::mouseClick(f.control<QPushButton>("BBExec"), Qt::LeftButton);
+    QTRY_COMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages[0].kind, sys::MessageKind::Failure);
+    QCOMPARE(f.dialogs.messages[0].text,
+             QStringLiteral("Impossible d'ouvrir T:\\sub\\A.exe : "
+                            "Aucune application n'est associée au fichier spécifié pour cette opération."));
 }
 
 void TestMainWindow::verifyReportsAndRestoresTheWindow()

@@ -5,12 +5,13 @@
 #include "support/fakeshell.h"
 #include "support/tempdrive.h"
 #include "sys/displayname.h"
-#include "sys/errors.h"
+#include "sys/errortext.h"
 
 #include <QTest>
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,11 +38,15 @@ private slots:
     void deleteWithoutConfirmation();
     void refusalsReportThePlatformError_data();
     void refusalsReportThePlatformError();
+    void refusalsOnAWriteProtectedVolume_data();
+    void refusalsOnAWriteProtectedVolume();
     void folderSwappedWhileDialogIsOpen_data();
     void folderSwappedWhileDialogIsOpen();
     void executeHandsTheOpenerTheHostPathUnchanged_data();
     void executeHandsTheOpenerTheHostPathUnchanged();
     void executeWithNothingSelectedStartsNothing();
+    void executeReportsAnOpenerThatCannotOpenTheFile_data();
+    void executeReportsAnOpenerThatCannotOpenTheFile();
     void executeInAFolderReplacedAfterListing_data();
     void executeInAFolderReplacedAfterListing();
 };
@@ -164,21 +169,28 @@ void TestFileCommands::refusalsReportThePlatformError_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("typed"); // empty: Delete, else Rename to it
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("error"); // the failure box's text
 
-    QTest::newRow("delete of a vanished file") << QByteArray("gone.txt") << QString() << "Erreur E/S 2";
-    QTest::newRow("delete of a read-only file") << QByteArray("read-only.txt") << QString() << "Erreur E/S 5";
-    QTest::newRow("rename of a vanished file") << QByteArray("gone.txt") << "new"
-                                               << "Erreur E/S 2";
-    QTest::newRow("rename onto a taken name") << QByteArray("a.txt") << "read-only.txt"
-                                              << "Erreur E/S 183";
-    QTest::newRow("rename to a name with a separator") << QByteArray("a.txt") << "x/y"
-                                                       << "Erreur E/S 123";
-    QTest::newRow("rename to a name with a backslash") << QByteArray("a.txt") << "x\\y"
-                                                       << "Erreur E/S 123";
+    const auto row = [](const char *meaning, const char *name, const char *typed, const char *error) {
+        QTest::newRow(meaning) << QByteArray(name) << QString::fromUtf8(typed) << QString::fromUtf8(error);
+    };
+    row("delete of a vanished file", "gone.txt", "",
+        "Impossible de supprimer T:\\gone.txt : Le fichier spécifié est introuvable.");
+    row("delete of a read-only file", "read-only.txt", "", "Impossible de supprimer T:\\read-only.txt : Accès refusé.");
+    row("rename of a vanished file", "gone.txt", "new",
+        "Impossible de renommer T:\\gone.txt en new.txt : Le fichier spécifié est introuvable.");
+    row("rename onto a taken name", "a.txt", "read-only.txt",
+        "Impossible de renommer T:\\a.txt en read-only.txt : Impossible de créer un fichier déjà existant.");
+    row("rename to a name with a separator", "a.txt", "x/y",
+        "Impossible de renommer T:\\a.txt en x/y.txt : "
+        "La syntaxe du nom de fichier, de répertoire ou de volume est incorrecte.");
+    row("rename to a name with a backslash", "a.txt", "x\\y",
+        "Impossible de renommer T:\\a.txt en x\\y.txt : "
+        "La syntaxe du nom de fichier, de répertoire ou de volume est incorrecte.");
 }
 
-// A refused command says why instead of passing in silence, and changes nothing.
+// A refused command names the file and says why instead of passing in
+// silence, and changes nothing.
 void TestFileCommands::refusalsReportThePlatformError()
 {
     QFETCH(QByteArray, name);
@@ -198,10 +210,54 @@ void TestFileCommands::refusalsReportThePlatformError()
             filecmds::askAndRename(folder, drive.path(name), dialogs);
         QFAIL("the command did not report its failure");
     } catch (const sys::PlatformError &failure) {
-        QCOMPARE(failure.text(), error);
+        QCOMPARE(sys::failureText(failure), error);
     }
     QCOMPARE(contentOf(drive.host("a.txt")), QByteArray("a"));
     QCOMPARE(contentOf(drive.host("read-only.txt")), QByteArray("r"));
+}
+
+void TestFileCommands::refusalsOnAWriteProtectedVolume_data()
+{
+    QTest::addColumn<QString>("typed"); // empty: Delete, else Rename to it
+    QTest::addColumn<QString>("error");
+    QTest::newRow("delete") << QString()
+                            << QStringLiteral("Impossible de supprimer T:\\ro\\locked.txt : "
+                                              "Le support est protégé en écriture.");
+    QTest::newRow("rename") << QStringLiteral("free")
+                            << QStringLiteral("Impossible de renommer T:\\ro\\locked.txt en free.txt : "
+                                              "Le support est protégé en écriture.");
+}
+
+// A volume mounted read-only (a locked card, a CD) refuses every change as a
+// write-protected medium, which the box says.
+void TestFileCommands::refusalsOnAWriteProtectedVolume()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, error);
+    TempDrive drive;
+    drive.makeDir("ro");
+    const QByteArray volume = drive.host("ro");
+    if (mount("folvik-test", volume.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        QSKIP("mounting a tmpfs needs CAP_SYS_ADMIN");
+    drive.makeFile("ro/locked.txt", "kept");
+    const bool readOnly = mount(nullptr, volume.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    FakeDialogs dialogs;
+    dialogs.inputAnswers.enqueue(typed);
+    QString reported;
+    try {
+        const sys::ListedFolder folder = sys::FolderHandle(drive.path("ro")).listed();
+        if (typed.isEmpty())
+            filecmds::confirmAndDelete(folder, drive.path("ro\\locked.txt"), filecmds::Confirm::No, dialogs);
+        else
+            filecmds::askAndRename(folder, drive.path("ro\\locked.txt"), dialogs);
+    } catch (const sys::PlatformError &failure) {
+        reported = sys::failureText(failure);
+    }
+    const QByteArray content = contentOf(drive.host("ro/locked.txt"));
+    umount2(volume.constData(), MNT_DETACH);
+    QVERIFY2(readOnly, "the tmpfs could not be made read-only");
+    QCOMPARE(reported, error);
+    QCOMPARE(content, QByteArray("kept"));
 }
 
 void TestFileCommands::folderSwappedWhileDialogIsOpen_data()
@@ -249,7 +305,8 @@ void TestFileCommands::folderSwappedWhileDialogIsOpen()
             filecmds::askAndRename(listed, shown, dialogs);
         QFAIL("the command acted in a folder that replaced the one listed");
     } catch (const sys::PlatformError &failure) {
-        QCOMPARE(failure.text(), QStringLiteral("Erreur E/S 3"));
+        QCOMPARE(failure.code(), sys::win32::PathNotFound);
+        QCOMPARE(failure.file().drivePath, shown);
     }
     QCOMPARE(contentOf(drive.host("private/report.txt")), QByteArray("private"));
     QVERIFY(!exists(drive.host("private/renamed.txt")));
@@ -288,6 +345,41 @@ void TestFileCommands::executeWithNothingSelectedStartsNothing()
     QVERIFY(shell.opened.isEmpty());
 }
 
+void TestFileCommands::executeReportsAnOpenerThatCannotOpenTheFile_data()
+{
+    QTest::addColumn<int>("refusal"); // the opener's Win32 code
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no application for the file")
+        << int(sys::win32::NoAssociation)
+        << QStringLiteral("Impossible d'ouvrir T:\\w\\report.odt : "
+                          "Aucune application n'est associée au fichier spécifié pour cette opération.");
+    QTest::newRow("the file gone before the opener looked")
+        << int(sys::win32::FileNotFound)
+        << QStringLiteral("Impossible d'ouvrir T:\\w\\report.odt : Le fichier spécifié est introuvable.");
+}
+
+// An opener that cannot open the file is reported, naming the file by the
+// drive path the user picked, not the host path the opener was given.
+void TestFileCommands::executeReportsAnOpenerThatCannotOpenTheFile()
+{
+    QFETCH(int, refusal);
+    QFETCH(QString, error);
+    TempDrive drive;
+    drive.makeDir("w");
+    drive.makeFile("w/report.odt");
+    FakeShell shell;
+    shell.failureCode = refusal;
+    try {
+        filecmds::RunFile(sys::FolderHandle(drive.path("w")).listed(), drive.path("w\\report.odt"), shell);
+        QFAIL("Execute passed over an opener that could not open the file");
+    } catch (const sys::PlatformError &failure) {
+        QCOMPARE(sys::failureText(failure), error);
+        QCOMPARE(failure.operation(), sys::Operation::OpenWithApplication);
+        QCOMPARE(failure.file().hostPath, drive.host("w/report.odt"));
+    }
+    QCOMPARE(shell.opened, QList<QByteArray>{drive.host("w/report.odt")});
+}
+
 void TestFileCommands::executeInAFolderReplacedAfterListing_data()
 {
     QTest::addColumn<QByteArray>("putInItsPlace"); // a link target, or empty for a new real folder
@@ -316,7 +408,8 @@ void TestFileCommands::executeInAFolderReplacedAfterListing()
         filecmds::RunFile(listed, drive.path("w\\sub\\report.txt"), shell);
         QFAIL("Execute opened a file of a folder that replaced the one listed");
     } catch (const sys::PlatformError &failure) {
-        QCOMPARE(failure.text(), QStringLiteral("Erreur E/S 3"));
+        QCOMPARE(failure.code(), sys::win32::PathNotFound);
+        QCOMPARE(failure.operation(), sys::Operation::OpenWithApplication);
     }
     QVERIFY(shell.opened.isEmpty());
 }

@@ -13,6 +13,10 @@ private slots:
     void splitting();
     void joining_data();
     void joining();
+    void drives_data();
+    void drives();
+    void trimming_data();
+    void trimming();
 };
 
 void TestDrivePath::splitting_data()
@@ -82,6 +86,66 @@ void TestDrivePath::joining()
     QCOMPARE(sys::driveRoot(directory), root);
     QCOMPARE(sys::withoutTrailingSeparator(directory), withoutSeparator);
     QCOMPARE(sys::extractFileName(child), name);
+}
+
+void TestDrivePath::drives_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("startsWithDrive");
+    QTest::addColumn<bool>("absolute");
+    QTest::addColumn<bool>("root");
+
+    const auto row = [](const char *meaning, const QByteArray &path, bool drive, bool absolute, bool root) {
+        QTest::newRow(meaning) << path << drive << absolute << root;
+    };
+    row("a drive alone", "E:", true, true, true);
+    row("a drive's root", "E:\\", true, true, true);
+    row("a lower-case drive", "e:\\", true, true, true);
+    row("a folder", "E:\\a", true, true, false);
+    row("a forward slash after the drive", "E:/a", true, true, false);
+    row("relative to the drive's own folder", "E:a", true, false, false);
+    row("a root with a second separator", "E:\\\\", true, true, false);
+    row("a digit is no drive", "1:\\", false, false, false);
+    row("a colon first is no drive", ":\\", false, false, false);
+    row("a letter alone", "E", false, false, false);
+    row("a host path", "/media/e", false, false, false);
+    row("empty", "", false, false, false);
+}
+
+void TestDrivePath::drives()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(bool, startsWithDrive);
+    QFETCH(bool, absolute);
+    QFETCH(bool, root);
+    QCOMPARE(sys::startsWithDrive(path), startsWithDrive);
+    QCOMPARE(sys::isAbsoluteDrivePath(path), absolute);
+    QCOMPARE(sys::isDriveRootPath(path), root);
+    if (startsWithDrive)
+        QCOMPARE(sys::rootOfDrive(path[0]), path.left(1).toUpper() + ":\\");
+}
+
+void TestDrivePath::trimming_data()
+{
+    QTest::addColumn<QByteArray>("directory");
+    QTest::addColumn<QByteArray>("rootKept"); // as the lists show it
+    QTest::addColumn<QByteArray>("rootDropped"); // as a walk names it
+
+    QTest::newRow("a drive's root") << QByteArray("C:\\") << QByteArray("C:\\") << QByteArray("C:");
+    QTest::newRow("a drive alone") << QByteArray("C:") << QByteArray("C:") << QByteArray("C:");
+    QTest::newRow("a folder with its separator") << QByteArray("C:\\a\\") << QByteArray("C:\\a") << QByteArray("C:\\a");
+    QTest::newRow("a folder without") << QByteArray("C:\\a") << QByteArray("C:\\a") << QByteArray("C:\\a");
+    QTest::newRow("only one separator goes")
+        << QByteArray("C:\\a\\\\") << QByteArray("C:\\a\\") << QByteArray("C:\\a\\");
+}
+
+void TestDrivePath::trimming()
+{
+    QFETCH(QByteArray, directory);
+    QFETCH(QByteArray, rootKept);
+    QFETCH(QByteArray, rootDropped);
+    QCOMPARE(sys::withoutTrailingSeparator(directory), rootKept);
+    QCOMPARE(sys::withoutTrailingSeparator(directory, sys::RootSeparator::Drop), rootDropped);
 }
 
 QTEST_GUILESS_MAIN(TestDrivePath)

@@ -22,9 +22,12 @@
 #include <cstddef>
 
 #include <functional>
+#include <optional>
 
 using sys::FolderHandle;
 using sys::NoReplaceMethod;
+using sys::Operation;
+namespace win32 = sys::win32;
 using testsupport::TempDrive;
 
 using testsupport::contentOf;
@@ -34,15 +37,30 @@ Q_DECLARE_METATYPE(NoReplaceMethod)
 
 namespace {
 
-// The text of the platform error an action throws, or empty when it succeeds.
-QString errorOf(const std::function<void()> &action)
+// The platform error an action throws, or none when it succeeds.
+std::optional<sys::PlatformError> failureOf(const std::function<void()> &action)
 {
     try {
         action();
     } catch (const sys::PlatformError &error) {
-        return error.text();
+        return error;
     }
-    return {};
+    return std::nullopt;
+}
+
+// The Win32 code of the platform error an action throws, or 0 when it succeeds.
+int errorOf(const std::function<void()> &action)
+{
+    const auto failure = failureOf(action);
+    return failure ? failure->code() : 0;
+}
+
+// Whether a failure names the entry `name` of the drive's root folder, by its
+// drive path and its host path, and the operation that failed.
+bool namesEntry(const sys::PlatformError &failure, Operation operation, const TempDrive &drive, const QByteArray &name)
+{
+    return failure.operation() == operation && failure.file().drivePath == drive.path() + name
+        && failure.file().hostPath == drive.host(name);
 }
 
 // Entries every row starts with, each holding its own name as content.
@@ -96,7 +114,6 @@ class TestFileOps : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void remove_data();
     void remove();
     void rename_data();
@@ -108,39 +125,37 @@ private slots:
     void kernelsWithoutOpenat2OpenNameByName();
 };
 
-void TestFileOps::cleanup()
-{
-    sys::startRenamesAtForTesting(NoReplaceMethod::KernelFlag);
-}
-
 void TestFileOps::remove_data()
 {
     QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QString>("error"); // empty: removed
+    QTest::addColumn<int>("error"); // a Win32 code; 0: removed
 
-    QTest::newRow("a file") << QByteArray("a.txt") << QString();
-    QTest::newRow("a link, not its target") << QByteArray("link") << QString();
-    QTest::newRow("a dangling link") << QByteArray("dangling") << QString();
-    QTest::newRow("a name that is not UTF-8") << QByteArray("\xe9t\xe9.txt") << QString();
-    QTest::newRow("a read-only file is refused") << QByteArray("read-only.txt") << "Erreur E/S 5";
-    QTest::newRow("a directory is refused") << QByteArray("dir") << "Erreur E/S 5";
-    QTest::newRow("a missing file") << QByteArray("missing") << "Erreur E/S 2";
-    QTest::newRow("an empty name") << QByteArray() << "Erreur E/S 123";
-    QTest::newRow("a name that leads into a folder") << QByteArray("dir/x") << "Erreur E/S 123";
-    QTest::newRow("a name that leads out of the folder") << QByteArray("..") << "Erreur E/S 123";
+    QTest::newRow("a file") << QByteArray("a.txt") << 0;
+    QTest::newRow("a link, not its target") << QByteArray("link") << 0;
+    QTest::newRow("a dangling link") << QByteArray("dangling") << 0;
+    QTest::newRow("a name that is not UTF-8") << QByteArray("\xe9t\xe9.txt") << 0;
+    QTest::newRow("a read-only file is refused") << QByteArray("read-only.txt") << win32::AccessDenied;
+    QTest::newRow("a directory is refused") << QByteArray("dir") << win32::AccessDenied;
+    QTest::newRow("a missing file") << QByteArray("missing") << win32::FileNotFound;
+    QTest::newRow("an empty name") << QByteArray() << win32::InvalidName;
+    QTest::newRow("a name that leads into a folder") << QByteArray("dir/x") << win32::InvalidName;
+    QTest::newRow("a name that leads out of the folder") << QByteArray("..") << win32::InvalidName;
 }
 
 void TestFileOps::remove()
 {
     QFETCH(QByteArray, name);
-    QFETCH(QString, error);
+    QFETCH(int, error);
     TempDrive drive;
     makeFixture(drive);
     const FolderHandle folder(drive.path());
 
-    QCOMPARE(errorOf([&] { sys::removeFile(folder, name); }), error);
-    QCOMPARE(exists(drive.host(name)), !error.isEmpty() && name != "missing");
-    verifyUntouched(drive, error.isEmpty() ? name : QByteArray());
+    const auto failure = failureOf([&] { sys::removeFile(folder, name); });
+    QCOMPARE(failure ? failure->code() : 0, error);
+    if (failure && !name.isEmpty())
+        QVERIFY(namesEntry(*failure, Operation::Delete, drive, name));
+    QCOMPARE(exists(drive.host(name)), error != 0 && name != "missing");
+    verifyUntouched(drive, error == 0 ? name : QByteArray());
     QCOMPARE(contentOf(drive.host("target")), QByteArray("target"));
 }
 
@@ -149,7 +164,7 @@ void TestFileOps::rename_data()
     QTest::addColumn<NoReplaceMethod>("method");
     QTest::addColumn<QByteArray>("oldName");
     QTest::addColumn<QByteArray>("newName");
-    QTest::addColumn<QString>("error"); // empty: renamed
+    QTest::addColumn<int>("error"); // a Win32 code; 0: renamed
 
     const QList<std::pair<const char *, NoReplaceMethod>> methods = {
         {"kernel flag", NoReplaceMethod::KernelFlag},
@@ -159,21 +174,21 @@ void TestFileOps::rename_data()
         const char *meaning;
         QByteArray oldName;
         QByteArray newName;
-        QString error;
+        int error;
     };
     const QList<Case> cases = {
-        {"a free name", "a.txt", "c.txt", {}},
-        {"a taken name keeps both files", "a.txt", "b.txt", "Erreur E/S 183"},
-        {"a dangling link is not written through", "a.txt", "dangling", "Erreur E/S 183"},
-        {"the same name", "a.txt", "a.txt", "Erreur E/S 183"},
-        {"names that are not UTF-8", "\xe9t\xe9.txt", "\xff.txt", {}},
-        {"a read-only file may be renamed", "read-only.txt", "r.txt", {}},
-        {"a directory is refused", "dir", "d2", "Erreur E/S 5"},
-        {"a missing file", "missing", "new", "Erreur E/S 2"},
-        {"a new name that leads into a folder", "a.txt", "dir/a.txt", "Erreur E/S 123"},
-        {"a new name with a backslash", "a.txt", "x\\y", "Erreur E/S 123"},
-        {"a new name that leads out of the folder", "a.txt", "..", "Erreur E/S 123"},
-        {"a new name too long for the volume", "a.txt", QByteArray(300, 'n'), "Erreur E/S 206"},
+        {"a free name", "a.txt", "c.txt", 0},
+        {"a taken name keeps both files", "a.txt", "b.txt", win32::AlreadyExists},
+        {"a dangling link is not written through", "a.txt", "dangling", win32::AlreadyExists},
+        {"the same name", "a.txt", "a.txt", win32::AlreadyExists},
+        {"names that are not UTF-8", "\xe9t\xe9.txt", "\xff.txt", 0},
+        {"a read-only file may be renamed", "read-only.txt", "r.txt", 0},
+        {"a directory is refused", "dir", "d2", win32::AccessDenied},
+        {"a missing file", "missing", "new", win32::FileNotFound},
+        {"a new name that leads into a folder", "a.txt", "dir/a.txt", win32::InvalidName},
+        {"a new name with a backslash", "a.txt", "x\\y", win32::InvalidName},
+        {"a new name that leads out of the folder", "a.txt", "..", win32::InvalidName},
+        {"a new name too long for the volume", "a.txt", QByteArray(300, 'n'), win32::FilenameTooLong},
     };
     for (const auto &[methodName, method] : methods) {
         for (const Case &c : cases)
@@ -186,14 +201,18 @@ void TestFileOps::rename()
     QFETCH(NoReplaceMethod, method);
     QFETCH(QByteArray, oldName);
     QFETCH(QByteArray, newName);
-    QFETCH(QString, error);
+    QFETCH(int, error);
     TempDrive drive;
     makeFixture(drive);
     const FolderHandle folder(drive.path());
-    sys::startRenamesAtForTesting(method);
 
-    QCOMPARE(errorOf([&] { sys::renameFile(folder, oldName, newName); }), error);
-    if (error.isEmpty()) {
+    const auto failure = failureOf([&] { sys::renameFile(folder, oldName, newName, method); });
+    QCOMPARE(failure ? failure->code() : 0, error);
+    if (failure) {
+        QVERIFY(namesEntry(*failure, Operation::Rename, drive, oldName));
+        QCOMPARE(failure->newName(), newName);
+    }
+    if (error == 0) {
         QVERIFY(!exists(drive.host(oldName)));
         QCOMPARE(contentOf(drive.host(newName)), oldName);
         verifyUntouched(drive, oldName);
@@ -207,13 +226,13 @@ void TestFileOps::folderReplacedAfterListing_data()
 {
     QTest::addColumn<QByteArray>("move");
     QTest::addColumn<QByteArray>("putInItsPlace"); // a link target, or empty for a new real folder
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("error");
 
     QTest::newRow("the folder replaced by a link to another")
-        << QByteArray("w/sub") << QByteArray("../private") << "Erreur E/S 3";
+        << QByteArray("w/sub") << QByteArray("../private") << win32::PathNotFound;
     QTest::newRow("a parent replaced by a link to a look-alike")
-        << QByteArray("w") << QByteArray("look-alike") << "Erreur E/S 3";
-    QTest::newRow("the folder replaced by a new folder") << QByteArray("w/sub") << QByteArray() << "Erreur E/S 3";
+        << QByteArray("w") << QByteArray("look-alike") << win32::PathNotFound;
+    QTest::newRow("the folder replaced by a new folder") << QByteArray("w/sub") << QByteArray() << win32::PathNotFound;
 }
 
 // Another program renames the listed folder away and puts something else at
@@ -222,7 +241,7 @@ void TestFileOps::folderReplacedAfterListing()
 {
     QFETCH(QByteArray, move);
     QFETCH(QByteArray, putInItsPlace);
-    QFETCH(QString, error);
+    QFETCH(int, error);
     TempDrive drive;
     for (const QByteArray folder : {"w", "w/sub", "private", "look-alike", "look-alike/sub"})
         drive.makeDir(folder);
@@ -257,32 +276,37 @@ void TestFileOps::handleOfNoFolderRefusesEverything()
     drive.makeDir("real");
     drive.makeLink("linked", "real");
     const FolderHandle none;
-    QCOMPARE(errorOf([&] { sys::removeFile(none, "a.txt"); }), QStringLiteral("Erreur E/S 3"));
-    QCOMPARE(errorOf([&] { FolderHandle(drive.path("linked")); }), QStringLiteral("Erreur E/S 3"));
-    QCOMPARE(errorOf([&] { FolderHandle(drive.path("missing")); }), QStringLiteral("Erreur E/S 2"));
-    QCOMPARE(errorOf([&] { FolderHandle(drive.path("a.txt")); }), QStringLiteral("Erreur E/S 3"));
-    QCOMPARE(errorOf([&] { FolderHandle("Q:\\nowhere"); }), QStringLiteral("Erreur E/S 15"));
-    QVERIFY(!FolderHandle::openIfPossible(drive.path("linked")).isOpen());
-    QVERIFY(FolderHandle::openIfPossible(drive.path("real")).isOpen());
+    QCOMPARE(errorOf([&] { sys::removeFile(none, "a.txt"); }), win32::PathNotFound);
+    QCOMPARE(errorOf([&] { FolderHandle(drive.path("linked")); }), win32::PathNotFound);
+    QCOMPARE(errorOf([&] { FolderHandle(drive.path("missing")); }), win32::FileNotFound);
+    QCOMPARE(errorOf([&] { FolderHandle(drive.path("a.txt")); }), win32::PathNotFound);
+    QCOMPARE(errorOf([&] { FolderHandle("Q:\\nowhere"); }), win32::InvalidDrive);
+    QVERIFY(FolderHandle(drive.path("real")).isOpen());
+    // A folder that cannot be opened is named in the failure, by both its paths.
+    const auto missing = failureOf([&] { FolderHandle(drive.path("missing")); });
+    QVERIFY(missing);
+    QCOMPARE(missing->operation(), Operation::OpenFolder);
+    QCOMPARE(missing->file().drivePath, drive.path("missing"));
+    QCOMPARE(missing->file().hostPath, drive.host("missing"));
     QVERIFY(exists(drive.host("a.txt")));
 }
 
 void TestFileOps::kernelsWithoutOpenat2OpenNameByName_data()
 {
     QTest::addColumn<QByteArray>("folder");
-    QTest::addColumn<QString>("error"); // empty: opened
+    QTest::addColumn<int>("error"); // a Win32 code; 0: opened
 
-    QTest::newRow("a folder two levels down") << QByteArray("real\\sub") << QString();
-    QTest::newRow("the drive's root") << QByteArray() << QString();
-    QTest::newRow("a link in the middle of the path") << QByteArray("linked\\sub") << "Erreur E/S 3";
-    QTest::newRow("a link at the end of the path") << QByteArray("linked") << "Erreur E/S 3";
-    QTest::newRow("a missing folder") << QByteArray("real\\missing") << "Erreur E/S 2";
+    QTest::newRow("a folder two levels down") << QByteArray("real\\sub") << 0;
+    QTest::newRow("the drive's root") << QByteArray() << 0;
+    QTest::newRow("a link in the middle of the path") << QByteArray("linked\\sub") << win32::PathNotFound;
+    QTest::newRow("a link at the end of the path") << QByteArray("linked") << win32::PathNotFound;
+    QTest::newRow("a missing folder") << QByteArray("real\\missing") << win32::FileNotFound;
 }
 
 void TestFileOps::kernelsWithoutOpenat2OpenNameByName()
 {
     QFETCH(QByteArray, folder);
-    QFETCH(QString, error);
+    QFETCH(int, error);
     TempDrive drive;
     drive.makeDir("real");
     drive.makeDir("real/sub");
@@ -292,13 +316,13 @@ void TestFileOps::kernelsWithoutOpenat2OpenNameByName()
     QVERIFY(runWithoutOpenat2([&] {
         if (syscall(SYS_openat2, AT_FDCWD, ".", nullptr, 0) == 0 || errno != ENOSYS)
             return false; // the stand-in for an older kernel did not take
-        QString found;
+        int found = 0;
         try {
             const FolderHandle handle(path);
             if (folder == "real\\sub")
                 sys::removeFile(handle, "a.txt"); // the descriptor found is one to act in
         } catch (const sys::PlatformError &failure) {
-            found = failure.text();
+            found = failure.code();
         }
         return found == error;
     }));

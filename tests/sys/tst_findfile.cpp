@@ -375,7 +375,12 @@ void TestFindFile::linksIntoAVolumeThatNoLongerAnswers()
         const auto entries = listing(drive.path().chopped(1), AnyFile);
         sys::TSearchRec rec;
         const bool foundLink = sys::findEntry(drive.path("volume-root"), rec);
-        const bool openedThroughLink = sys::FolderHandle::openIfPossible(drive.path("volume-root")).isOpen();
+        bool openedThroughLink = true;
+        try {
+            sys::FolderHandle(drive.path("volume-root"));
+        } catch (const sys::PlatformError &) {
+            openedThroughLink = false;
+        }
         // The mount point itself is listed from what the kernel already knows of it.
         return entries.size() == 4 && entries.value("volume-root") == ReparsePoint
             && (entries.value("mounted") & ~ReadOnly) == (Directory | SysFile) && foundLink && !openedThroughLink;

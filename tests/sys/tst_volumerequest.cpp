@@ -3,7 +3,7 @@
 // or throws reaches the caller, and one that does not answer fails as not
 // ready without holding up other drives or other kinds of request. A request
 // held by the test on a gate stands in for a volume that does not answer.
-#include "sys/errors.h"
+#include "sys/errortext.h"
 #include "sys/volumerequest.h"
 
 #include <QTest>
@@ -36,18 +36,18 @@ private:
     std::shared_future<void> m_opened = m_open.get_future().share();
 };
 
-// The text of the platform error that asking throws, or empty when it answers.
+// The words of the platform error that asking throws, or empty when it answers.
 QString failureOf(const std::function<void()> &ask)
 {
     try {
         ask();
     } catch (const sys::PlatformError &error) {
-        return error.text();
+        return sys::failureText(error);
     }
     return {};
 }
 
-const QString NotReady = QStringLiteral("Erreur E/S 21");
+const QString NotReady = QStringLiteral("Erreur E/S 21.");
 
 } // namespace
 
@@ -77,7 +77,7 @@ void TestVolumeRequest::answersAndFailuresReachTheCaller()
                  sys::askWithinTimeLimit<void>(VolumeRequest::CheckFolder, 'T',
                                                [] { throw sys::ioError(sys::win32::PathNotFound); });
              }),
-             QStringLiteral("Erreur E/S 3"));
+             QStringLiteral("Erreur E/S 3."));
     QVERIFY2(!sys::isWaiting(VolumeRequest::ReadDates, 'T') && !sys::isWaiting(VolumeRequest::CheckFolder, 'T'),
              "a request that answered leaves no mark that would fail the next one");
 }
@@ -131,7 +131,7 @@ void TestVolumeRequest::askLaterAnswersOnceThroughTheEventLoop_data()
     QTest::addColumn<QString>("answer"); // "7", a failure's text, or empty: never answered
     QTest::newRow("answers at once: before askLater returns") << "quick" << true << "7";
     QTest::newRow("answers after the quick wait: through the event loop") << "slow" << false << "7";
-    QTest::newRow("fails: the failure is the answer") << "fails" << true << "Erreur E/S 3";
+    QTest::newRow("fails: the failure is the answer") << "fails" << true << "Erreur E/S 3.";
     QTest::newRow("never answers: not ready at the time limit") << "silent" << false << NotReady;
     QTest::newRow("receiver gone first: nothing is called") << "receiver gone" << false << "";
 }

@@ -4,7 +4,7 @@
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
 #include "sys/currentdir.h"
-#include "sys/errors.h"
+#include "sys/errortext.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecombobox.h"
 #include "widgets/filelistbox.h"
@@ -164,11 +164,11 @@ void TestWidgets::driveSelectorAnnouncesItsDriveAndFollowsPicks()
         try {
             std::rethrow_exception(failure);
         } catch (const sys::PlatformError &error) {
-            reported = error.text();
+            reported = sys::failureText(error);
         }
     });
     emit drives.activated(unreachable);
-    QCOMPARE(reported, QStringLiteral("Erreur E/S 2"));
+    QCOMPARE(reported, QStringLiteral("Erreur E/S 2."));
     QCOMPARE(drives.drive(), 'T');
     QCOMPARE(list.directory(), QByteArray("T:\\work"));
     QVERIFY(mkdir(u.host().constData(), 0755) == 0);
@@ -248,7 +248,7 @@ void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
         try {
             std::rethrow_exception(failure);
         } catch (const sys::PlatformError &error) {
-            reported << error.text();
+            reported << sys::failureText(error);
         }
     };
     // The drive's folder answers later, if ever: the list reports the failure then.
@@ -267,7 +267,7 @@ void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
     QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::ListFolder, 'N'));
 
     QVERIFY2(!watchdogFired, "picking the drive waited on a volume that does not answer");
-    QCOMPARE(reported, QStringList{QStringLiteral("Erreur E/S 21")});
+    QCOMPARE(reported, QStringList{QStringLiteral("Erreur E/S 21.")});
     QCOMPARE(drives.drive(), 'T');
     QCOMPARE(list.directory(), t.path());
     chdir("/");

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sys/gui/desktopshell.h"
 
+#include "sys/errors.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,38 +16,107 @@ namespace sys::gui {
 
 namespace {
 
-// Reaps the opener in the background so that it leaves no zombie: a helper
-// process starts it and ends at once, and the opener is adopted by init. The
-// helper enters the working directory, so that this process never does.
-bool spawnDetached(const char *program, const char *argument, const char *workingDirectory)
+// How the helper process ends: the opener's own exit status (0 to 4 for
+// xdg-open), or one of these for what happened before or instead.
+constexpr int StillRunning = 0; // the opener has found a program: a success
+constexpr int OpenerFailed = 124; // it ended by a signal, or with a status of its own
+constexpr int FolderRefused = 125;
+constexpr int CannotStart = 126;
+constexpr int NotInstalled = 127;
+constexpr int OpenerNoSuchFile = 2;
+
+constexpr long PollNanoseconds = 10'000'000;
+
+long long nowNanoseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+}
+
+// In the helper process (only async-signal-safe calls: it was forked from a
+// threaded program): the opener's exit status as the helper's, or
+// StillRunning when it has not ended within the wait.
+int verdictOf(pid_t opener)
+{
+    const long long deadline =
+        nowNanoseconds() + std::chrono::duration_cast<std::chrono::nanoseconds>(OpenerVerdictWait).count();
+    while (nowNanoseconds() < deadline) {
+        int status = 0;
+        const pid_t ended = waitpid(opener, &status, WNOHANG);
+        if (ended == opener)
+            return WIFEXITED(status) && WEXITSTATUS(status) < OpenerFailed ? WEXITSTATUS(status) : OpenerFailed;
+        if (ended < 0 && errno != EINTR)
+            return OpenerFailed;
+        const timespec pause = {0, PollNanoseconds};
+        nanosleep(&pause, nullptr);
+    }
+    return StillRunning;
+}
+
+// A helper process starts the opener, waits a moment for its verdict and
+// ends; an opener still running then is adopted by init, so that it leaves no
+// zombie. The helper enters the working directory, so that this process never does.
+[[noreturn]] void beTheHelper(const char *program, const char *argument, const char *workingDirectory)
+{
+    if (chdir(workingDirectory) != 0)
+        _exit(FolderRefused);
+    pid_t opener = 0;
+    char *argv[] = {const_cast<char *>(program), const_cast<char *>(argument), nullptr};
+    const int result = posix_spawnp(&opener, program, nullptr, nullptr, argv, environ);
+    if (result != 0)
+        _exit(result == ENOENT ? NotInstalled : CannotStart);
+    _exit(verdictOf(opener));
+}
+
+// The helper's exit status, or -1 with errno set when it could not be run.
+int runHelper(const char *program, const char *argument, const char *workingDirectory)
 {
     const pid_t helper = fork();
     if (helper < 0)
-        return false;
-    if (helper == 0) {
-        if (chdir(workingDirectory) != 0)
-            _exit(1);
-        pid_t opener = 0;
-        char *argv[] = {const_cast<char *>(program), const_cast<char *>(argument), nullptr};
-        const int result = posix_spawnp(&opener, program, nullptr, nullptr, argv, environ);
-        _exit(result == 0 ? 0 : 1);
-    }
+        return -1;
+    if (helper == 0)
+        beTheHelper(program, argument, workingDirectory);
     int status = 0;
     pid_t reaped = 0;
     do {
         reaped = waitpid(helper, &status, 0);
     } while (reaped < 0 && errno == EINTR);
-    return reaped == helper && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (reaped != helper)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : OpenerFailed;
+}
+
+// The Win32 code for how the opener ended; 0 when it opened the file.
+int win32CodeOf(int helperStatus)
+{
+    switch (helperStatus) {
+    case StillRunning:
+        return 0;
+    case OpenerNoSuchFile:
+        return win32::FileNotFound;
+    case FolderRefused:
+        return win32::PathNotFound;
+    default:
+        return win32::NoAssociation;
+    }
 }
 
 } // namespace
 
-bool DesktopShell::open(const QByteArray &hostPath, const QByteArray &workingDirectory)
+void DesktopShell::open(const QByteArray &hostPath, const QByteArray &workingDirectory)
 {
+    const FilePlace file{{}, hostPath};
     if (hostPath.isEmpty())
-        return false;
-    return spawnDetached("xdg-open", hostPath.constData(),
-                         workingDirectory.isEmpty() ? "/" : workingDirectory.constData());
+        throw ioError(win32::FileNotFound, Operation::OpenWithApplication, file);
+    const int status =
+        runHelper("xdg-open", hostPath.constData(), workingDirectory.isEmpty() ? "/" : workingDirectory.constData());
+    if (status < 0) {
+        const int error = errno;
+        throw ioErrorFromErrno(error, Operation::OpenWithApplication, file);
+    }
+    if (const int code = win32CodeOf(status); code != 0)
+        throw ioError(code, Operation::OpenWithApplication, file);
 }
 
 } // namespace sys::gui

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sys/errortext.h"
+
+#include "sys/displayname.h"
+
+namespace sys {
+
+namespace {
+
+// The start of a refusal's sentence, or none for an operation whose
+// failures keep the input-output error's text.
+QString refusalOpening(Operation operation)
+{
+    switch (operation) {
+    case Operation::Delete:
+        return QStringLiteral("Impossible de supprimer");
+    case Operation::Rename:
+        return QStringLiteral("Impossible de renommer");
+    case Operation::OpenWithApplication:
+        return QStringLiteral("Impossible d'ouvrir");
+    default:
+        return {};
+    }
+}
+
+// The file as the user knows it: its drive path, or its host path when the
+// failure does not know the other.
+QString shownFile(const FilePlace &file)
+{
+    return displayName(file.drivePath.isEmpty() ? file.hostPath : file.drivePath);
+}
+
+} // namespace
+
+QString systemMessage(int win32Code)
+{
+    switch (win32Code) {
+    case win32::FileNotFound:
+        return QStringLiteral("Le fichier spécifié est introuvable.");
+    case win32::PathNotFound:
+        return QStringLiteral("Le chemin d'accès spécifié est introuvable.");
+    case win32::TooManyOpenFiles:
+        return QStringLiteral("Le système ne peut pas ouvrir le fichier.");
+    case win32::AccessDenied:
+        return QStringLiteral("Accès refusé.");
+    case win32::NotEnoughMemory:
+        return QStringLiteral("Les ressources mémoire disponibles sont insuffisantes pour traiter cette commande.");
+    case win32::InvalidDrive:
+        return QStringLiteral("Le lecteur spécifié est introuvable.");
+    case win32::WriteProtect:
+        return QStringLiteral("Le support est protégé en écriture.");
+    case win32::NotReady:
+        return QStringLiteral("Le périphérique n'est pas prêt.");
+    case win32::SharingViolation:
+        return QStringLiteral(
+            "Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus.");
+    case win32::NotSupported:
+        return QStringLiteral("Cette demande n'est pas prise en charge.");
+    case win32::FileExists:
+    case win32::AlreadyExists:
+        return QStringLiteral("Impossible de créer un fichier déjà existant.");
+    case win32::InvalidName:
+        return QStringLiteral("La syntaxe du nom de fichier, de répertoire ou de volume est incorrecte.");
+    case win32::DirNotEmpty:
+        return QStringLiteral("Le répertoire n'est pas vide.");
+    case win32::FilenameTooLong:
+        return QStringLiteral("Le nom du fichier ou de l'extension est trop long.");
+    case win32::NoAssociation:
+        return QStringLiteral("Aucune application n'est associée au fichier spécifié pour cette opération.");
+    default:
+        return {};
+    }
+}
+
+QString ioErrorText(int win32Code)
+{
+    return QStringLiteral("Erreur E/S %1.").arg(win32Code);
+}
+
+// A volume that is not ready says so in the run-time library's words
+// whatever was asked of it: the request never reached the file.
+QString failureText(const PlatformError &failure)
+{
+    const QString opening = refusalOpening(failure.operation());
+    if (opening.isEmpty() || failure.code() == win32::NotReady)
+        return ioErrorText(failure.code());
+    QString text = opening;
+    if (const QString file = shownFile(failure.file()); !file.isEmpty())
+        text += u' ' + file;
+    if (!failure.newName().isEmpty())
+        text += QStringLiteral(" en ") + displayName(failure.newName());
+    const QString reason = systemMessage(failure.code());
+    return text + QStringLiteral(" : ") + (reason.isEmpty() ? ioErrorText(failure.code()) : reason);
+}
+
+} // namespace sys

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The words for a platform failure, made where it is shown: by the window's
+// failure box and by the command line's error line, from the failure's code,
+// operation and file, so that both faces say the same.
+//
+// A refused Delete, Rename or Execute names the file and gives the reason in
+// the platform's French system wording ("Impossible de renommer C:\a.txt en
+// b.txt : Impossible de créer un fichier déjà existant."); a volume that is
+// not ready and every other failure keep the short "Erreur E/S N." of the
+// run-time library.
+#pragma once
+
+#include "sys/errors.h"
+
+#include <QString>
+
+namespace sys {
+
+// The platform's French system message for a Win32 error code, as its
+// message table words it ("Accès refusé."); empty for a code it lacks.
+QString systemMessage(int win32Code);
+
+// "Erreur E/S N.": the run-time library's input-output error.
+QString ioErrorText(int win32Code);
+
+// What the user is told of a failure, with its final full stop.
+QString failureText(const PlatformError &failure);
+
+} // namespace sys

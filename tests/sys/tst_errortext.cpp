@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The words of a platform failure: a refused Delete, Rename or Execute names
+// the file and gives the reason in the platform's French wording; a volume
+// that is not ready and every other failure keep "Erreur E/S N.".
+#include "sys/errortext.h"
+
+#include <QTest>
+
+using sys::Operation;
+namespace win32 = sys::win32;
+
+Q_DECLARE_METATYPE(Operation)
+
+class TestErrorText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failureText_data();
+    void failureText();
+    void volumeThatDidNotAnswer();
+};
+
+void TestErrorText::failureText_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QByteArray>("drivePath");
+    QTest::addColumn<QByteArray>("hostPath");
+    QTest::addColumn<QByteArray>("newName");
+    QTest::addColumn<QString>("text");
+
+    const auto row = [](const char *meaning, int code, Operation operation, const QByteArray &drivePath,
+                        const QByteArray &newName, const char *text) {
+        QTest::newRow(meaning) << code << operation << drivePath << QByteArray("/home/ann/dir/a.txt") << newName
+                               << QString::fromUtf8(text);
+    };
+    row("delete: access denied", win32::AccessDenied, Operation::Delete, "C:\\dir\\a.txt", {},
+        "Impossible de supprimer C:\\dir\\a.txt : Accès refusé.");
+    row("delete: write-protected medium", win32::WriteProtect, Operation::Delete, "C:\\dir\\a.txt", {},
+        "Impossible de supprimer C:\\dir\\a.txt : Le support est protégé en écriture.");
+    row("delete: file not found", win32::FileNotFound, Operation::Delete, "C:\\dir\\a.txt", {},
+        "Impossible de supprimer C:\\dir\\a.txt : Le fichier spécifié est introuvable.");
+    row("delete: folder moved away", win32::PathNotFound, Operation::Delete, "C:\\dir\\a.txt", {},
+        "Impossible de supprimer C:\\dir\\a.txt : Le chemin d'accès spécifié est introuvable.");
+    row("rename: the new name is taken", win32::AlreadyExists, Operation::Rename, "C:\\dir\\a.txt", "b.txt",
+        "Impossible de renommer C:\\dir\\a.txt en b.txt : Impossible de créer un fichier déjà existant.");
+    row("rename: the file exists", win32::FileExists, Operation::Rename, "C:\\dir\\a.txt", "b.txt",
+        "Impossible de renommer C:\\dir\\a.txt en b.txt : Impossible de créer un fichier déjà existant.");
+    row("rename: a name that is not valid", win32::InvalidName, Operation::Rename, "C:\\dir\\a.txt", "x/y.txt",
+        "Impossible de renommer C:\\dir\\a.txt en x/y.txt : "
+        "La syntaxe du nom de fichier, de répertoire ou de volume est incorrecte.");
+    row("rename: write-protected medium", win32::WriteProtect, Operation::Rename, "C:\\dir\\a.txt", "b.txt",
+        "Impossible de renommer C:\\dir\\a.txt en b.txt : Le support est protégé en écriture.");
+    row("execute: no application for the file", win32::NoAssociation, Operation::OpenWithApplication, "C:\\dir\\a.txt",
+        {},
+        "Impossible d'ouvrir C:\\dir\\a.txt : "
+        "Aucune application n'est associée au fichier spécifié pour cette opération.");
+    row("execute: known only by its host path", win32::NoAssociation, Operation::OpenWithApplication, {}, {},
+        "Impossible d'ouvrir /home/ann/dir/a.txt : "
+        "Aucune application n'est associée au fichier spécifié pour cette opération.");
+    row("a code without a system message", 9999, Operation::Delete, "C:\\dir\\a.txt", {},
+        "Impossible de supprimer C:\\dir\\a.txt : Erreur E/S 9999.");
+    row("not ready, even for a Delete", win32::NotReady, Operation::Delete, "E:\\a.txt", {}, "Erreur E/S 21.");
+    row("not ready, for Execute", win32::NotReady, Operation::OpenWithApplication, "E:\\a.txt", {}, "Erreur E/S 21.");
+    row("a folder that cannot be opened", win32::FileNotFound, Operation::OpenFolder, "C:\\gone", {}, "Erreur E/S 2.");
+    row("a folder that cannot be listed", win32::AccessDenied, Operation::ListFolder, "C:\\private", {},
+        "Erreur E/S 5.");
+    row("a path on no drive", win32::InvalidDrive, Operation::FindDrive, "Q:\\", {}, "Erreur E/S 15.");
+    row("a thrower that does not say", win32::PathNotFound, Operation::Unspecified, {}, {}, "Erreur E/S 3.");
+}
+
+void TestErrorText::failureText()
+{
+    QFETCH(int, code);
+    QFETCH(Operation, operation);
+    QFETCH(QByteArray, drivePath);
+    QFETCH(QByteArray, hostPath);
+    QFETCH(QByteArray, newName);
+    QFETCH(QString, text);
+    QCOMPARE(sys::failureText(sys::PlatformError(code, operation, {drivePath, hostPath}, newName)), text);
+}
+
+// A request that never came back is "not ready", whatever it was, and knows
+// the drive it waited on.
+void TestErrorText::volumeThatDidNotAnswer()
+{
+    const sys::NotAnsweringError failure("E:\\");
+    QCOMPARE(sys::failureText(failure), QStringLiteral("Erreur E/S 21."));
+    QCOMPARE(failure.file().drivePath, QByteArray("E:\\"));
+}
+
+QTEST_GUILESS_MAIN(TestErrorText)
+#include "tst_errortext.moc"
