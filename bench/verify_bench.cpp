@@ -12,7 +12,7 @@
 //   window uses).
 #include "app/Unit1.h"
 #include "scan/lastscan.h"
-#include "scan/scantreeparallel.h"
+#include "scan/scantree.h"
 #include "scan/survey.h"
 #include "sys/drives.h"
 
