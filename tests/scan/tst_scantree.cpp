@@ -5,6 +5,7 @@
 #include "scan/treewalk.h"
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
+#include "sys/filetime.h"
 
 #include <QTest>
 
@@ -519,9 +520,9 @@ void TestScanTree::linkTargetsDecideTheFolderBit()
         return scan::Visitor{[&mine](const QByteArray &, const sys::TSearchRec &entry) {
             if (entry.Attr & sys::attr::ReparsePoint) {
                 const bool folder = entry.Attr & sys::attr::Directory;
-                const QDate accessed = QDateTime::fromMSecsSinceEpoch(
-                                           (entry.FindData.lastAccessTime - 116444736000000000) / 10000, Qt::UTC)
-                                           .date();
+                const QDate accessed =
+                    QDateTime::fromSecsSinceEpoch(sys::unixSecondsFromFileTime(entry.FindData.lastAccessTime), Qt::UTC)
+                        .date();
                 mine.append(entry.Name + ':' + (folder ? QByteArray("F") : QByteArray::number(accessed.day())));
             }
             return Visit::Continue;
