@@ -57,8 +57,16 @@ bool ringCanStat()
     if (openRing(ring, 2) != 0)
         return false; // ENOSYS: no io_uring; EPERM: refused by a policy or a seccomp filter
     struct io_uring_probe *probe = io_uring_get_probe_ring(&ring);
-    const bool canStat = probe && io_uring_opcode_supported(probe, IORING_OP_STATX);
+    bool canStat = probe && io_uring_opcode_supported(probe, IORING_OP_STATX);
     io_uring_free_probe(probe);
+    // One request there and back: a filter may let the set-up through and
+    // refuse the submission.
+    struct io_uring_sqe *sqe = canStat ? io_uring_get_sqe(&ring) : nullptr;
+    struct io_uring_cqe *cqe = nullptr;
+    if (sqe) {
+        io_uring_prep_nop(sqe);
+        canStat = io_uring_submit_and_wait(&ring, 1) == 1 && io_uring_peek_cqe(&ring, &cqe) == 0 && cqe->res == 0;
+    }
     io_uring_queue_exit(&ring);
     return canStat;
 }

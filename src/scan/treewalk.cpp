@@ -256,14 +256,17 @@ bool TreeWalk::describeByOpening(Level &level, std::size_t at, const char *name,
 bool TreeWalk::lookUp(Level &level, std::size_t at, const char *name, unsigned char type)
 {
     const bool found = m_batch && m_settings.stamps == sys::Stamps::Read
-        ? lookUpInBatch(level, at, name)
+        ? lookUpInBatch(level, at, name, type)
         : sys::describeEntry(level.fd.get(), name, type, m_settings.mask, m_settings.stamps, level.id.device, m_entry);
     return found && withLinkTarget(level, name);
 }
 
 // Takes the answer for the name at `at` from the batch, after asking for the
 // names that follow it, so that the kernel answers them while the walk visits.
-bool TreeWalk::lookUpInBatch(Level &level, std::size_t at, const char *name)
+// An entry the batch could not look up is asked once more with the plain call
+// (it has most likely vanished), so that the batch never loses an entry the
+// plain call would find.
+bool TreeWalk::lookUpInBatch(Level &level, std::size_t at, const char *name, unsigned char type)
 {
     if (m_batch->empty() || m_batch->oldestTag() != at) {
         dropBatch(); // asked for another stretch of names: start again here
@@ -272,8 +275,9 @@ bool TreeWalk::lookUpInBatch(Level &level, std::size_t at, const char *name)
     }
     askAhead(level);
     const struct statx *answer = m_batch->waitOldest();
-    const bool found =
-        answer && sys::describeStatx(level.fd.get(), name, *answer, m_settings.mask, level.id.device, m_entry);
+    const bool found = answer
+        ? sys::describeStatx(level.fd.get(), name, *answer, m_settings.mask, level.id.device, m_entry)
+        : sys::describeEntry(level.fd.get(), name, type, m_settings.mask, m_settings.stamps, level.id.device, m_entry);
     m_batch->popOldest();
     return found;
 }

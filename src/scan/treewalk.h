@@ -88,7 +88,7 @@ private:
     bool nextEntry(Level &level);
     bool describeByOpening(Level &level, std::size_t at, const char *name, unsigned char type);
     bool lookUp(Level &level, std::size_t at, const char *name, unsigned char type);
-    bool lookUpInBatch(Level &level, std::size_t at, const char *name);
+    bool lookUpInBatch(Level &level, std::size_t at, const char *name, unsigned char type);
     void askAhead(const Level &level);
     bool withLinkTarget(const Level &level, const char *name);
     void dropBatch();
