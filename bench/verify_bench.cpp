@@ -13,7 +13,7 @@
 #include "app/Unit1.h"
 #include "report/rankedreport.h"
 #include "report/reporttexts.h"
-#include "scan/scantreeparallel.h"
+#include "scan/scantree.h"
 #include "scan/survey.h"
 #include "sys/drives.h"
 

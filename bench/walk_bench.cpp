@@ -5,15 +5,15 @@
 // benchmark to time the walk, with one or several workers, against the bare
 // walk (walkbase).
 //
-// Usage: folvik-walk-bench [--tree | --threads N] DIR
-//   DIR is shown to the program as drive V:. --tree runs the one-thread
-//   ScanTree; otherwise ScanTreeParallel runs with N workers (by default
-//   scan::defaultWalkThreads()). Prints the entries visited and the files
-//   counted, summed over the workers: the same for every mode on one tree.
+// Usage: folvik-walk-bench [--threads N] [--plain] DIR
+//   DIR is walked as drive V: with N workers (by default
+//   scan::defaultWalkThreads(); 1 walks on the main thread alone). --plain
+//   makes one plain stat call per entry instead of batches through io_uring.
+//   Prints the entries visited and the files counted, summed over the
+//   workers, and how the stats were asked: the counts are the same for every
+//   mode on one tree.
 #include "scan/accessdatecounter.h"
 #include "scan/scantree.h"
-#include "scan/scantreeparallel.h"
-#include "sys/drives.h"
 
 #include <climits>
 #include <cstdio>
@@ -51,11 +51,11 @@ struct Count {
 int main(int argc, char *argv[])
 {
     int threads = scan::defaultWalkThreads();
-    bool oneThreadWalk = false;
+    scan::StatRequests requests = scan::StatRequests::Batched;
     const char *folder = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--tree") == 0)
-            oneThreadWalk = true;
+        if (std::strcmp(argv[i], "--plain") == 0)
+            requests = scan::StatRequests::Plain;
         else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
             threads = std::atoi(argv[++i]);
         else
@@ -63,27 +63,20 @@ int main(int argc, char *argv[])
     }
     char resolved[PATH_MAX];
     if (!folder || threads < 1 || !realpath(folder, resolved)) {
-        std::fprintf(stderr, "usage: %s [--tree | --threads N] DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--threads N] [--plain] DIR\n", argv[0]);
         return 2;
     }
-    sys::setDrives({sys::Drive{'V', sys::DriveKind::Fixed, QByteArray(resolved), {}, {}}});
-    const std::uint32_t mask = sys::attr::Directory | sys::attr::VolumeId;
-
-    std::vector<Count> counts(oneThreadWalk ? 1 : std::size_t(threads));
-    if (oneThreadWalk) {
-        const scan::Visitor visitor = counts[0].visitor();
-        scan::ScanTree("V:\\", mask, scan::Recurse::Yes, visitor.visit, visitor.unlisted);
-    } else {
-        scan::ScanTreeParallel("V:\\", mask, threads,
-                               [&](int worker) { return counts[std::size_t(worker)].visitor(); });
-    }
+    const scan::WalkOptions options{sys::attr::Directory | sys::attr::VolumeId, threads, scan::Recurse::Yes, requests};
+    std::vector<Count> counts(static_cast<std::size_t>(threads));
+    scan::ScanTree({"V:\\", resolved}, options, [&](int worker) { return counts[std::size_t(worker)].visitor(); });
     Count total;
     for (const Count &count : counts) {
         total.entries += count.entries;
         total.dated += count.dated;
         total.unlisted += count.unlisted;
     }
-    std::printf("entries=%lld dated=%lld unlisted=%lld workers=%zu\n", total.entries, total.dated, total.unlisted,
-                counts.size());
+    const bool batched = requests == scan::StatRequests::Batched && scan::batchedStatsAllowed();
+    std::printf("entries=%lld dated=%lld unlisted=%lld workers=%zu stats=%s\n", total.entries, total.dated,
+                total.unlisted, counts.size(), batched ? "io_uring" : "plain");
     return 0;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan/survey.h"
 
-#include "scan/scantreeparallel.h"
+#include "scan/scantree.h"
 #include "scan/surveycontrol.h"
 #include "sys/drives.h"
 #include "sys/findfile.h"
@@ -211,7 +211,7 @@ SurveyOutcome runSurvey(const SurveyArgs &args)
         collectors.emplace_back(*tallies.back(), tallies, counter, args.control);
     }
     const QByteArray rootPath = start.visitPath();
-    ScanTreeParallel(start, sys::attr::Directory | sys::attr::VolumeId, threads, [&](int worker) {
+    ScanTree(start, WalkOptions{sys::attr::Directory | sys::attr::VolumeId, threads}, [&](int worker) {
         Tally &tally = *tallies[std::size_t(worker)];
         const auto countUnlisted = [&tally, &rootPath](const QByteArray &dir) {
             ++tally.unlistedFolders;

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "scan/accessdatecounter.h"
-#include "scan/scantreeparallel.h"
+#include "scan/scantree.h"
 #include "sys/localeformats.h"
 #include "sys/mountinfo.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan/treewalk.h"
 
-#include "sys/drives.h"
+#include <QByteArrayList>
 
 #include <algorithm>
 #include <cstring>
@@ -21,10 +21,18 @@ bool isEnterable(const sys::TSearchRec &entry)
         && entry.Name != "." && entry.Name != "..";
 }
 
-bool isDriveRoot(const QByteArray &path, const QByteArray &host)
+constexpr unsigned char UnknownType = 0; // DT_UNKNOWN: the listing does not say
+
+// Stat requests each worker keeps in flight: a directory's names are asked
+// for together (tens of them); at 8 the batches gained little.
+constexpr int BatchDepth = 64;
+
+// Reuses the record's buffer: no allocation per entry in a long walk.
+void setName(QByteArray &to, const char *name)
 {
-    const auto drive = sys::driveOf(path.isEmpty() ? '\0' : path[0]);
-    return drive && host == drive->mountPoint;
+    const auto length = qsizetype(std::strlen(name));
+    to.resize(length);
+    std::memcpy(to.data(), name, std::size_t(length));
 }
 
 } // namespace
@@ -72,17 +80,6 @@ std::optional<OpenDirectory> openStartOn(const QByteArray &path, const QByteArra
 
 } // namespace
 
-std::optional<OpenDirectory> openStart(const QByteArray &path, std::uint32_t mask, const TUnlistedFunc &unlisted)
-{
-    const auto host = sys::hostPath(path);
-    if (!host) {
-        if (unlisted)
-            unlisted(path);
-        return std::nullopt;
-    }
-    return openStartOn(path, *host, isDriveRoot(path, *host), mask, unlisted);
-}
-
 std::optional<OpenDirectory> openStartAt(const WalkStart &start, std::uint32_t mask, const TUnlistedFunc &unlisted)
 {
     return openStartOn(start.visitPath(), start.hostPath, start.isDriveRoot(), mask, unlisted);
@@ -107,6 +104,11 @@ Visit TreeWalk::walk(const QByteArray &path, OpenDirectory start)
     m_levels.clear();
     m_openCount = 0;
     m_evictFrom = 1;
+    if (m_settings.statRequests == StatRequests::Batched && !m_batch && batchedStatsAllowed()) {
+        m_batch = std::make_unique<StatBatch>(BatchDepth);
+        if (!m_batch->isOpen())
+            m_batch.reset(); // no ring to be had: the plain calls
+    }
     if (!start.fd.isOpen() && !openGivenBack(start))
         return Visit::Continue;
     if (!pushLevel(std::move(start), path.size()))
@@ -127,6 +129,8 @@ Visit TreeWalk::walk(const QByteArray &path, OpenDirectory start)
             enter();
     }
     const bool ended = !m_levels.empty();
+    dropChild();
+    dropBatch(); // before the descriptors its requests name are closed
     m_levels.clear(); // closes what is still open
     return ended ? Visit::StopWalk : Visit::Continue;
 }
@@ -135,6 +139,7 @@ Visit TreeWalk::walk(const QByteArray &path, OpenDirectory start)
 // against the budget. A directory whose listing fails is reported and left.
 bool TreeWalk::pushLevel(OpenDirectory dir, qsizetype parentPathLength)
 {
+    dropBatch();
     m_scratch.clear();
     if (!sys::readNames(dir.fd.get(), m_settings.mask, m_buffer, m_scratch)) {
         reportUnlisted(m_path);
@@ -159,6 +164,8 @@ bool TreeWalk::pushLevel(OpenDirectory dir, qsizetype parentPathLength)
 // renamed meanwhile (the identity check catches a child moved elsewhere).
 void TreeWalk::popLevel()
 {
+    dropChild();
+    dropBatch();
     Level &child = m_levels.back();
     m_path.truncate(child.parentPathLength);
     if (m_levels.size() >= 2) {
@@ -175,6 +182,7 @@ void TreeWalk::popLevel()
 // relative to the directory's descriptor: "." and ".." first.
 bool TreeWalk::nextEntry(Level &level)
 {
+    dropChild(); // the last entry's, when it was not entered
     if (level.dotsLeft > 0) {
         const bool isDot = level.dotsLeft == 2;
         --level.dotsLeft;
@@ -184,7 +192,8 @@ bool TreeWalk::nextEntry(Level &level)
         return true;
     }
     while (level.next < level.names.size()) {
-        const char *record = level.names.data() + level.next;
+        const std::size_t at = level.next;
+        const char *record = level.names.data() + at;
         const auto type = static_cast<unsigned char>(record[0]);
         const char *name = record + 1;
         level.next += 2 + std::strlen(name);
@@ -193,18 +202,146 @@ bool TreeWalk::nextEntry(Level &level)
             reportUnlisted(m_path);
             break;
         }
-        if (sys::describeEntry(level.fd.get(), name, type, m_settings.mask, m_settings.stamps, level.id.device,
-                               m_entry))
+        const bool found = type == DirectoryType && m_settings.recurse == Recurse::Yes
+            ? describeByOpening(level, at, name, type)
+            : lookUp(level, at, name, type);
+        if (found)
             return true;
     }
     level.next = level.names.size();
     return false;
 }
 
+// Describes the sub-directory `name` by opening it, never through a link nor
+// into another volume: the walk opens it anyway to read it, and the stat of
+// the open directory tells what a stat of its name would, so the entry costs
+// no stat of its own. The mount point of another volume is looked up by its
+// name only where the mask lets system entries through (nothing is asked of
+// it otherwise); a directory that cannot be opened is looked up by its name,
+// visited, and reported as unlisted.
+bool TreeWalk::describeByOpening(Level &level, std::size_t at, const char *name, unsigned char type)
+{
+    setName(m_entry.Name, name);
+    sys::OpenedDir opened;
+    bool otherVolume = false;
+    const sys::OpenFailure failure = openChildFd(opened, &otherVolume);
+    if (otherVolume)
+        return (m_settings.mask & sys::attr::SysFile) && lookUp(level, at, name, type);
+    if (opened.fd.isOpen()) {
+        OpenDirectory child;
+        sys::TSearchRec self;
+        if (sys::describeDirectory(opened.fd.get(), level.id.device, self, child.id)) {
+            m_entry.Attr = self.Attr | (name[0] == '.' ? sys::attr::Hidden : 0);
+            m_entry.FindData = self.FindData;
+            child.fd = std::move(opened.fd);
+            child.own = self.FindData;
+            child.parent = level.own;
+            child.withDots = (m_settings.mask & sys::attr::Directory) != 0;
+            m_child = std::move(child);
+            if (!(self.Attr & sys::attr::SysFile) && sys::matchesMask(m_entry.Attr, m_settings.mask))
+                return true;
+            dropChild(); // another volume: never entered, visited only where the mask lets it through
+            return sys::matchesMask(m_entry.Attr, m_settings.mask);
+        }
+        --m_openCount; // closed on return
+    }
+    if (!lookUp(level, at, name, type))
+        return false;
+    m_childUnlisted = failure != sys::OpenFailure::Gone && isEnterable(m_entry);
+    return true;
+}
+
+// Looks the entry `name` up by its name: through the worker's batch of stat
+// requests when it has one, else with the plain call.
+bool TreeWalk::lookUp(Level &level, std::size_t at, const char *name, unsigned char type)
+{
+    const bool found = m_batch && m_settings.stamps == sys::Stamps::Read
+        ? lookUpInBatch(level, at, name, type)
+        : sys::describeEntry(level.fd.get(), name, type, m_settings.mask, m_settings.stamps, level.id.device, m_entry);
+    return found && withLinkTarget(level, name);
+}
+
+// Takes the answer for the name at `at` from the batch, after asking for the
+// names that follow it, so that the kernel answers them while the walk visits.
+// An entry the batch could not look up is asked once more with the plain call
+// (it has most likely vanished), so that the batch never loses an entry the
+// plain call would find.
+bool TreeWalk::lookUpInBatch(Level &level, std::size_t at, const char *name, unsigned char type)
+{
+    if (m_batch->empty() || m_batch->oldestTag() != at) {
+        dropBatch(); // asked for another stretch of names: start again here
+        m_batch->ask(level.fd.get(), name, at);
+        m_askedUpTo = at + 2 + std::strlen(name);
+    }
+    askAhead(level);
+    const struct statx *answer = m_batch->waitOldest();
+    const bool found = answer
+        ? sys::describeStatx(level.fd.get(), name, *answer, m_settings.mask, level.id.device, m_entry)
+        : sys::describeEntry(level.fd.get(), name, type, m_settings.mask, m_settings.stamps, level.id.device, m_entry);
+    m_batch->popOldest();
+    return found;
+}
+
+// Asks for the stats of the deepest directory's names from m_askedUpTo on,
+// as many as the batch holds, up to the next name the walk may go into: the
+// requests in flight all belong to the directory being read, and none waits
+// while the walk is below it.
+void TreeWalk::askAhead(const Level &level)
+{
+    while (m_askedUpTo < level.names.size() && m_batch->hasRoom()) {
+        const char *record = level.names.data() + m_askedUpTo;
+        const auto type = static_cast<unsigned char>(record[0]);
+        const char *name = record + 1;
+        if (type == DirectoryType && m_settings.recurse == Recurse::Yes)
+            break; // described by opening it
+        m_batch->ask(level.fd.get(), name, m_askedUpTo);
+        m_askedUpTo += 2 + std::strlen(name);
+        if (type == UnknownType && m_settings.recurse == Recurse::Yes)
+            break; // it may be a directory
+    }
+}
+
+// A link that leads to a directory carries the directory bit too, as the
+// Windows view lists it, so that it is counted as a folder; it is never
+// entered. Its target is asked only of links, following the link without
+// syncing with a remote server, and a target that cannot be reached leaves the
+// link a file. The entry then matches the mask only if a folder would.
+bool TreeWalk::withLinkTarget(const Level &level, const char *name)
+{
+    if (!(m_entry.Attr & sys::attr::ReparsePoint) || !sys::leadsToDirectory(level.fd.get(), name))
+        return true;
+    m_entry.Attr |= sys::attr::Directory;
+    return sys::matchesMask(m_entry.Attr, m_settings.mask);
+}
+
+// Forgets the requests in flight, waiting for those the kernel has begun.
+void TreeWalk::dropBatch()
+{
+    if (m_batch && !m_batch->empty())
+        m_batch->dropAll();
+}
+
+// Closes the sub-directory opened to describe the last entry, if it was not entered.
+void TreeWalk::dropChild()
+{
+    if (m_child && m_child->fd.isOpen())
+        --m_openCount;
+    m_child.reset();
+    m_childUnlisted = false;
+}
+
 // Goes into the directory entry just visited, or hands it to another worker.
 void TreeWalk::enter()
 {
-    std::optional<OpenDirectory> child = openChild();
+    std::optional<OpenDirectory> child = std::move(m_child);
+    m_child.reset();
+    if (m_childUnlisted) {
+        m_childUnlisted = false;
+        reportUnlisted(m_path + '\\' + m_entry.Name);
+        return;
+    }
+    if (!child)
+        child = openChild();
     if (!child)
         return;
     const qsizetype parentPathLength = m_path.size();
@@ -223,21 +360,28 @@ void TreeWalk::enter()
 }
 
 // Opens the sub-directory m_entry of the deepest directory, never through a
-// link, and checks that no other volume was mounted on it since it was
-// listed. The descriptor is counted against the budget.
-std::optional<OpenDirectory> TreeWalk::openChild()
+// link, counted against the budget.
+sys::OpenFailure TreeWalk::openChildFd(sys::OpenedDir &opened, bool *otherVolume)
 {
-    sys::OpenedDir opened;
-    const sys::OpenFailure failure = withDescriptors([&] {
+    return withDescriptors([&] {
         const std::size_t deepest = m_levels.size() - 1;
         if (!m_levels[deepest].fd.isOpen()) { // closed while this worker waited for descriptors
             const sys::OpenFailure reopened = reopenFromAncestor(deepest);
             if (reopened != sys::OpenFailure::None)
                 return reopened == sys::OpenFailure::NoDescriptors ? reopened : sys::OpenFailure::Refused;
         }
-        opened = openCounted(m_levels[deepest].fd.get(), m_entry.Name.constData());
+        opened = openCounted(m_levels[deepest].fd.get(), m_entry.Name.constData(), otherVolume);
         return opened.failure;
     });
+}
+
+// Opens the sub-directory m_entry of the deepest directory, a directory whose
+// listing did not tell its type, and checks that no other volume was mounted
+// on it since it was looked up. The descriptor is counted against the budget.
+std::optional<OpenDirectory> TreeWalk::openChild()
+{
+    sys::OpenedDir opened;
+    const sys::OpenFailure failure = openChildFd(opened);
     if (failure == sys::OpenFailure::Gone)
         return std::nullopt;
     const Level &level = m_levels.back();
@@ -303,17 +447,26 @@ sys::OpenFailure TreeWalk::withDescriptors(const Attempt &attempt)
 // room: when the process has no descriptor left, every ancestor is closed and
 // the open tried once more, then the directories waiting in the work queue
 // give theirs back and it is tried a last time.
-sys::OpenedDir TreeWalk::openCounted(int parentFd, const char *name)
+sys::OpenedDir TreeWalk::openCounted(int parentFd, const char *name, bool *otherVolume)
 {
+    const auto open = [&] {
+        return otherVolume ? sys::openDirectoryWithinVolume(parentFd, name, *otherVolume)
+                           : sys::openDirectoryAt(parentFd, name);
+    };
     makeRoomForOne(parentFd);
-    sys::OpenedDir opened = sys::openDirectoryAt(parentFd, name);
+    sys::OpenedDir opened = open();
     if (opened.failure == sys::OpenFailure::NoDescriptors) {
         closeAncestors(parentFd);
-        opened = sys::openDirectoryAt(parentFd, name);
+        opened = open();
+    }
+    if (opened.failure == sys::OpenFailure::NoDescriptors && m_batch) {
+        dropBatch(); // its ring holds a descriptor: the plain calls need none
+        m_batch.reset();
+        opened = open();
     }
     if (opened.failure == sys::OpenFailure::NoDescriptors && m_sharing) {
         m_sharing->giveBackDescriptors();
-        opened = sys::openDirectoryAt(parentFd, name);
+        opened = open();
     }
     if (opened.fd.isOpen())
         ++m_openCount;
@@ -351,6 +504,7 @@ void TreeWalk::closeAncestors(int keepFd)
 // open each of them again from the root.
 void TreeWalk::closeEverything()
 {
+    dropBatch();
     for (Level &level : m_levels)
         closeLevel(level);
     m_evictFrom = std::max<std::size_t>(m_levels.size(), 2) - 1;
@@ -358,6 +512,8 @@ void TreeWalk::closeEverything()
 
 void TreeWalk::closeLevel(Level &level)
 {
+    if (&level == &m_levels.back())
+        dropBatch(); // its requests name the descriptor
     if (level.fd.isOpen()) {
         level.fd.reset();
         --m_openCount;

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The depth-first walk that ScanTree runs, and each worker of
-// ScanTreeParallel: a stack of directories whose names were read in one go,
-// with only a bounded number of them kept open.
+// The depth-first walk that each worker of ScanTree runs: a stack of
+// directories whose names were read in one go, with only a bounded number of
+// them kept open, and the stat requests of the deepest one in flight.
 #pragma once
 
 #include "scan/scantree.h"
+#include "scan/statbatch.h"
 #include "sys/direntry.h"
 #include "sys/dirreader.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,14 +58,11 @@ struct WalkSettings {
     Recurse recurse = Recurse::Yes;
     sys::Stamps stamps = sys::Stamps::Read;
     int openBudget = 3; // directories this walk may keep open at once
+    StatRequests statRequests = StatRequests::Plain;
 };
 
-// Opens the directory a walk starts from (a drive path without a trailing
-// "\"), or reports it as unlisted. This one maps the drive path to the host
-// through the process's drive table.
-std::optional<OpenDirectory> openStart(const QByteArray &path, std::uint32_t mask, const TUnlistedFunc &unlisted);
-// The same for a start whose host directory the caller already knows (`start`
-// with its drive path without a trailing "\"): reads no process-wide state.
+// Opens the directory a walk starts from, whose host directory the caller
+// knows, or reports it as unlisted: reads no process-wide state.
 std::optional<OpenDirectory> openStartAt(const WalkStart &start, std::uint32_t mask, const TUnlistedFunc &unlisted);
 
 class TreeWalk
@@ -87,12 +86,20 @@ private:
     bool pushLevel(OpenDirectory dir, qsizetype parentPathLength);
     void popLevel();
     bool nextEntry(Level &level);
+    bool describeByOpening(Level &level, std::size_t at, const char *name, unsigned char type);
+    bool lookUp(Level &level, std::size_t at, const char *name, unsigned char type);
+    bool lookUpInBatch(Level &level, std::size_t at, const char *name, unsigned char type);
+    void askAhead(const Level &level);
+    bool withLinkTarget(const Level &level, const char *name);
+    void dropBatch();
+    void dropChild();
     void enter();
     std::optional<OpenDirectory> openChild();
+    sys::OpenFailure openChildFd(sys::OpenedDir &opened, bool *otherVolume = nullptr);
     bool openGivenBack(OpenDirectory &start);
     template<typename Attempt>
     sys::OpenFailure withDescriptors(const Attempt &attempt);
-    sys::OpenedDir openCounted(int parentFd, const char *name);
+    sys::OpenedDir openCounted(int parentFd, const char *name, bool *otherVolume = nullptr);
     void makeRoomForOne(int keepFd);
     void closeAncestors(int keepFd);
     void closeEverything();
@@ -116,6 +123,14 @@ private:
     std::vector<Level> m_levels;
     QByteArray m_path;
     sys::TSearchRec m_entry;
+    // The sub-directory m_entry, opened to describe it, until it is entered;
+    // or, when it could not be opened, whether to report it after its visit.
+    std::optional<OpenDirectory> m_child;
+    bool m_childUnlisted = false;
+    // The stat requests in flight, all for the deepest directory's names from
+    // its `next` up to m_askedUpTo; none when the plain calls are made.
+    std::unique_ptr<StatBatch> m_batch;
+    std::size_t m_askedUpTo = 0;
     int m_openCount = 0;
     std::size_t m_evictFrom = 1; // levels above it (but the first) have no descriptor
 };

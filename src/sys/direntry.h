@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+struct statx;
+
 namespace sys {
 
 // What tells one directory apart from every other while it exists.
@@ -29,6 +31,23 @@ bool mayMatch(const char *name, unsigned char type, std::uint32_t mask);
 // entry has vanished since the listing or does not match `mask`.
 bool describeEntry(int dirFd, const char *name, unsigned char type, std::uint32_t mask, Stamps stamps,
                    std::uint64_t dirDevice, TSearchRec &rec);
+
+// The flags and mask of the statx call that describeEntry makes: for walkers
+// that send the same request another way (e.g. in batches) and hand the answer
+// to describeStatx.
+unsigned entryStatxFlags();
+unsigned entryStatxMask();
+
+// Fills `rec` from `sx`, the answer to that request for the entry `name` of
+// the open directory `dirFd`, exactly as describeEntry does. Returns false
+// when the entry does not match `mask`.
+bool describeStatx(int dirFd, const char *name, const struct statx &sx, std::uint32_t mask, std::uint64_t dirDevice,
+                   TSearchRec &rec);
+
+// Whether the link `name` of the open directory `dirFd` leads to a
+// directory. The target is looked up without syncing with a remote server
+// and without mounting anything; a target that cannot be reached is not one.
+bool leadsToDirectory(int dirFd, const char *name);
 
 // Describes the open directory `fd` itself, as an entry of a directory on
 // `parentDevice`: its attributes (system when it is the root of another

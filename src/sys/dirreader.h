@@ -50,6 +50,10 @@ OpenedDir openHostDirectory(const QByteArray &hostPath);
 // Opens the directory `name` of the open directory `parentFd`, never through
 // a link; ".." opens the parent.
 OpenedDir openDirectoryAt(int parentFd, const char *name);
+// The same for a walk that must not leave its volume: when `name` is the
+// mount point of another volume, nothing is asked of that volume (a silent
+// network server cannot hold the walk there) and `otherVolume` is set.
+OpenedDir openDirectoryWithinVolume(int parentFd, const char *name, bool &otherVolume);
 
 // The listing of one directory: for each entry whose name can match the
 // mask (sys::mayMatch), its d_type byte followed by its name and a NUL.

@@ -5,7 +5,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +74,29 @@ OpenedDir openHostDirectory(const QByteArray &hostPath)
 OpenedDir openDirectoryAt(int parentFd, const char *name)
 {
     return opened(openat(parentFd, name, OpenFlags | O_NOFOLLOW));
+}
+
+OpenedDir openDirectoryWithinVolume(int parentFd, const char *name, bool &otherVolume)
+{
+    // openat2 stops at the crossing of a mount point, before the other
+    // volume's root is opened or looked at (Linux 5.6 and later).
+    struct open_how how = {};
+    how.flags = OpenFlags | O_NOFOLLOW;
+    how.resolve = RESOLVE_NO_XDEV | RESOLVE_NO_SYMLINKS;
+    const auto fd = int(syscall(SYS_openat2, parentFd, name, &how, sizeof how));
+    otherVolume = fd < 0 && errno == EXDEV;
+    if (fd >= 0 || errno != ENOSYS)
+        return opened(fd);
+    // An older kernel: the mount point is told by what the kernel already
+    // knows of it, without syncing with its server.
+    struct statx sx = {};
+    if (statx(parentFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_TYPE, &sx) == 0
+        && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT)) {
+        otherVolume = true;
+        errno = EXDEV;
+        return opened(-1);
+    }
+    return openDirectoryAt(parentFd, name);
 }
 
 ReadBuffer::ReadBuffer() : m_bytes(ReadBufferSize) { }

@@ -506,6 +506,22 @@ bool describeEntry(int dirFd, const char *name, unsigned char type, std::uint32_
     struct statx sx = {};
     if (statx(dirFd, name, StatxFlags, StatxMask, &sx) != 0)
         return false; // vanished since the listing
+    return describeStatx(dirFd, name, sx, mask, dirDevice, rec);
+}
+
+unsigned entryStatxFlags()
+{
+    return StatxFlags;
+}
+
+unsigned entryStatxMask()
+{
+    return StatxMask;
+}
+
+bool describeStatx(int dirFd, const char *name, const struct statx &sx, std::uint32_t mask, std::uint64_t dirDevice,
+                   TSearchRec &rec)
+{
     const std::uint32_t attributes = attributesOf(dirFd, name, sx, dev_t(dirDevice));
     if (!matchesMask(attributes, mask))
         return false;
@@ -513,6 +529,13 @@ bool describeEntry(int dirFd, const char *name, unsigned char type, std::uint32_
     assignName(rec, name);
     rec.FindData = findDataOf(sx);
     return true;
+}
+
+bool leadsToDirectory(int dirFd, const char *name)
+{
+    struct statx sx = {};
+    return statx(dirFd, name, AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_TYPE, &sx) == 0
+        && (sx.stx_mode & S_IFMT) == S_IFDIR;
 }
 
 bool describeDirectory(int fd, std::uint64_t parentDevice, TSearchRec &rec, DirectoryId &id)

@@ -2,9 +2,10 @@
 // The tree walker: pre-order, pruning by mask, stopping, and the trees that
 // must not break it (links back up, unreadable folders, very deep paths).
 #include "scan/scantree.h"
-#include "scan/scantreeparallel.h"
 #include "scan/treewalk.h"
+#include "support/silentfusemount.h"
 #include "support/tempdrive.h"
+#include "sys/filetime.h"
 
 #include <QTest>
 
@@ -15,17 +16,19 @@
 
 #include <sys/wait.h>
 
+#include <QDir>
 #include <QSet>
 
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
 using scan::Recurse;
 using scan::ScanTree;
-using scan::ScanTreeParallel;
+using scan::StatRequests;
 using scan::Visit;
 using testsupport::TempDrive;
 
@@ -33,15 +36,55 @@ namespace {
 
 using Log = QList<QByteArray>; // "dir|name" in visiting order
 
-Log walk(const QByteArray &dir, std::uint32_t mask, Recurse recurse = Recurse::Yes,
+// The walk's start at `relative` (e.g. "a/b") inside the test drive.
+scan::WalkStart startOf(const TempDrive &drive, const QByteArray &relative = {})
+{
+    return {drive.path(relative), drive.host(relative)};
+}
+
+scan::WalkOptions options(std::uint32_t mask, int threads, StatRequests requests, Recurse recurse = Recurse::Yes)
+{
+    return {mask, threads, recurse, requests};
+}
+
+// The one-thread walk, which visits in a fixed order.
+Log walk(const scan::WalkStart &start, std::uint32_t mask, StatRequests requests, Recurse recurse = Recurse::Yes,
          const std::function<Visit(const QByteArray &, const QByteArray &)> &decide = {})
 {
     Log log;
-    ScanTree(dir, mask, recurse, [&](const QByteArray &path, const sys::TSearchRec &entry) {
-        log.append(path + '|' + entry.Name);
-        return decide ? decide(path, entry.Name) : Visit::Continue;
+    ScanTree(start, options(mask, 1, requests, recurse), [&](int) {
+        return scan::Visitor{[&](const QByteArray &path, const sys::TSearchRec &entry) {
+            log.append(path + '|' + entry.Name);
+            return decide ? decide(path, entry.Name) : Visit::Continue;
+        }};
     });
     return log;
+}
+
+// The walker's tests run through both ways of asking for the entries'
+// stamps: batched through io_uring, and one plain call per entry.
+const QList<std::pair<QByteArray, StatRequests>> RequestPaths = {{"io_uring", StatRequests::Batched},
+                                                                 {"plain calls", StatRequests::Plain}};
+
+void addRequestRows()
+{
+    QTest::addColumn<int>("requests");
+    for (const auto &[name, requests] : RequestPaths)
+        QTest::newRow(name.constData()) << int(requests);
+}
+
+// Whether a row asks for batches the kernel refuses here.
+bool refusedHere(StatRequests requests)
+{
+    return requests == StatRequests::Batched && !scan::batchedStatsAllowed();
+}
+
+constexpr const char *RefusedMessage = "the kernel refuses io_uring here: the plain-call rows cover this walk";
+
+// The number of descriptors the process holds.
+qsizetype openDescriptors()
+{
+    return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
 }
 
 Log sorted(Log log)
@@ -75,11 +118,14 @@ bool isPreOrder(const Log &log)
     return true;
 }
 
-// Builds a chain of `depth` nested folders named "dd" with a file at the bottom.
+// Builds a chain of `depth` nested folders named "dd" with a file at the
+// bottom, and a file "f" in each folder of the chain.
 void makeChain(const QByteArray &host, int depth)
 {
     int fd = open(host.constData(), O_RDONLY | O_DIRECTORY);
     for (int level = 0; level < depth; ++level) {
+        if (level > 0)
+            close(openat(fd, "f", O_WRONLY | O_CREAT, 0644));
         QVERIFY(mkdirat(fd, "dd", 0755) == 0);
         const int next = openat(fd, "dd", O_RDONLY | O_DIRECTORY);
         close(fd);
@@ -98,6 +144,7 @@ void removeChain(const QByteArray &host, int depth)
         folders.push_back(openat(folders.back(), "dd", O_RDONLY | O_DIRECTORY));
     unlinkat(folders.back(), "bottom.txt", 0);
     for (int level = depth; level > 0; --level) {
+        unlinkat(folders[level - 1], "f", 0);
         close(folders[level]);
         unlinkat(folders[level - 1], "dd", AT_REMOVEDIR);
     }
@@ -239,15 +286,15 @@ QByteArray visitLine(const QByteArray &dir, const sys::TSearchRec &entry)
     return dir + '|' + entry.Name + '|' + (isFolder ? QByteArray() : QByteArray::number(entry.FindData.lastAccessTime));
 }
 
-QByteArray parallelSurvey(const QByteArray &root, std::uint32_t mask, int threads,
-                          const std::function<Visit(const QByteArray &, const QByteArray &)> &decide)
+QByteArray survey(const scan::WalkStart &root, const scan::WalkOptions &options,
+                  const std::function<Visit(const QByteArray &, const QByteArray &)> &decide)
 {
     struct Worker {
         Log log;
         QMap<sys::FileTime, int> days;
     };
-    std::vector<Worker> workers(std::size_t(std::max(threads, 1)));
-    ScanTreeParallel(root, mask, threads, [&](int index) {
+    std::vector<Worker> workers(std::size_t(std::max(options.threads, 1)));
+    ScanTree(root, options, [&](int index) {
         Worker &worker = workers[std::size_t(index)];
         return scan::Visitor{[&worker, &decide](const QByteArray &dir, const sys::TSearchRec &entry) {
             worker.log.append(visitLine(dir, entry));
@@ -293,14 +340,23 @@ class TestScanTree : public QObject
     Q_OBJECT
 
 private slots:
+    void walksPreOrderAndLeavesHiddenAndSystemOut_data();
     void walksPreOrderAndLeavesHiddenAndSystemOut();
     void trailingBackslashIsRemovedOnce();
+    void withoutRecursionListsOneDirectory_data();
     void withoutRecursionListsOneDirectory();
     void stoppingASubDirectoryEndsOnlyIt();
     void stoppingTheWalkEndsEverything();
+    void linksAreNeverEntered_data();
     void linksAreNeverEntered();
+    void linkTargetsDecideTheFolderBit_data();
+    void linkTargetsDecideTheFolderBit();
+    void otherVolumesAreNeverAsked_data();
+    void otherVolumesAreNeverAsked();
+    void unreadableDirectoryIsPassedOver_data();
     void unreadableDirectoryIsPassedOver();
     void startThatCannotBeListedIsReported();
+    void veryDeepTreeIsWalkedToTheEnd_data();
     void veryDeepTreeIsWalkedToTheEnd();
     void wideTreeIsCountedUnderALowLimit_data();
     void wideTreeIsCountedUnderALowLimit();
@@ -312,11 +368,21 @@ private slots:
     void parallelWalkSeesWhatOneThreadSees_data();
     void parallelWalkSeesWhatOneThreadSees();
     void stopFromAnyWorkerEndsEveryWorker();
+    void stopWithRequestsInFlightLeavesNothingOpen_data();
+    void stopWithRequestsInFlightLeavesNothingOpen();
     void failureInAWorkerReachesTheCaller();
 };
 
+void TestScanTree::walksPreOrderAndLeavesHiddenAndSystemOut_data()
+{
+    addRequestRows();
+}
+
 void TestScanTree::walksPreOrderAndLeavesHiddenAndSystemOut()
 {
+    QFETCH(int, requests);
+    if (refusedHere(StatRequests(requests)))
+        QSKIP(RefusedMessage);
     TempDrive drive;
     drive.makeDir("a");
     drive.makeFile("a/x.txt");
@@ -327,7 +393,7 @@ void TestScanTree::walksPreOrderAndLeavesHiddenAndSystemOut()
     drive.makeFile(".hidden/h.txt");
     drive.makeFifo("pipe");
 
-    const Log log = walk(drive.path(), sys::attr::Directory | sys::attr::VolumeId);
+    const Log log = walk(startOf(drive), sys::attr::Directory | sys::attr::VolumeId, StatRequests(requests));
     const Log expected = {"T:\\a\\b|.", "T:\\a\\b|..", "T:\\a\\b|y.txt", "T:\\a|.", "T:\\a|..",
                           "T:\\a|b",    "T:\\a|x.txt", "T:|a",           "T:|z.txt"};
     QCOMPARE(sorted(log), expected);
@@ -338,17 +404,26 @@ void TestScanTree::trailingBackslashIsRemovedOnce()
 {
     TempDrive drive;
     drive.makeFile("f");
-    QCOMPARE(walk("T:\\", 0), Log{"T:|f"});
-    QCOMPARE(walk("T:", 0), Log{"T:|f"});
+    QCOMPARE(walk({"T:\\", drive.host()}, 0, StatRequests::Plain), Log{"T:|f"});
+    QCOMPARE(walk({"T:", drive.host()}, 0, StatRequests::Plain), Log{"T:|f"});
+}
+
+void TestScanTree::withoutRecursionListsOneDirectory_data()
+{
+    addRequestRows();
 }
 
 void TestScanTree::withoutRecursionListsOneDirectory()
 {
+    QFETCH(int, requests);
+    if (refusedHere(StatRequests(requests)))
+        QSKIP(RefusedMessage);
     TempDrive drive;
     drive.makeDir("a");
     drive.makeFile("a/inner");
     drive.makeFile("f");
-    QCOMPARE(sorted(walk(drive.path(), sys::attr::Directory, Recurse::No)), (Log{"T:|a", "T:|f"}));
+    QCOMPARE(sorted(walk(startOf(drive), sys::attr::Directory, StatRequests(requests), Recurse::No)),
+             (Log{"T:|a", "T:|f"}));
 }
 
 void TestScanTree::stoppingASubDirectoryEndsOnlyIt()
@@ -359,9 +434,10 @@ void TestScanTree::stoppingASubDirectoryEndsOnlyIt()
     drive.makeFile("a/2");
     drive.makeDir("b");
     drive.makeFile("b/3");
-    const Log log = walk(drive.path(), 0x18, Recurse::Yes, [](const QByteArray &dir, const QByteArray &) {
-        return dir == "T:\\a" ? Visit::StopThisDirectory : Visit::Continue;
-    });
+    const Log log =
+        walk(startOf(drive), 0x18, StatRequests::Batched, Recurse::Yes, [](const QByteArray &dir, const QByteArray &) {
+            return dir == "T:\\a" ? Visit::StopThisDirectory : Visit::Continue;
+        });
     QCOMPARE(std::count_if(log.cbegin(), log.cend(), [](const QByteArray &line) { return line.startsWith("T:\\a|"); }),
              1);
     QVERIFY(log.contains("T:\\b|3"));
@@ -373,45 +449,182 @@ void TestScanTree::stoppingTheWalkEndsEverything()
     TempDrive drive;
     for (const char *name : {"1", "2", "3"})
         drive.makeFile(name);
-    QCOMPARE(walk(drive.path(), 0, Recurse::Yes, [](auto &, auto &) { return Visit::StopWalk; }).size(), 1);
+    QCOMPARE(
+        walk(startOf(drive), 0, StatRequests::Batched, Recurse::Yes, [](auto &, auto &) { return Visit::StopWalk; })
+            .size(),
+        1);
+}
+
+void TestScanTree::linksAreNeverEntered_data()
+{
+    addRequestRows();
 }
 
 void TestScanTree::linksAreNeverEntered()
 {
+    QFETCH(int, requests);
+    if (refusedHere(StatRequests(requests)))
+        QSKIP(RefusedMessage);
     TempDrive drive;
     drive.makeDir("a");
     drive.makeLink("a/up", "..");
     drive.makeLink("loop", ".");
-    const Log log = walk(drive.path(), 0x18);
+    const Log log = walk(startOf(drive), 0x18, StatRequests(requests));
     QVERIFY(log.contains("T:\\a|up"));
     QVERIFY(log.contains("T:|loop"));
     QCOMPARE(log.size(), 5); // a, loop, and a's ".", ".." and "up"
 }
 
+// A link that leads to a folder is listed with the folders (so it does not
+// vote) and never entered; a link to a file, or to nothing, is a file with
+// the link's own stamps, not its target's.
+void TestScanTree::linkTargetsDecideTheFolderBit_data()
+{
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<std::uint32_t>("mask");
+    QTest::addColumn<QByteArray>("expected"); // "name:F" (folder bit) or "name:<day of access>", sorted
+
+    const QByteArray all = "dangling:13 to-file:12 to-folder:F up:F";
+    for (const auto &[name, requests] : RequestPaths) {
+        QTest::newRow(name + ", one thread") << int(requests) << 1 << std::uint32_t(0x18) << all;
+        QTest::newRow(name + ", three workers") << int(requests) << 3 << std::uint32_t(0x18) << all;
+        QTest::newRow(name + ", files only: links to folders left out")
+            << int(requests) << 1 << std::uint32_t(0) << QByteArray("dangling:13 to-file:12");
+    }
+}
+
+void TestScanTree::linkTargetsDecideTheFolderBit()
+{
+    QFETCH(int, requests);
+    QFETCH(int, threads);
+    QFETCH(std::uint32_t, mask);
+    QFETCH(QByteArray, expected);
+    if (refusedHere(StatRequests(requests)))
+        QSKIP(RefusedMessage);
+    const QDate march = QDate(2026, 3, 1);
+    const auto day = [&](int d) { return QDateTime(march.addDays(d - 1), QTime(12, 0), Qt::UTC); };
+    TempDrive drive;
+    drive.makeDir("dir");
+    drive.makeFile("dir/target.txt");
+    drive.setTimes("dir/target.txt", day(20), day(1));
+    drive.makeLink("to-file", "dir/target.txt");
+    drive.setTimes("to-file", day(12), day(1));
+    drive.makeLink("to-folder", "dir");
+    drive.makeLink("dir/up", "..");
+    drive.makeLink("dangling", "missing");
+    drive.setTimes("dangling", day(13), day(1));
+    std::vector<Log> seen(static_cast<std::size_t>(threads));
+    ScanTree(startOf(drive), options(mask, threads, StatRequests(requests)), [&](int worker) {
+        Log &mine = seen[std::size_t(worker)];
+        return scan::Visitor{[&mine](const QByteArray &, const sys::TSearchRec &entry) {
+            if (entry.Attr & sys::attr::ReparsePoint) {
+                const bool folder = entry.Attr & sys::attr::Directory;
+                const QDate accessed =
+                    QDateTime::fromSecsSinceEpoch(sys::unixSecondsFromFileTime(entry.FindData.lastAccessTime), Qt::UTC)
+                        .date();
+                mine.append(entry.Name + ':' + (folder ? QByteArray("F") : QByteArray::number(accessed.day())));
+            }
+            return Visit::Continue;
+        }};
+    });
+    Log links;
+    for (const Log &mine : seen)
+        links += mine;
+    QCOMPARE(sorted(links).join(' '), expected);
+}
+
+// Another volume mounted inside the walked one, whose server never answers:
+// the walk neither enters it nor waits on it. Where the mask leaves system
+// entries out (as Verify's does), its mount point is not even looked at.
+void TestScanTree::otherVolumesAreNeverAsked_data()
+{
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<std::uint32_t>("mask");
+    QTest::addColumn<QByteArray>("expected"); // the top folder's entries, sorted, "name:attributes" for folders
+
+    for (const auto &[name, requests] : RequestPaths) {
+        QTest::newRow(name + ", system entries left out")
+            << int(requests) << std::uint32_t(sys::attr::Directory) << QByteArray("a.txt plain:10");
+        QTest::newRow(name + ", system entries shown, not entered")
+            << int(requests) << std::uint32_t(sys::attr::Directory | sys::attr::SysFile)
+            << QByteArray("a.txt mounted:14 plain:10");
+    }
+}
+
+void TestScanTree::otherVolumesAreNeverAsked()
+{
+    QFETCH(int, requests);
+    QFETCH(std::uint32_t, mask);
+    QFETCH(QByteArray, expected);
+    if (refusedHere(StatRequests(requests)))
+        QSKIP(RefusedMessage);
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        QSKIP("no /dev/fuse here to stand in for a volume that no longer answers");
+    TempDrive drive;
+    drive.makeDir("mounted");
+    drive.makeDir("plain");
+    drive.makeFile("plain/inside.txt");
+    drive.makeFile("a.txt");
+    testsupport::SilentFuseMount silent(drive.host("mounted"));
+    if (!silent.isMounted())
+        QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
+    auto walking = std::async(std::launch::async, [&] {
+        Log top;
+        Log below;
+        ScanTree(startOf(drive), options(mask, 1, StatRequests(requests)), [&](int) {
+            return scan::Visitor{[&](const QByteArray &dir, const sys::TSearchRec &entry) {
+                if (dir == "T:") {
+                    const auto bits = entry.Attr & (sys::attr::Directory | sys::attr::SysFile);
+                    top.append(entry.Name + (bits ? ':' + QByteArray::number(bits, 16) : QByteArray()));
+                }
+                if (dir.startsWith("T:\\mounted"))
+                    below.append(entry.Name);
+                return Visit::Continue;
+            }};
+        });
+        return sorted(top).join(' ') + (below.isEmpty() ? QByteArray() : " entered: " + below.join(' '));
+    });
+    if (walking.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        silent.closeConnection(); // fails the waiting request, so the walk ends
+        walking.wait();
+        QFAIL("the walk waited on a volume mounted inside the one it walks");
+    }
+    QCOMPARE(walking.get(), expected);
+}
+
+void TestScanTree::unreadableDirectoryIsPassedOver_data()
+{
+    addRequestRows();
+}
+
 void TestScanTree::unreadableDirectoryIsPassedOver()
 {
+    QFETCH(int, requests);
+    if (refusedHere(StatRequests(requests)))
+        QSKIP(RefusedMessage);
     TempDrive drive;
     drive.makeDir("locked");
     drive.makeFile("locked/secret");
     drive.makeDir("open");
     drive.makeFile("open/visible");
     chmod(drive.host("locked").constData(), 0);
-    const QByteArray root = drive.path();
+    const scan::WalkStart root = startOf(drive);
     const bool passedOver = testsupport::runUnprivileged([&] {
         Log log;
         Log unlisted;
-        ScanTree(
-            root, 0x18, Recurse::Yes,
-            [&](const QByteArray &dir, const sys::TSearchRec &entry) {
-                log.append(dir + '|' + entry.Name);
-                return Visit::Continue;
-            },
-            [&](const QByteArray &dir) { unlisted.append(dir); });
+        ScanTree(root, options(0x18, 1, StatRequests(requests)), [&](int) {
+            return scan::Visitor{[&](const QByteArray &dir, const sys::TSearchRec &entry) {
+                                     log.append(dir + '|' + entry.Name);
+                                     return Visit::Continue;
+                                 },
+                                 [&](const QByteArray &dir) { unlisted.append(dir); }};
+        });
         const bool oneThreadPassesOver = log.contains("T:|locked") && !log.contains("T:\\locked|secret")
             && log.contains("T:\\open|visible") && unlisted == Log{"T:\\locked"};
         // Four workers: the folder is reported once, by the worker that met it.
         std::vector<Log> reports(4);
-        ScanTreeParallel(root, 0x18, 4, [&](int worker) {
+        ScanTree(root, options(0x18, 4, StatRequests(requests)), [&](int worker) {
             Log &report = reports[std::size_t(worker)];
             return scan::Visitor{[](const QByteArray &, const sys::TSearchRec &) { return Visit::Continue; },
                                  [&report](const QByteArray &dir) { report.append(dir); }};
@@ -430,30 +643,40 @@ void TestScanTree::startThatCannotBeListedIsReported()
     TempDrive drive;
     Log unlisted;
     bool visited = false;
-    ScanTree(
-        drive.path("missing"), 0x18, Recurse::Yes,
-        [&](const QByteArray &, const sys::TSearchRec &) {
-            visited = true;
-            return Visit::Continue;
-        },
-        [&](const QByteArray &dir) { unlisted.append(dir); });
+    ScanTree(startOf(drive, "missing"), options(0x18, 1, StatRequests::Batched), [&](int) {
+        return scan::Visitor{[&](const QByteArray &, const sys::TSearchRec &) {
+                                 visited = true;
+                                 return Visit::Continue;
+                             },
+                             [&](const QByteArray &dir) { unlisted.append(dir); }};
+    });
     QVERIFY(!visited);
     QCOMPARE(unlisted, Log{"T:\\missing"});
+}
+
+void TestScanTree::veryDeepTreeIsWalkedToTheEnd_data()
+{
+    addRequestRows();
 }
 
 void TestScanTree::veryDeepTreeIsWalkedToTheEnd()
 {
     // 10,000 levels under a limit of 256 open files: the paths are far longer
     // than PATH_MAX, and a walk that kept a directory open per level would
-    // lose everything below the 250th. The parallel walk is held to the same.
+    // lose everything below the 250th. Each level holds a file, looked up
+    // while the walk keeps closing and opening its ancestors again.
+    QFETCH(int, requests);
+    if (refusedHere(StatRequests(requests)))
+        QSKIP(RefusedMessage);
     const int Depth = 10000;
     TempDrive drive;
     drive.makeDir("deep");
     makeChain(drive.host("deep"), Depth);
     drive.makeFile("zz-after.txt");
-    const QByteArray root = drive.path();
+    const scan::WalkStart root = startOf(drive);
     struct Seen {
         qsizetype folders = 0;
+        qsizetype files = 0;
         bool bottom = false;
         bool after = false;
         Log unlisted;
@@ -461,6 +684,7 @@ void TestScanTree::veryDeepTreeIsWalkedToTheEnd()
     const auto visitor = [&](Seen &seen) {
         return scan::Visitor{[&seen](const QByteArray &dir, const sys::TSearchRec &entry) {
                                  seen.folders += entry.Name == "dd";
+                                 seen.files += entry.Name == "f";
                                  seen.bottom =
                                      seen.bottom || (entry.Name == "bottom.txt" && dir.size() > qsizetype(Depth) * 3);
                                  seen.after = seen.after || entry.Name == "zz-after.txt";
@@ -472,26 +696,28 @@ void TestScanTree::veryDeepTreeIsWalkedToTheEnd()
         Seen all;
         for (const Seen &seen : workers) {
             all.folders += seen.folders;
+            all.files += seen.files;
             all.bottom = all.bottom || seen.bottom;
             all.after = all.after || seen.after;
             all.unlisted += seen.unlisted;
         }
-        return "folders=" + QByteArray::number(all.folders) + " bottom=" + QByteArray::number(all.bottom)
-            + " after=" + QByteArray::number(all.after) + " unlisted=" + all.unlisted.join(',');
+        return "folders=" + QByteArray::number(all.folders) + " files=" + QByteArray::number(all.files)
+            + " bottom=" + QByteArray::number(all.bottom) + " after=" + QByteArray::number(all.after)
+            + " unlisted=" + all.unlisted.join(',');
     };
-    const QByteArray oneThread = runWithOpenFileLimit(256, [&] {
-        std::vector<Seen> seen(1);
-        const scan::Visitor walker = visitor(seen[0]);
-        ScanTree(root, sys::attr::Directory, Recurse::Yes, walker.visit, walker.unlisted);
-        return summary(seen);
-    });
-    const QByteArray fourThreads = runWithOpenFileLimit(256, [&] {
-        std::vector<Seen> seen(4);
-        ScanTreeParallel(root, sys::attr::Directory, 4, [&](int worker) { return visitor(seen[std::size_t(worker)]); });
-        return summary(seen);
-    });
+    const auto walkWith = [&](int threads) {
+        return runWithOpenFileLimit(256, [&] {
+            std::vector<Seen> seen(static_cast<std::size_t>(threads));
+            ScanTree(root, options(sys::attr::Directory, threads, StatRequests(requests)),
+                     [&](int worker) { return visitor(seen[std::size_t(worker)]); });
+            return summary(seen);
+        });
+    };
+    const QByteArray oneThread = walkWith(1);
+    const QByteArray fourThreads = walkWith(4);
     removeChain(drive.host("deep"), Depth);
-    const QByteArray expected = "folders=" + QByteArray::number(Depth) + " bottom=1 after=1 unlisted=";
+    const QByteArray expected = "folders=" + QByteArray::number(Depth) + " files=" + QByteArray::number(Depth - 1)
+        + " bottom=1 after=1 unlisted=";
     QCOMPARE(oneThread, expected);
     QCOMPARE(fourThreads, expected);
 }
@@ -501,7 +727,8 @@ void TestScanTree::veryDeepTreeIsWalkedToTheEnd()
 // that the busy workers need, or whole chains go unread. Every entry is
 // visited exactly once and no folder is reported as unreadable, down to
 // three spare descriptors (what the one-thread walk needs too: the folder
-// being read, its child, and the folder a walk starts from).
+// being read, its child, and the folder a walk starts from); a worker's ring
+// gives its descriptor up for them.
 void TestScanTree::wideTreeIsCountedUnderALowLimit_data()
 {
     QTest::addColumn<int>("chains");
@@ -509,13 +736,18 @@ void TestScanTree::wideTreeIsCountedUnderALowLimit_data()
     QTest::addColumn<int>("limit"); // open files, soft and hard; or 0:
     QTest::addColumn<int>("spare"); // descriptors left beyond those already open
     QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("requests");
 
-    QTest::newRow("16 open files, 4 workers") << 40 << 20 << 16 << 0 << 4;
-    QTest::newRow("20 open files, 4 workers") << 40 << 20 << 20 << 0 << 4;
-    QTest::newRow("16 open files, 8 workers") << 40 << 20 << 16 << 0 << 8;
-    QTest::newRow("three spare descriptors, 4 workers") << 40 << 20 << 0 << 3 << 4;
-    QTest::newRow("three spare descriptors, 8 workers") << 40 << 20 << 0 << 3 << 8;
-    QTest::newRow("deep chains, three spare descriptors, 4 workers") << 4 << 500 << 0 << 3 << 4;
+    for (const auto &[name, requests] : RequestPaths) {
+        const int r = int(requests);
+        QTest::newRow(name + ", 16 open files, 4 workers") << 40 << 20 << 16 << 0 << 4 << r;
+        QTest::newRow(name + ", 20 open files, 4 workers") << 40 << 20 << 20 << 0 << 4 << r;
+        QTest::newRow(name + ", 16 open files, 8 workers") << 40 << 20 << 16 << 0 << 8 << r;
+        QTest::newRow(name + ", three spare descriptors, 1 worker") << 40 << 20 << 0 << 3 << 1 << r;
+        QTest::newRow(name + ", three spare descriptors, 4 workers") << 40 << 20 << 0 << 3 << 4 << r;
+        QTest::newRow(name + ", three spare descriptors, 8 workers") << 40 << 20 << 0 << 3 << 8 << r;
+        QTest::newRow(name + ", deep chains, three spare descriptors, 4 workers") << 4 << 500 << 0 << 3 << 4 << r;
+    }
 }
 
 void TestScanTree::wideTreeIsCountedUnderALowLimit()
@@ -528,16 +760,19 @@ void TestScanTree::wideTreeIsCountedUnderALowLimit()
     QFETCH(int, limit);
     QFETCH(int, spare);
     QFETCH(int, threads);
+    QFETCH(int, requests);
+    if (refusedHere(StatRequests(requests)))
+        QSKIP(RefusedMessage);
     TempDrive drive;
     makeWideTree(drive.host(), chains, depth);
-    const QByteArray root = drive.path();
+    const scan::WalkStart root = startOf(drive);
     const auto walkAll = [&] {
         struct Seen {
             Log visits;
             qsizetype unlisted = 0;
         };
         std::vector<Seen> seen(static_cast<std::size_t>(threads));
-        ScanTreeParallel(root, sys::attr::Directory, threads, [&](int worker) {
+        ScanTree(root, options(sys::attr::Directory, threads, StatRequests(requests)), [&](int worker) {
             Seen &mine = seen[std::size_t(worker)];
             return scan::Visitor{[&mine](const QByteArray &dir, const sys::TSearchRec &entry) {
                                      mine.visits.append(dir + '|' + entry.Name);
@@ -561,7 +796,6 @@ void TestScanTree::wideTreeIsCountedUnderALowLimit()
     const QByteArray all = QByteArray::number(4 * chains * depth);
     QCOMPARE(report, "visits=" + all + " distinct=" + all + " unlisted=0");
 }
-
 // A folder waiting for a worker gives its descriptor back when descriptors
 // run short; the worker that takes it opens it again by its path, and must
 // walk it only if it is still the folder that was met there.
@@ -621,11 +855,11 @@ void TestScanTree::stopReachesWorkersShortOfDescriptors()
     const int Threads = 8;
     TempDrive drive;
     makeWideTree(drive.host(), 40, 20);
-    const QByteArray root = drive.path();
+    const scan::WalkStart root = startOf(drive);
     const QByteArray report = runWithSpareDescriptors(3, [&] {
         std::atomic<bool> stopped{false};
         std::atomic<int> visitsAfterStop{0};
-        ScanTreeParallel(root, sys::attr::Directory, Threads, [&](int) {
+        ScanTree(root, options(sys::attr::Directory, Threads, StatRequests::Batched), [&](int) {
             return scan::Visitor{[&](const QByteArray &dir, const sys::TSearchRec &entry) {
                 if (stopped) {
                     ++visitsAfterStop;
@@ -653,19 +887,27 @@ void TestScanTree::closedAncestorsAreOpenedAgain_data()
 {
     QTest::addColumn<QByteArrayList>("renames"); // from, to (relative to the drive), in turn
     QTest::addColumn<int>("mayBeUnlisted"); // the level that may be reported, or -1
+    QTest::addColumn<int>("requests");
 
-    QTest::newRow("nothing changes") << QByteArrayList{} << -1;
-    QTest::newRow("a closed ancestor renamed in its parent")
-        << QByteArrayList{chainPath(10), chainPath(9) + "/renamed"} << -1;
-    QTest::newRow("a folder moved out from under its closed parent") << QByteArrayList{chainPath(30), "escaped"} << -1;
-    QTest::newRow("a folder moved out and its parent's path gone")
-        << QByteArrayList{chainPath(30), "escaped", chainPath(29), chainPath(28) + "/gone"} << 29;
+    for (const auto &[name, requests] : RequestPaths) {
+        const int r = int(requests);
+        QTest::newRow(name + ", nothing changes") << QByteArrayList{} << -1 << r;
+        QTest::newRow(name + ", a closed ancestor renamed in its parent")
+            << QByteArrayList{chainPath(10), chainPath(9) + "/renamed"} << -1 << r;
+        QTest::newRow(name + ", a folder moved out from under its closed parent")
+            << QByteArrayList{chainPath(30), "escaped"} << -1 << r;
+        QTest::newRow(name + ", a folder moved out and its parent's path gone")
+            << QByteArrayList{chainPath(30), "escaped", chainPath(29), chainPath(28) + "/gone"} << 29 << r;
+    }
 }
 
 void TestScanTree::closedAncestorsAreOpenedAgain()
 {
     QFETCH(QByteArrayList, renames);
     QFETCH(int, mayBeUnlisted);
+    QFETCH(int, requests);
+    if (refusedHere(StatRequests(requests)))
+        QSKIP(RefusedMessage);
     const int Depth = 60;
     const int FilesPerLevel = 20;
     TempDrive drive;
@@ -675,22 +917,23 @@ void TestScanTree::closedAncestorsAreOpenedAgain()
         for (int file = 0; file < FilesPerLevel; ++file)
             drive.makeFile(chainPath(level) + "/f" + QByteArray::number(file));
     }
-    const QByteArray root = drive.path();
+    const scan::WalkStart root = startOf(drive);
     const QByteArray report = runWithOpenFileLimit(32, [&] {
         QHash<int, int> files; // per level
         QSet<int> unlisted;
-        ScanTree(
-            root, sys::attr::Directory, Recurse::Yes,
-            [&](const QByteArray &dir, const sys::TSearchRec &entry) {
-                if (entry.Name.startsWith('f'))
-                    ++files[levelOf(dir)];
-                if (entry.Name == "f0" && levelOf(dir) == Depth) {
-                    for (qsizetype i = 0; i + 1 < renames.size(); i += 2)
-                        rename(drive.host(renames[i]).constData(), drive.host(renames[i + 1]).constData());
-                }
-                return Visit::Continue;
-            },
-            [&](const QByteArray &dir) { unlisted.insert(levelOf(dir)); });
+        ScanTree(root, options(sys::attr::Directory, 1, StatRequests(requests)), [&](int) {
+            return scan::Visitor{[&](const QByteArray &dir, const sys::TSearchRec &entry) {
+                                     if (entry.Name.startsWith('f'))
+                                         ++files[levelOf(dir)];
+                                     if (entry.Name == "f0" && levelOf(dir) == Depth) {
+                                         for (qsizetype i = 0; i + 1 < renames.size(); i += 2)
+                                             rename(drive.host(renames[i]).constData(),
+                                                    drive.host(renames[i + 1]).constData());
+                                     }
+                                     return Visit::Continue;
+                                 },
+                                 [&](const QByteArray &dir) { unlisted.insert(levelOf(dir)); }};
+        });
         QSet<int> incomplete;
         for (int level = 1; level <= Depth; ++level) {
             if (files.value(level) != FilesPerLevel)
@@ -708,12 +951,18 @@ void TestScanTree::parallelWalkSeesWhatOneThreadSees_data()
     QTest::addColumn<std::uint32_t>("mask");
     QTest::addColumn<QByteArray>("stopIn"); // a folder whose listing a visit ends, or empty
     QTest::addColumn<int>("atLeast"); // visits: the walk must not be empty
+    QTest::addColumn<int>("requests");
 
-    QTest::newRow("folders, dots and files") << std::uint32_t(sys::attr::Directory) << QByteArray() << 200;
-    QTest::newRow("hidden and system entries too") << std::uint32_t(sys::attr::AnyFile) << QByteArray() << 200;
-    QTest::newRow("files only: no folder is entered") << std::uint32_t(0) << QByteArray() << 1;
-    QTest::newRow("one folder's listing ended by a visit")
-        << std::uint32_t(sys::attr::Directory) << QByteArray("T:\\d1\\d2") << 200;
+    for (const auto &[name, requests] : RequestPaths) {
+        const int r = int(requests);
+        QTest::newRow(name + ", folders, dots and files")
+            << std::uint32_t(sys::attr::Directory) << QByteArray() << 200 << r;
+        QTest::newRow(name + ", hidden and system entries too")
+            << std::uint32_t(sys::attr::AnyFile) << QByteArray() << 200 << r;
+        QTest::newRow(name + ", files only: no folder is entered") << std::uint32_t(0) << QByteArray() << 1 << r;
+        QTest::newRow(name + ", one folder's listing ended by a visit")
+            << std::uint32_t(sys::attr::Directory) << QByteArray("T:\\d1\\d2") << 200 << r;
+    }
 }
 
 void TestScanTree::parallelWalkSeesWhatOneThreadSees()
@@ -721,19 +970,24 @@ void TestScanTree::parallelWalkSeesWhatOneThreadSees()
     QFETCH(std::uint32_t, mask);
     QFETCH(QByteArray, stopIn);
     QFETCH(int, atLeast);
+    QFETCH(int, requests);
+    if (refusedHere(StatRequests(requests)))
+        QSKIP(RefusedMessage);
     TempDrive drive;
     makeBushyTree(drive, 3, 3, 7);
     const auto decide = [&](const QByteArray &dir, const QByteArray &) {
         return dir == stopIn ? Visit::StopThisDirectory : Visit::Continue;
     };
-    // The one-thread walk, counted the same way.
+    // The one-thread walk with the plain calls, in its fixed order, counted the same way.
     Log oneThread;
     QMap<sys::FileTime, int> days;
-    ScanTree(drive.path(), mask, Recurse::Yes, [&](const QByteArray &dir, const sys::TSearchRec &entry) {
-        oneThread.append(visitLine(dir, entry));
-        if (!(entry.Attr & sys::attr::Directory))
-            ++days[entry.FindData.lastAccessTime / (sys::FileTime(864000000000))];
-        return decide(dir, entry.Name);
+    ScanTree(startOf(drive), options(mask, 1, StatRequests::Plain), [&](int) {
+        return scan::Visitor{[&](const QByteArray &dir, const sys::TSearchRec &entry) {
+            oneThread.append(visitLine(dir, entry));
+            if (!(entry.Attr & sys::attr::Directory))
+                ++days[entry.FindData.lastAccessTime / (sys::FileTime(864000000000))];
+            return decide(dir, entry.Name);
+        }};
     });
     QByteArray votes;
     for (auto day = days.cbegin(); day != days.cend(); ++day)
@@ -741,8 +995,8 @@ void TestScanTree::parallelWalkSeesWhatOneThreadSees()
     const QByteArray expected = sorted(oneThread).join('\n') + "\nvotes: " + votes;
     QVERIFY(oneThread.size() >= atLeast);
 
-    QCOMPARE(parallelSurvey(drive.path(), mask, 1, decide), expected);
-    QCOMPARE(parallelSurvey(drive.path(), mask, 4, decide), expected);
+    QCOMPARE(survey(startOf(drive), options(mask, 1, StatRequests(requests)), decide), expected);
+    QCOMPARE(survey(startOf(drive), options(mask, 4, StatRequests(requests)), decide), expected);
 }
 
 void TestScanTree::stopFromAnyWorkerEndsEveryWorker()
@@ -754,7 +1008,7 @@ void TestScanTree::stopFromAnyWorkerEndsEveryWorker()
     std::atomic<bool> stopped{false};
     std::atomic<int> visits{0};
     std::atomic<int> visitsAfterStop{0};
-    ScanTreeParallel(drive.path(), sys::attr::Directory, Threads, [&](int) {
+    ScanTree(startOf(drive), options(sys::attr::Directory, Threads, StatRequests::Batched), [&](int) {
         return scan::Visitor{[&](const QByteArray &, const sys::TSearchRec &entry) {
             ++visits;
             if (stopped) {
@@ -776,13 +1030,60 @@ void TestScanTree::stopFromAnyWorkerEndsEveryWorker()
     QVERIFY(visits < 4 * 31 + 16 * 33);
 }
 
+// A visit that ends the walk while the stats of the folder's other names are
+// still in flight: the walk returns at once, visits nothing more, and leaves
+// no descriptor open (no ring, no folder), so nothing the kernel still
+// answers can reach the walk's memory after it returned.
+void TestScanTree::stopWithRequestsInFlightLeavesNothingOpen_data()
+{
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("threads");
+    for (const auto &[name, requests] : RequestPaths) {
+        QTest::newRow(name + ", one thread") << int(requests) << 1;
+        QTest::newRow(name + ", four workers") << int(requests) << 4;
+    }
+}
+
+void TestScanTree::stopWithRequestsInFlightLeavesNothingOpen()
+{
+    QFETCH(int, requests);
+    QFETCH(int, threads);
+    if (refusedHere(StatRequests(requests)))
+        QSKIP(RefusedMessage);
+    TempDrive drive;
+    for (const char *dir : {"a", "b"}) {
+        drive.makeDir(dir);
+        for (int file = 0; file < 300; ++file)
+            drive.makeFile(dir + QByteArray("/f") + QByteArray::number(file));
+    }
+    const qsizetype openBefore = openDescriptors();
+    std::atomic<bool> stopped{false};
+    std::atomic<int> visitsAfterStop{0};
+    ScanTree(startOf(drive), options(sys::attr::Directory, threads, StatRequests(requests)), [&](int) {
+        return scan::Visitor{[&](const QByteArray &dir, const sys::TSearchRec &entry) {
+            if (stopped) {
+                ++visitsAfterStop;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            if (dir == "T:\\a" && entry.Name.startsWith('f')) {
+                stopped = true;
+                return Visit::StopWalk;
+            }
+            return Visit::Continue;
+        }};
+    });
+    QVERIFY(stopped);
+    QVERIFY2(visitsAfterStop <= threads - 1, QByteArray::number(visitsAfterStop.load()).constData());
+    QCOMPARE(openDescriptors(), openBefore);
+}
+
 void TestScanTree::failureInAWorkerReachesTheCaller()
 {
     TempDrive drive;
     makeBushyTree(drive, 3, 2, 5);
     bool thrown = false;
     try {
-        ScanTreeParallel(drive.path(), sys::attr::Directory, 3, [&](int) {
+        ScanTree(startOf(drive), options(sys::attr::Directory, 3, StatRequests::Batched), [&](int) {
             return scan::Visitor{[&](const QByteArray &dir, const sys::TSearchRec &) -> Visit {
                 if (dir == "T:\\d2\\d1")
                     throw std::runtime_error("visit failed");
