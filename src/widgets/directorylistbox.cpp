@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/directorylistbox.h"
 
+#include "names/namereader.h"
 #include "sys/displayname.h"
 #include "sys/drives.h"
 #include "sys/findfile.h"
 #include "widgets/filelistbox.h"
 #include "widgets/glyphs.h"
-#include "widgets/namereader.h"
 #include "widgets/rowdelegate.h"
 
 #include <QLabel>
@@ -66,7 +66,7 @@ void DirectoryLinesModel::setPath(const QByteArray &directory)
 }
 
 // The lines of the path stay, and with them the current line.
-void DirectoryLinesModel::setSubDirectories(NameList names)
+void DirectoryLinesModel::setSubDirectories(names::NameList names)
 {
     if (names == m_names)
         return;
@@ -112,7 +112,7 @@ QVariant DirectoryLinesModel::data(const QModelIndex &index, int role) const
 }
 
 DirectoryListBox::DirectoryListBox(QWidget *parent)
-    : RowListView(parent), m_model(new DirectoryLinesModel(this)), m_reader(new NameReader(this))
+    : RowListView(parent), m_model(new DirectoryLinesModel(this)), m_reader(new names::NameReader(this))
 {
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
@@ -120,10 +120,10 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(m_reader, &NameReader::finished, this,
+    connect(m_reader, &names::NameReader::finished, this,
             [this] { m_model->setSubDirectories(m_reader->takeSubDirectories()); });
-    connect(m_reader, &NameReader::opened, this, &DirectoryListBox::folderOpened);
-    connect(m_reader, &NameReader::failed, this, &DirectoryListBox::folderFailed);
+    connect(m_reader, &names::NameReader::opened, this, &DirectoryListBox::folderOpened);
+    connect(m_reader, &names::NameReader::failed, this, &DirectoryListBox::folderFailed);
     connect(this, &QListView::activated, this, [this](const QModelIndex &index) {
         // A directory that cannot be entered leaves the list as it was, its highlight included.
         try {

@@ -19,7 +19,7 @@
 // time the file list reads it again, the sub-directories shown follow.
 #pragma once
 
-#include "widgets/namelist.h"
+#include "names/namelist.h"
 #include "widgets/rowlistview.h"
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -28,10 +28,13 @@
 
 class QLabel;
 
+namespace names {
+class NameReader;
+}
+
 namespace widgets {
 
 class FileListBox;
-class NameReader;
 
 // The lines of the directory list: the path of the current directory, one
 // line per folder from the drive root down, then its sub-directories.
@@ -46,7 +49,7 @@ public:
     // Shows the path lines of `directory` ("C:\a\b": "C:\", "C:\a", "C:\a\b") and no sub-directory.
     void setPath(const QByteArray &directory);
     // Shows these sub-directories' lines in place of those shown before.
-    void setSubDirectories(widgets::NameList names);
+    void setSubDirectories(names::NameList names);
     const QList<QByteArray> &pathLines() const { return m_pathLines; }
     QByteArray subDirectoryAt(qsizetype index) const { return m_names.at(index).toByteArray(); }
 
@@ -56,7 +59,7 @@ public:
 private:
     QList<QByteArray> m_pathLines;
     QList<QString> m_pathTexts;
-    NameList m_names;
+    names::NameList m_names;
 };
 
 class DirectoryListBox : public RowListView
@@ -108,7 +111,7 @@ private:
     bool m_answerAwaitedHere = false; // setDirectory is waiting for the quick answer
     std::exception_ptr m_quickFailure; // a failure that came within the quick answer
     DirectoryLinesModel *m_model;
-    NameReader *m_reader;
+    names::NameReader *m_reader;
     FileListBox *m_fileList = nullptr;
     QLabel *m_dirLabel = nullptr;
 };

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/filelistbox.h"
 
+#include "names/namereader.h"
 #include "sys/displayname.h"
 #include "sys/drives.h"
 #include "widgets/glyphs.h"
-#include "widgets/namereader.h"
 #include "widgets/rowdelegate.h"
 
 #include <QLineEdit>
@@ -22,7 +22,7 @@ bool isExecutable(const QByteArray &name)
 
 } // namespace
 
-void FileNamesModel::setNames(NameList names)
+void FileNamesModel::setNames(names::NameList names)
 {
     beginResetModel();
     m_names = std::move(names);
@@ -52,14 +52,14 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
 }
 
 FileListBox::FileListBox(QWidget *parent)
-    : RowListView(parent), m_model(new FileNamesModel(this)), m_reader(new NameReader(this))
+    : RowListView(parent), m_model(new FileNamesModel(this)), m_reader(new names::NameReader(this))
 {
-    connect(m_reader, &NameReader::opened, this, &FileListBox::folderOpened);
-    connect(m_reader, &NameReader::failed, this, [this](const std::exception_ptr &failure) {
+    connect(m_reader, &names::NameReader::opened, this, &FileListBox::folderOpened);
+    connect(m_reader, &names::NameReader::failed, this, [this](const std::exception_ptr &failure) {
         showNames({});
         emit folderFailed(failure);
     });
-    connect(m_reader, &NameReader::finished, this, [this] {
+    connect(m_reader, &names::NameReader::finished, this, [this] {
         m_listed = m_reader->listed();
         emit subDirectoriesRead();
         showNames(m_reader->takeFiles());
@@ -93,7 +93,7 @@ QByteArray FileListBox::FileName() const
     return sys::childPath(m_directory, name);
 }
 
-NameList FileListBox::takeSubDirectories()
+names::NameList FileListBox::takeSubDirectories()
 {
     return m_reader->takeSubDirectories();
 }
@@ -137,7 +137,7 @@ void FileListBox::readDirectory()
         showNames({});
 }
 
-void FileListBox::showNames(NameList names)
+void FileListBox::showNames(names::NameList names)
 {
     m_reading = true;
     m_model->setNames(std::move(names));

@@ -18,16 +18,18 @@
 
 #include <exception>
 
-#include "widgets/namelist.h"
+#include "names/namelist.h"
 #include "widgets/rowlistview.h"
 #include <QAbstractListModel>
 #include <QByteArray>
 
 class QLineEdit;
 
-namespace widgets {
-
+namespace names {
 class NameReader;
+}
+
+namespace widgets {
 
 // The names of one directory's files, as the list shows them.
 class FileNamesModel : public QAbstractListModel
@@ -37,14 +39,14 @@ public:
     static constexpr int NameRole = Qt::UserRole; // the name's bytes
 
     using QAbstractListModel::QAbstractListModel;
-    void setNames(NameList names);
+    void setNames(names::NameList names);
     QByteArray nameAt(int row) const { return m_names.at(row).toByteArray(); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    NameList m_names;
+    names::NameList m_names;
 };
 
 class FileListBox : public RowListView
@@ -68,7 +70,7 @@ public:
     QByteArray FileName() const;
     // The sub-directories of the last reading (after subDirectoriesRead()),
     // handed over without a copy.
-    NameList takeSubDirectories();
+    names::NameList takeSubDirectories();
     // The selected file's name in the listed folder, or empty when none is selected.
     QByteArray selectedName() const;
     // The full drive path of the file the name box names: the selected file
@@ -103,13 +105,13 @@ protected:
 
 private:
     void readDirectory();
-    void showNames(NameList names);
+    void showNames(names::NameList names);
     int selectedRow() const;
     void followSelection();
     void showSelectionInEdit();
 
     FileNamesModel *m_model;
-    NameReader *m_reader;
+    names::NameReader *m_reader;
     QByteArray m_directory;
     sys::ListedFolder m_listed;
     QLineEdit *m_fileEdit = nullptr;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browsing controls on their own: drive texts, directory lines, the
-// shortened path label, and the order of names.
+// shortened path label, and folders read in slices.
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
 #include "sys/currentdir.h"
@@ -9,12 +9,9 @@
 #include "widgets/drivecombobox.h"
 #include "widgets/filelistbox.h"
 #include "widgets/glyphs.h"
-#include "widgets/namesort.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -49,11 +46,8 @@ private slots:
     void driveThatNoLongerAnswersFailsAsNotReady();
     void executablesHaveTheirOwnGlyph();
     void ramDiskHasItsOwnGlyph();
-    void namesSortWithoutRegardToCase();
     void largeFoldersAreReadInSlicesFromTheEventLoop();
     void directoryListFollowsEachReadingOfTheFileList();
-    void namesSortAsTheCollatorOrdersThem_data();
-    void namesSortAsTheCollatorOrdersThem();
 };
 
 void TestWidgets::driveEntryTexts_data()
@@ -298,21 +292,6 @@ void TestWidgets::ramDiskHasItsOwnGlyph()
         QVERIFY(image(DriveKind::RamDisk) != image(other));
 }
 
-void TestWidgets::namesSortWithoutRegardToCase()
-{
-    widgets::NameList names(QList<QByteArray>{"b", "A", "a", "C", "B"});
-    widgets::sortNamesWithoutCase(names);
-    QCOMPARE(names.toList(), (QList<QByteArray>{"A", "a", "B", "b", "C"}));
-    widgets::sortNamesWithoutCase(names); // a sorted list stays as it is
-    QCOMPARE(names.toList(), (QList<QByteArray>{"A", "a", "B", "b", "C"}));
-    names.append("0");
-    QCOMPARE(names.at(5), QByteArrayView("0"));
-    widgets::NameList more(QList<QByteArray>{"d", "c"});
-    widgets::sortNamesWithoutCase(more);
-    names.append(std::move(more)); // each list keeps its order
-    QCOMPARE(names.toList(), (QList<QByteArray>{"A", "a", "B", "b", "C", "0", "c", "d"}));
-}
-
 // A folder too large for one slice is read over several turns of the event
 // loop: the path lines show at once, the file list stays empty (nothing of
 // the folder shown before can be selected) and says so, and both lists show
@@ -375,81 +354,6 @@ void TestWidgets::largeFoldersAreReadInSlicesFromTheEventLoop()
     chdir("/");
 }
 
-namespace {
-
-// Names of every kind: cases, accents, bytes that are not UTF-8, digits,
-// and names made at random from a few letters.
-QList<QByteArray> mixedNames()
-{
-    QList<QByteArray> names{"b",
-                            "A",
-                            "a",
-                            "B",
-                            "_x",
-                            "-y",
-                            "Z9",
-                            "z10",
-                            "ab",
-                            "aB",
-                            "Ab",
-                            "a b",
-                            "a.b",
-                            "a~",
-                            "\xc3\xa9t\xc3\xa9",
-                            "\xc3\x89T\xc3\x89",
-                            "etre",
-                            "\xc3\x85ngstr\xc3\xb6m",
-                            "zebra",
-                            "Stra\xc3\x9f"
-                            "e",
-                            "STRASSE",
-                            "strasse",
-                            "bad\xff",
-                            "bad\xfe",
-                            "BAD",
-                            "\xe2\x82\xac",
-                            "10",
-                            "9",
-                            "file.TXT",
-                            "FILE.txt",
-                            ""};
-    quint32 seed = 12345;
-    for (int i = 0; i < 300; ++i) {
-        QByteArray name;
-        for (int length = 1 + int(seed % 6); length > 0; --length) {
-            seed = seed * 1103515245u + 12345u;
-            name.append("aAbB_.-0zZ"[(seed >> 16) % 10]);
-        }
-        names.append(name);
-    }
-    return names;
-}
-
-// Names that share a long start, as a camera's pictures do, some of them
-// starts of others, some differing only after their first 8 bytes past it.
-QList<QByteArray> namesSharingTheirStart()
-{
-    QList<QByteArray> names{"img_",
-                            "img_0",
-                            "IMG_0",
-                            "img_0002.jpg",
-                            "IMG_0002.jpg",
-                            "img_0002.jpeg",
-                            "img_0002.jpg~",
-                            "img_000000000001.jpg",
-                            "img_000000000000.jpg",
-                            "img_00000000.jpg",
-                            "img_00000000",
-                            "img_\xc3\xa9",
-                            "IMG_\xc3\x89",
-                            "img_\xff"};
-    for (int i = 300; i > 0; i -= 7)
-        names.append("img_" + QByteArray::number(i).rightJustified(4, '0') + ".jpg");
-    return names;
-}
-
-} // namespace
-
 // The file list reads a folder for both lists: when it reads the folder
 // again (after a Delete, say), the sub-directories shown are those of now.
 void TestWidgets::directoryListFollowsEachReadingOfTheFileList()
@@ -478,50 +382,6 @@ void TestWidgets::directoryListFollowsEachReadingOfTheFileList()
     QCOMPARE(list.currentRow(), 1);
     QCOMPARE(files.count(), 1);
     chdir("/");
-}
-
-void TestWidgets::namesSortAsTheCollatorOrdersThem_data()
-{
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QList<QByteArray>>("names");
-    QTest::newRow("C locale (compared by folded bytes)") << QLocale::c() << mixedNames();
-    QTest::newRow("C locale, names sharing their start") << QLocale::c() << namesSharingTheirStart();
-    QTest::newRow("C locale, later names sharing less of the start")
-        << QLocale::c() << namesSharingTheirStart() + QList<QByteArray>{"IMG", "b", "\xc3\x89", "img_0001.JPG"};
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << mixedNames();
-    QTest::newRow("German, names sharing their start")
-        << QLocale(QLocale::German, QLocale::Germany) << namesSharingTheirStart();
-    QTest::newRow("Swedish (å after z)") << QLocale(QLocale::Swedish, QLocale::Sweden) << mixedNames();
-}
-
-// The lists sort large folders without a collation key per name where the
-// locale allows it: the order must still be the collator's own, without
-// regard to case, ties broken by the bytes. A folder read in slices is
-// sorted slice after slice, then merged: the order must be the same.
-void TestWidgets::namesSortAsTheCollatorOrdersThem()
-{
-    QFETCH(QLocale, locale);
-    QFETCH(QList<QByteArray>, names);
-    const QLocale previous;
-    QLocale::setDefault(locale);
-    const auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(previous); });
-    QList<QByteArray> expected = names;
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(expected.begin(), expected.end(), [&](const QByteArray &a, const QByteArray &b) {
-        const int byCollator =
-            collator.compare(QString::fromUtf8(a).toCaseFolded(), QString::fromUtf8(b).toCaseFolded());
-        return byCollator != 0 ? byCollator < 0 : a < b;
-    });
-    widgets::NameList sorted(names);
-    widgets::sortNamesWithoutCase(sorted);
-    QCOMPARE(sorted.toList(), expected);
-    for (const qsizetype partSize : {1, 7, 64}) {
-        widgets::NameSorter sorter;
-        for (qsizetype start = 0; start < names.size(); start += partSize)
-            sorter.add(widgets::NameList(names.mid(start, partSize)));
-        QCOMPARE(sorter.finish().toList(), expected);
-    }
 }
 
 QTEST_MAIN(TestWidgets)

@@ -9,9 +9,9 @@
 // visible sub-directories. Nothing stays open once the reading has ended.
 #pragma once
 
+#include "names/namelist.h"
 #include "sys/findfile.h"
 #include "sys/folderhandle.h"
-#include "widgets/namelist.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -23,7 +23,7 @@
 
 class QThreadPool;
 
-namespace widgets {
+namespace names {
 
 class NameReader : public QObject
 {
@@ -91,4 +91,4 @@ private:
     std::shared_ptr<Sorting> m_sorting; // the names being sorted on the worker
 };
 
-} // namespace widgets
+} // namespace names

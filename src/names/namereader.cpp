@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/namereader.h"
+#include "names/namereader.h"
 
+#include "names/namesort.h"
 #include "sys/errors.h"
 #include "sys/volumerequest.h"
-#include "widgets/namesort.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -16,7 +16,7 @@
 #include <mutex>
 #include <new>
 
-namespace widgets {
+namespace names {
 
 namespace {
 
@@ -346,4 +346,4 @@ void NameReader::readInSlices(const std::shared_ptr<Reading> &reading, const sys
         sys::clearWaiting(sys::VolumeRequest::ListFolder, reading->drive);
 }
 
-} // namespace widgets
+} // namespace names
