@@ -15,7 +15,7 @@ namespace {
 // names a file of another folder.
 QByteArray nameInFolder(const sys::ListedFolder &folder, const QByteArray &fileName)
 {
-    QByteArray name = sys::extractFileName(fileName);
+    const QByteArray name = sys::nameFromDrivePath(sys::extractFileName(fileName));
     if (!folder.isKnown() || sys::childPath(folder.drivePath(), name) != fileName)
         throw sys::ioError(sys::win32::PathNotFound);
     return name;
@@ -53,11 +53,13 @@ void RunFile(const sys::ListedFolder &folder, const QByteArray &fileName, sys::S
         shell.open(host, hostPathIn(folder, {}));
 }
 
-bool confirmDelete(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs)
+bool confirmDelete(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs, Entry entry)
 {
     if (confirm == Confirm::No)
         return true;
-    const QString question = DeleteQuestion + sys::displayName(fileName);
+    QString question = DeleteQuestion + sys::displayName(fileName);
+    if (entry == Entry::Link)
+        question += u'\n' + LinkOnlyNote;
     return dialogs.message(sys::MessageKind::Confirmation, question, sys::Buttons::OkCancel) == sys::Answer::Ok;
 }
 

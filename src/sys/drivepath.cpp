@@ -24,7 +24,9 @@ qsizetype lastDelimiter(const QByteArray &path)
 
 QByteArray childPath(const QByteArray &directory, const QByteArray &name)
 {
-    return (directory.endsWith('\\') ? directory : directory + '\\') + name;
+    QByteArray carried = name;
+    carried.replace('\\', '/');
+    return (directory.endsWith('\\') ? directory : directory + '\\') + carried;
 }
 
 QByteArray driveRoot(const QByteArray &path)

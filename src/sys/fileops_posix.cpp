@@ -19,8 +19,16 @@ NoReplaceMethod firstMethod = NoReplaceMethod::KernelFlag;
 // A name of one entry of the folder: no separator, nothing that leads elsewhere.
 void checkEntryName(const QByteArray &name)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains('\\')
-        || name.contains('\0'))
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains('\0'))
+        throw ioError(win32::InvalidName);
+}
+
+// A name typed for an entry: a "\\" would separate names on the platform of
+// old, so it is refused there, though a name found on the volume may hold one.
+void checkTypedName(const QByteArray &name)
+{
+    checkEntryName(name);
+    if (name.contains('\\'))
         throw ioError(win32::InvalidName);
 }
 
@@ -108,7 +116,7 @@ void removeFile(const FolderHandle &folder, const QByteArray &name)
 void renameFile(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName)
 {
     checkEntryName(oldName);
-    checkEntryName(newName);
+    checkTypedName(newName);
     folder.checkStillAtPath();
     entryStatus(folder, oldName);
     const int fd = folder.fd();

@@ -23,6 +23,7 @@
 #include "widgets/rowlistview.h"
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QHash>
 
 #include <exception>
 
@@ -48,8 +49,14 @@ public:
     using QAbstractListModel::QAbstractListModel;
     // Shows the path lines of `directory` ("C:\a\b": "C:\", "C:\a", "C:\a\b") and no sub-directory.
     void setPath(const QByteArray &directory);
-    // Shows these sub-directories' lines in place of those shown before.
-    void setSubDirectories(names::NameList names);
+    // Shows these sub-directories' lines in place of those shown before;
+    // the links among them lead to folders elsewhere (name -> drive path).
+    void setSubDirectories(names::NameList names, QHash<QByteArray, QByteArray> links = {});
+    // Adds links that lead to folders to the sub-directories shown, in their order.
+    void addLinkedFolders(const QHash<QByteArray, QByteArray> &links);
+    // The drive path of the folder a sub-directory's line leads to: its own
+    // path, or, for a link, the real path of the folder it leads to.
+    QByteArray folderOfSubDirectory(const QByteArray &directory, qsizetype index) const;
     const QList<QByteArray> &pathLines() const { return m_pathLines; }
     QByteArray subDirectoryAt(qsizetype index) const { return m_names.at(index).toByteArray(); }
 
@@ -60,6 +67,7 @@ private:
     QList<QByteArray> m_pathLines;
     QList<QString> m_pathTexts;
     names::NameList m_names;
+    QHash<QByteArray, QByteArray> m_links; // the sub-directories that are links, and where they lead
 };
 
 class DirectoryListBox : public RowListView

@@ -179,7 +179,7 @@ void TestFindFile::attributesOfRealEntries()
     // What a link leads to is never looked up, so a link to a folder is no folder.
     QCOMPARE(all.value("dirlink") & ~ReadOnly, ReparsePoint);
     QCOMPARE(all.value("\xff\xfe odd"), Archive);
-    QVERIFY2(!all.contains("back\\slash"), "a name with a backslash cannot be named in a drive path");
+    QCOMPARE(all.value("back\\slash"), Archive); // listed by its real bytes
 
     // The 0x18 mask of a drive survey: hidden and system entries stay out.
     const auto visible = listing(drive.path().chopped(1), Directory | VolumeId);

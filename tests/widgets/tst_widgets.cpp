@@ -4,14 +4,18 @@
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
 #include "sys/currentdir.h"
+#include "sys/drives.h"
 #include "sys/errors.h"
+#include "sys/volumeusage.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecombobox.h"
 #include "widgets/filelistbox.h"
 #include "widgets/glyphs.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,6 +52,10 @@ private slots:
     void ramDiskHasItsOwnGlyph();
     void largeFoldersAreReadInSlicesFromTheEventLoop();
     void directoryListFollowsEachReadingOfTheFileList();
+    void linksAreListedByWhereTheyLead_data();
+    void linksAreListedByWhereTheyLead();
+    void namesWithABackslashAreListedAndEntered();
+    void driveEntriesHintTheirMountPointTypeAndSize();
 };
 
 void TestWidgets::driveEntryTexts_data()
@@ -382,6 +390,143 @@ void TestWidgets::directoryListFollowsEachReadingOfTheFileList()
     QCOMPARE(list.currentRow(), 1);
     QCOMPARE(files.count(), 1);
     chdir("/");
+}
+
+namespace {
+
+// The lines of the directory list and the rows of the file list, as shown.
+QStringList shownRows(const widgets::RowListView &list)
+{
+    QStringList rows;
+    for (int row = 0; row < list.count(); ++row)
+        rows << list.itemText(row);
+    return rows;
+}
+
+bool showsGlyph(const widgets::RowListView &list, int row, const QIcon &glyph)
+{
+    const QIcon shown = list.model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+    return shown.pixmap(16).toImage() == glyph.pixmap(16).toImage();
+}
+
+} // namespace
+
+void TestWidgets::linksAreListedByWhereTheyLead_data()
+{
+    QTest::addColumn<QByteArray>("target"); // where the link "link" in T:\sub leads; "U:" for the other drive
+    QTest::addColumn<QByteArray>("opens"); // the folder its line opens; empty: it stays a file
+    QTest::newRow("to a folder: its real path") << QByteArray("../real/deep") << QByteArray("T:\\real\\deep");
+    QTest::newRow("through a link to a folder") << QByteArray("../hop") << QByteArray("T:\\real\\deep");
+    QTest::newRow("to a folder of another drive") << QByteArray("U:") << QByteArray("U:\\there");
+    QTest::newRow("to a file: a file") << QByteArray("../real/file.txt") << QByteArray();
+    QTest::newRow("to nothing: a file") << QByteArray("../nowhere") << QByteArray();
+    QTest::newRow("to itself: a file") << QByteArray("link") << QByteArray();
+}
+
+// A link to a folder is listed with the folders, with a glyph of its own,
+// and opens the folder it leads to at the path reached without links, so
+// that every command acts on a folder reached without them. Other links
+// stay files, with a glyph that shows they are links.
+void TestWidgets::linksAreListedByWhereTheyLead()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, opens);
+    TempDrive drive;
+    TempDrive other('U');
+    other.makeDir("there");
+    drive.makeDir("sub");
+    drive.makeDir("sub/plain");
+    drive.makeDir("real");
+    drive.makeDir("real/deep");
+    drive.makeFile("real/file.txt");
+    drive.makeLink("hop", "real/deep");
+    drive.makeFile("sub/file.txt");
+    drive.makeLink("sub/link", target == "U:" ? other.host("there") : target);
+    widgets::DirectoryListBox list;
+    widgets::FileListBox files;
+    list.setFileList(&files);
+    list.setDirectory(drive.path("sub"));
+    QVERIFY(QTest::qWaitFor([&] { return !files.isReading(); }));
+
+    if (opens.isEmpty()) {
+        QCOMPARE(shownRows(list), (QStringList{"t:\\", "sub", "plain"}));
+        QCOMPARE(shownRows(files), (QStringList{"file.txt", "link"}));
+        QVERIFY(showsGlyph(files, 1, widgets::glyphs::fileLink()));
+        QVERIFY(!showsGlyph(files, 0, widgets::glyphs::fileLink()));
+        files.setCurrentRow(1);
+        QVERIFY(files.selectedIsLink());
+        chdir("/");
+        return;
+    }
+    QCOMPARE(shownRows(list), (QStringList{"t:\\", "sub", "link", "plain"}));
+    QCOMPARE(shownRows(files), QStringList{"file.txt"});
+    QVERIFY(showsGlyph(list, 2, widgets::glyphs::linkedFolder()));
+    QVERIFY(showsGlyph(list, 3, widgets::glyphs::closedFolder()));
+    QCOMPARE(list.directoryOfRow(3), QByteArray("T:\\sub\\plain"));
+    QCOMPARE(list.directoryOfRow(2), opens);
+    emit list.activated(list.model()->index(2, 0));
+    QCOMPARE(list.directory(), opens);
+    QCOMPARE(files.folder().drivePath(), opens);
+    chdir("/");
+}
+
+// A "\\" in a name cannot separate names there: the name is listed, shown
+// with "\\x5C" for it, and entered by its own bytes. A name that holds the
+// text "\\x5C" itself looks different.
+void TestWidgets::namesWithABackslashAreListedAndEntered()
+{
+    TempDrive drive;
+    drive.makeDir("a\\b");
+    drive.makeFile("a\\b/inside.txt");
+    drive.makeDir("a\\x5Cb");
+    drive.makeFile("back\\slash.txt");
+    drive.makeFile("text\\x5C.txt");
+    widgets::DirectoryListBox list;
+    widgets::FileListBox files;
+    QLabel label;
+    label.resize(300, 13);
+    list.setFileList(&files);
+    list.setDirLabel(&label);
+    list.setDirectory(drive.path());
+    QCOMPARE(shownRows(list), (QStringList{"t:\\", "a\\x5Cb", "a\\x5Cx5Cb"}));
+    QCOMPARE(shownRows(files), (QStringList{"back\\x5Cslash.txt", "text\\x5Cx5C.txt"}));
+    files.setCurrentRow(0);
+    QCOMPARE(files.selectedName(), QByteArray("back\\slash.txt"));
+
+    emit list.activated(list.model()->index(1, 0));
+    QCOMPARE(shownRows(files), QStringList{"inside.txt"});
+    QCOMPARE(label.text(), QStringLiteral("T:\\a\\x5Cb"));
+    QCOMPARE(shownRows(list), (QStringList{"t:\\", "a\\x5Cb"}));
+    QCOMPARE(files.folder().location.relative, QByteArray("a\\b"));
+    files.setCurrentRow(0);
+    QCOMPARE(sys::hostPath(files.FileName()), std::optional(drive.host("a\\b/inside.txt")));
+    chdir("/");
+}
+
+// Each drive's entry tells where it is mounted, its file system and, once
+// the volume has answered, its size.
+void TestWidgets::driveEntriesHintTheirMountPointTypeAndSize()
+{
+    const QList<Drive> previous = sys::drives();
+    const auto restore = qScopeGuard([&] { sys::setDrives(previous); });
+    TempDrive drive;
+    Drive root{'C', DriveKind::Fixed, "/", {}, {}, {}, "ext4"};
+    sys::setDrives({root, sys::driveOf('T').value()});
+    widgets::DriveComboBox drives;
+    const int index = drives.findData(int('C'));
+    QVERIFY(index >= 0);
+    const auto size = sys::volumeSize("/");
+    QVERIFY(size);
+    QCOMPARE(drives.itemData(index, Qt::ToolTipRole).toString(), widgets::DriveComboBox::hintText(root, size));
+    const QString hint = drives.itemData(index, Qt::ToolTipRole).toString();
+    QVERIFY2(hint.startsWith(QLatin1String("/\nFile system: ext4\nSize: ")), qPrintable(hint));
+    QVERIFY(hint.contains(QLocale().formattedDataSize(qint64(size->total))));
+    // A screen reader announces the selector by its name, the drive as its value.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&drives);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Drive"));
+    QCOMPARE(accessible->text(QAccessible::Value), drives.currentText());
+    QCOMPARE(accessible->role(), QAccessible::ComboBox);
 }
 
 QTEST_MAIN(TestWidgets)
