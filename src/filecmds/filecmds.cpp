@@ -15,7 +15,7 @@ namespace {
 // names a file of another folder.
 QByteArray nameInFolder(const sys::ListedFolder &folder, const QByteArray &fileName)
 {
-    const QByteArray name = sys::nameFromDrivePath(sys::extractFileName(fileName));
+    QByteArray name = sys::nameFromDrivePath(sys::extractFileName(fileName));
     if (!folder.isKnown() || sys::childPath(folder.drivePath(), name) != fileName)
         throw sys::ioError(sys::win32::PathNotFound);
     return name;

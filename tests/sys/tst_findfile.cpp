@@ -3,6 +3,7 @@
 // what a search returns for "." and "..", odd names and unreadable folders.
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
+#include "sys/drivepath.h"
 #include "sys/findfile.h"
 #include "sys/folderhandle.h"
 
@@ -185,6 +186,19 @@ void TestFindFile::attributesOfRealEntries()
     const auto visible = listing(drive.path().chopped(1), Directory | VolumeId);
     QVERIFY(visible.contains("dir") && visible.contains("file.txt") && visible.contains("\xff\xfe odd"));
     QVERIFY(!visible.contains(".hidden") && !visible.contains("fifo"));
+
+    // A folder whose name holds a backslash is listed through its drive path
+    // and walked into by its name, as a walk does.
+    drive.makeDir("a\\b");
+    drive.makeFile("a\\b/inside.txt");
+    QCOMPARE(listing(sys::childPath(drive.path().chopped(1), "a\\b"), AnyFile & ~Directory).keys(),
+             QList<QByteArray>{"inside.txt"});
+    sys::FileSearch parent;
+    sys::FileSearch child;
+    sys::TSearchRec rec;
+    QVERIFY(parent.findFirst(drive.path() + "*.*", AnyFile, rec));
+    QVERIFY(child.findFirstIn(parent, "a\\b", "*.*", AnyFile & ~Directory, rec));
+    QCOMPARE(rec.Name, QByteArray("inside.txt"));
 }
 
 void TestFindFile::dotsOnlyWithDirectoryBitAndNeverAtRoot()
