@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -170,6 +171,7 @@ private slots:
     void selectionGestures_data();
     void selectionGestures();
     void tabThenDownSelectsTheFirstFile();
+    void everyTabStopShowsItsFocus();
     void keyboardAloneOpensAFolderAndDeletesAFile();
     void readsTheSameUnderADarkTheme();
     void controlsAnnounceThemselves();
@@ -424,6 +426,34 @@ void TestMainWindow::tabThenDownSelectsTheFirstFile()
     QCOMPARE(f.files()->FileName(), QByteArray("T:\\sub\\A.exe"));
     QTest::keyClick(f.files(), Qt::Key_Down);
     QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("b.txt"));
+}
+
+// Each control that Tab reaches looks different while it has the focus:
+// the lists too, also the file list with no file selected.
+void TestMainWindow::everyTabStopShowsItsFocus()
+{
+    Fixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); })); // activated
+    f.dirs()->setDirectory("T:\\sub");
+    f.control<QWidget>("BBVerif")->setFocus();
+    QSet<QWidget *> seen;
+    for (int tabs = 0; tabs < 20; ++tabs) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        if (seen.contains(focused))
+            break;
+        seen.insert(focused);
+        const QImage withFocus = focused->grab().toImage();
+        f.control<QWidget>("Label4")->setFocus(); // a label: it shows nothing either way
+        focused->clearFocus();
+        const QImage withoutFocus = focused->grab().toImage();
+        focused->setFocus(Qt::TabFocusReason);
+        QVERIFY2(withFocus != withoutFocus, qPrintable(focused->objectName()));
+    }
+    QVERIFY(seen.contains(f.files()) && seen.contains(f.dirs()));
+    QCOMPARE(f.files()->currentRow(), -1);
 }
 
 // Without a mouse: Enter opens a folder, Tab reaches the file list and then
