@@ -337,8 +337,10 @@ void TForm1::verifyFinished(const scan::SurveyOutcome &outcome)
 void TForm1::BBSuppClick()
 {
     const QByteArray fileName = ui->FileListBox1->fileInNameBox();
+    const filecmds::Entry entry = ui->FileListBox1->selectedIsLink() ? filecmds::Entry::Link : filecmds::Entry::File;
     if (m_commandOut
-        || !filecmds::confirmDelete(fileName, m_confirm ? filecmds::Confirm::Yes : filecmds::Confirm::No, *m_dialogs))
+        || !filecmds::confirmDelete(fileName, m_confirm ? filecmds::Confirm::Yes : filecmds::Confirm::No, *m_dialogs,
+                                    entry))
         return;
     changeFile([folder = ui->FileListBox1->folder(), fileName] { filecmds::deleteFile(folder, fileName); });
 }

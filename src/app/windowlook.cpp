@@ -8,19 +8,33 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace app::look {
 
 namespace {
 
 constexpr int SmallestPixelSize = 8;
 
-void setTextColours(QPalette &palette)
+void setTextColours(QPalette &palette, const QColor &background)
 {
+    const QColor disabled = disabledTextOn(background);
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(QPalette::Active, role, WindowText);
         palette.setColor(QPalette::Inactive, role, WindowText);
-        palette.setColor(QPalette::Disabled, role, DisabledText);
+        palette.setColor(QPalette::Disabled, role, disabled);
     }
+}
+
+// The relative luminance of a colour, as the contrast rule defines it.
+double luminance(const QColor &colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
 }
 
 // The width a button or check box needs for its caption, glyph and square.
@@ -43,13 +57,36 @@ int captionWidth(const QAbstractButton &button, const QFont &font)
 
 } // namespace
 
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor disabledTextOn(const QColor &background)
+{
+    const QColor black(0, 0, 0);
+    const QColor white(255, 255, 255);
+    const QColor target = contrastRatio(black, background) >= contrastRatio(white, background) ? black : white;
+    QColor colour = DisabledText;
+    // Step towards black (or white) from the grey until the caption reads.
+    for (int step = 1; step <= 32 && contrastRatio(colour, background) < LeastTextContrast; ++step) {
+        const double share = step / 32.0;
+        colour = QColor::fromRgbF(float(DisabledText.redF() + (target.redF() - DisabledText.redF()) * share),
+                                  float(DisabledText.greenF() + (target.greenF() - DisabledText.greenF()) * share),
+                                  float(DisabledText.blueF() + (target.blueF() - DisabledText.blueF()) * share));
+    }
+    return colour;
+}
+
 void setBackground(QWidget *widget, const QColor &colour)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
     palette.setColor(QPalette::Base, colour);
     palette.setColor(QPalette::Button, colour);
-    setTextColours(palette);
+    setTextColours(palette, colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }

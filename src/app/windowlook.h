@@ -32,6 +32,16 @@ inline const QColor WindowText(0, 0, 0); // clWindowText
 inline const QColor DisabledText(128, 128, 128); // clGrayText
 
 constexpr int HintDurationMs = 2500;
+// The least contrast of a caption with its background, greyed or not (the
+// usual rule for text that must stay readable).
+constexpr double LeastTextContrast = 4.5;
+
+// The contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+double contrastRatio(const QColor &a, const QColor &b);
+// The colour of a greyed caption on a background: the design's grey where it
+// reads, otherwise the grey darkened (or lightened, where white reads
+// better) just enough to keep LeastTextContrast.
+QColor disabledTextOn(const QColor &background);
 
 // Fills a control's background (window, base and button roles) with a colour
 // and gives it the design's text colours.

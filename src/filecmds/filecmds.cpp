@@ -10,10 +10,16 @@ namespace filecmds {
 
 namespace {
 
+// The file's own name, its bytes as the volume has them.
+QByteArray nameOf(const QByteArray &fileName)
+{
+    return sys::nameFromDrivePath(sys::extractFileName(fileName));
+}
+
 // Whether the drive path names a file of the listed folder.
 bool liesIn(const sys::ListedFolder &folder, const QByteArray &fileName)
 {
-    return folder.isKnown() && sys::childPath(folder.drivePath(), sys::extractFileName(fileName)) == fileName;
+    return folder.isKnown() && sys::childPath(folder.drivePath(), nameOf(fileName)) == fileName;
 }
 
 // The name of the file inside the folder; the platform's error when the path
@@ -22,7 +28,7 @@ QByteArray nameInFolder(const sys::ListedFolder &folder, const QByteArray &fileN
 {
     if (!liesIn(folder, fileName))
         throw sys::ioError(sys::win32::PathNotFound);
-    return sys::extractFileName(fileName);
+    return nameOf(fileName);
 }
 
 // The file a command acts on, as its failure names it: its drive path, and
@@ -31,7 +37,7 @@ sys::FilePlace placeOf(const sys::ListedFolder &folder, const QByteArray &fileNa
 {
     if (!liesIn(folder, fileName))
         return {fileName, {}};
-    return folder.location.placeOf(sys::extractFileName(fileName));
+    return folder.location.placeOf(nameOf(fileName));
 }
 
 } // namespace
@@ -59,11 +65,13 @@ void RunFile(const sys::ListedFolder &folder, const QByteArray &fileName, sys::S
                   [&] { shell.open(host, folder.location.hostPathOf({})); });
 }
 
-bool confirmDelete(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs)
+bool confirmDelete(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs, Entry entry)
 {
     if (confirm == Confirm::No)
         return true;
-    const QString question = DeleteQuestion + sys::displayName(fileName);
+    QString question = DeleteQuestion + sys::displayName(fileName);
+    if (entry == Entry::Link)
+        question += u'\n' + LinkOnlyNote;
     return dialogs.message(sys::MessageKind::Confirmation, question, sys::Buttons::OkCancel) == sys::Answer::Ok;
 }
 

@@ -28,7 +28,11 @@ enum class Confirm { No, Yes };
 // Whether a command changed what the file list must show.
 enum class ListChange { None, ReadAgain };
 
+// What Delete removes: a file, or a link, of which only the link goes.
+enum class Entry { File, Link };
+
 inline const QString DeleteQuestion = QStringLiteral("Do you really want to delete : ");
+inline const QString LinkOnlyNote = QStringLiteral("Only the link is removed, not what it leads to.");
 inline const QString RenameCaption = QStringLiteral("New name of ");
 inline const QString RenamePrompt = QStringLiteral("Verify (name[.ext]) and confirm");
 
@@ -45,8 +49,9 @@ QByteArray pathToOpen(const sys::ListedFolder &folder, const QByteArray &fileNam
 // program does once started is not reported. Asks the volume.
 void RunFile(const sys::ListedFolder &folder, const QByteArray &fileName, sys::Shell &shell);
 
-// Whether to go on with deleting `fileName`: asks when `confirm` is Yes.
-bool confirmDelete(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs);
+// Whether to go on with deleting `fileName`: asks when `confirm` is Yes,
+// saying for a link that only the link goes.
+bool confirmDelete(const QByteArray &fileName, Confirm confirm, sys::Dialogs &dialogs, Entry entry = Entry::File);
 
 // Deletes the file `fileName` (a drive path inside the listed folder).
 // Throws the platform's error when the file cannot be deleted (read-only,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sys/displayname.h"
 
+#include <QStringList>
+
 namespace sys {
 
 namespace {
@@ -45,6 +47,11 @@ qsizetype validSequenceAt(const QByteArray &bytes, qsizetype at)
     return length;
 }
 
+QString escaped(unsigned char byte)
+{
+    return QStringLiteral("\\x") + QString::number(byte, 16).rightJustified(2, u'0').toUpper();
+}
+
 } // namespace
 
 QString displayName(const QByteArray &bytes)
@@ -54,19 +61,43 @@ QString displayName(const QByteArray &bytes)
     qsizetype validStart = 0;
     qsizetype at = 0;
     while (at < bytes.size()) {
-        const qsizetype length = validSequenceAt(bytes, at);
+        const qsizetype length = bytes[at] == '/' ? 0 : validSequenceAt(bytes, at);
         if (length > 0) {
             at += length;
             continue;
         }
         text += QString::fromUtf8(bytes.constData() + validStart, at - validStart);
-        text += QStringLiteral("\\x")
-            + QString::number(static_cast<unsigned char>(bytes[at]), 16).rightJustified(2, u'0').toUpper();
+        text += escaped(bytes[at] == '/' ? '\\' : static_cast<unsigned char>(bytes[at]));
         ++at;
         validStart = at;
     }
     text += QString::fromUtf8(bytes.constData() + validStart, at - validStart);
     return text;
+}
+
+QString displayHostPath(const QByteArray &hostPath)
+{
+    QStringList names;
+    for (const QByteArray &name : hostPath.split('/'))
+        names << displayName(name);
+    return names.join(u'/');
+}
+
+QString displayEntryName(const QByteArray &name)
+{
+    return displayName(nameInDrivePath(name));
+}
+
+QByteArray nameInDrivePath(const QByteArray &name)
+{
+    QByteArray carried = name;
+    return carried.replace('\\', '/');
+}
+
+QByteArray nameFromDrivePath(const QByteArray &carried)
+{
+    QByteArray name = carried;
+    return name.replace('/', '\\');
 }
 
 } // namespace sys

@@ -48,7 +48,9 @@ QByteArray rootOfDrive(char letter)
 
 QByteArray childPath(const QByteArray &directory, const QByteArray &name)
 {
-    return (directory.endsWith('\\') ? directory : directory + '\\') + name;
+    QByteArray carried = name;
+    carried.replace('\\', '/');
+    return (directory.endsWith('\\') ? directory : directory + '\\') + carried;
 }
 
 QByteArray driveRoot(const QByteArray &path)

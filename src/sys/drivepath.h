@@ -33,7 +33,8 @@ char upperDriveLetter(char letter);
 QByteArray rootOfDrive(char letter);
 
 // A name inside a directory, with or without its trailing "\":
-// ("C:\", "x") and ("C:\a", "x") give "C:\x" and "C:\a\x".
+// ("C:\", "x") and ("C:\a", "x") give "C:\x" and "C:\a\x". A "\" of the
+// name is carried as "/", which no name can hold (sys/displayname.h).
 QByteArray childPath(const QByteArray &directory, const QByteArray &name);
 
 // The drive root of a drive path: its first three characters, e.g. "C:\".

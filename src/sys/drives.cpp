@@ -39,14 +39,29 @@ QList<Drive> &driveTable()
     return table;
 }
 
-// Splits a drive path's rest into names, as Windows reads it: "\" and "/"
-// separate, "." stays, ".." goes up but never above the root.
-
+// Splits a drive path's rest into names: "\" separates, "." stays, ".." goes
+// up but never above the root. A "/" is a "\" of a name, as a drive path
+// carries it (sys/displayname.h).
 QList<QByteArray> normalizedNames(const QByteArray &rest)
 {
-    QByteArray unified = rest;
-    unified.replace('/', '\\');
-    return withoutDotSteps(unified.split('\\'));
+    QList<QByteArray> names = withoutDotSteps(rest.split('\\'));
+    for (QByteArray &name : names)
+        name.replace('/', '\\');
+    return names;
+}
+
+// A host path's rest as a drive path carries it: "/" separates, and a name's
+// "\" is carried as "/".
+QByteArray carriedRest(const QByteArray &rest)
+{
+    QByteArray carried = rest;
+    for (char &byte : carried) {
+        if (byte == '/')
+            byte = '\\';
+        else if (byte == '\\')
+            byte = '/';
+    }
+    return carried;
 }
 
 } // namespace
@@ -105,7 +120,9 @@ std::optional<Drive> driveOf(char letter)
 
 std::optional<QByteArray> hostPath(const QByteArray &path)
 {
-    if (!isAbsoluteDrivePath(path))
+    // A "/" after the drive is no separator: inside a drive path it carries a
+    // name's own backslash.
+    if (!startsWithDrive(path) || (path.size() > 2 && path[2] != '\\'))
         return std::nullopt; // "C:foo" is relative to a drive's own current directory
     const auto drive = driveOf(path[0]);
     if (!drive)
@@ -135,8 +152,7 @@ QByteArray drivePath(const QByteArray &host)
         if (contains && (!best || drive.mountPoint.size() > best->mountPoint.size()))
             best = &drive;
     }
-    QByteArray rest = best ? host.mid(best->mountPoint == "/" ? 0 : best->mountPoint.size()) : host;
-    rest.replace('/', '\\');
+    QByteArray rest = carriedRest(best ? host.mid(best->mountPoint == "/" ? 0 : best->mountPoint.size()) : host);
     if (rest.isEmpty() || rest[0] != '\\')
         rest.prepend('\\');
     const char letter = best ? best->letter : 'C';

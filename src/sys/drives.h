@@ -26,12 +26,12 @@ QList<char> followMountTable();
 std::optional<Drive> driveOf(char letter);
 
 // "D:\a\b" -> "<mount point of D>/a/b". None when the path names no known drive
-// or is not absolute.
+// or is not absolute. A "/" in the drive path is a "\" of a name (sys/displayname.h).
 std::optional<QByteArray> hostPath(const QByteArray &drivePath);
 // Like hostPath, but throws the platform's error for a path on no drive.
 QByteArray hostPathOrThrow(const QByteArray &drivePath);
 // A host path -> the path on the drive whose volume holds it (the deepest mount
-// point that contains it). Falls back to C: for a path outside every drive.
+// point that contains it), a "\" of a name carried as "/". Falls back to C: for a path outside every drive.
 QByteArray drivePath(const QByteArray &hostPath);
 
 } // namespace sys

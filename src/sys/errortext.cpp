@@ -27,7 +27,7 @@ QString refusalOpening(Operation operation)
 // failure does not know the other.
 QString shownFile(const FilePlace &file)
 {
-    return displayName(file.drivePath.isEmpty() ? file.hostPath : file.drivePath);
+    return file.drivePath.isEmpty() ? displayHostPath(file.hostPath) : displayName(file.drivePath);
 }
 
 } // namespace
@@ -88,7 +88,7 @@ QString failureText(const PlatformError &failure)
     if (const QString file = shownFile(failure.file()); !file.isEmpty())
         text += u' ' + file;
     if (!failure.newName().isEmpty())
-        text += QStringLiteral(" en ") + displayName(failure.newName());
+        text += QStringLiteral(" en ") + QString::fromUtf8(failure.newName()); // as it was typed
     const QString reason = systemMessage(failure.code());
     return text + QStringLiteral(" : ") + (reason.isEmpty() ? ioErrorText(failure.code()) : reason);
 }

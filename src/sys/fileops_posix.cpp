@@ -19,8 +19,16 @@ namespace {
 // A name of one entry of the folder: no separator, nothing that leads elsewhere.
 void checkEntryName(const QByteArray &name)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains('\\')
-        || name.contains('\0'))
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains('\0'))
+        throw ioError(win32::InvalidName);
+}
+
+// A name typed for an entry: a "\\" would separate names on the platform of
+// old, so it is refused there, though a name found on the volume may hold one.
+void checkTypedName(const QByteArray &name)
+{
+    checkEntryName(name);
+    if (name.contains('\\'))
         throw ioError(win32::InvalidName);
 }
 
@@ -97,7 +105,7 @@ void renameWithoutReplacing(const FolderHandle &folder, const QByteArray &oldNam
                             NoReplaceMethod firstMethod)
 {
     checkEntryName(oldName);
-    checkEntryName(newName);
+    checkTypedName(newName);
     folder.checkStillAtPath();
     entryStatus(folder, oldName);
     const int fd = folder.fd();

@@ -6,13 +6,16 @@
 // system for devices, FIFOs, sockets and directories that are the mount point
 // of another volume; read-only when the owner may not write; archive for
 // regular files; reparse point for symbolic links, whose target stays unknown
-// (so they never carry the directory bit). Links are never followed: a link
-// into a volume that no longer answers must not hang a listing. Names are bytes.
+// to a search (so they never carry the directory bit there). Links are never
+// followed by a search: a link into a volume that no longer answers must not
+// hang a listing. foldersBehindLinks asks where links lead, as a request of
+// its own. Names are bytes.
 #pragma once
 
 #include "sys/filetime.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <cstdint>
 #include <memory>
@@ -148,5 +151,20 @@ struct EntryLookup {
 // `name` up in it. It asks the volume: run it as a volume request
 // (volumerequest.h).
 EntryLookup lookUpEntry(const QByteArray &hostFolder, const QByteArray &name);
+
+// A link of a listed folder that leads to a folder, and that folder's host
+// path, reached through every link on the way (its real path).
+struct LinkedFolder {
+    QByteArray name;
+    QByteArray target;
+};
+
+// Which of the links `names` of a listed folder lead to a folder, and where:
+// those that lead to a file or nowhere are left out. It follows the links,
+// into any volume: run it as a volume request (volumerequest.h), so that a
+// target that does not answer leaves the link a file, as a search lists it.
+// Throws the platform's error when the folder is gone or another one is at
+// its path now.
+QList<LinkedFolder> foldersBehindLinks(const ListedFolder &listed, const QList<QByteArray> &names);
 
 } // namespace sys

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -236,7 +237,7 @@ struct FileSearch::State {
 
     bool accept(const char *name, unsigned char type, TSearchRec &rec)
     {
-        if (isDotOrDotDot(name) || std::strchr(name, '\\'))
+        if (isDotOrDotDot(name))
             return false;
         if (!matchesMask(attributesBeforeStat(name, type), mask))
             return false;
@@ -425,7 +426,7 @@ bool findEntry(const QByteArray &drivePath, TSearchRec &rec)
         return false;
     const qsizetype slash = host->lastIndexOf('/');
     const QByteArray name = host->mid(slash + 1);
-    if (name.isEmpty() || name.contains('\\'))
+    if (name.isEmpty())
         return false;
     const QByteArray folder = slash == 0 ? QByteArray("/") : host->left(slash);
     const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -474,6 +475,30 @@ EntryLookup lookUpEntry(const QByteArray &hostFolder, const QByteArray &name)
     return found;
 }
 
+QList<LinkedFolder> foldersBehindLinks(const ListedFolder &listed, const QList<QByteArray> &names)
+{
+    QList<LinkedFolder> found;
+    if (!listed.isKnown() || names.isEmpty())
+        return found;
+    const FolderHandle folder = FolderHandle::reopen(listed);
+    for (const QByteArray &name : names) {
+        if (name.isEmpty() || name.contains('/'))
+            continue;
+        // Opening follows every link on the way; the descriptor then names
+        // the folder reached by its real path.
+        const int fd = openat(folder.fd(), name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        std::vector<char> target(PATH_MAX);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t length = readlink(self.constData(), target.data(), target.size());
+        ::close(fd);
+        if (length > 0 && size_t(length) < target.size() && target[0] == '/')
+            found.append({name, QByteArray(target.data(), qsizetype(length))});
+    }
+    return found;
+}
+
 // The steps of FileSearch::State::accept, for walkers that list names first
 // and look each entry up when they reach it (sys/direntry.h).
 
@@ -491,7 +516,7 @@ void assignName(TSearchRec &rec, const char *name)
 
 bool mayMatch(const char *name, unsigned char type, std::uint32_t mask)
 {
-    return !isDotOrDotDot(name) && !std::strchr(name, '\\') && matchesMask(attributesBeforeStat(name, type), mask);
+    return !isDotOrDotDot(name) && matchesMask(attributesBeforeStat(name, type), mask);
 }
 
 bool describeEntry(int dirFd, const char *name, unsigned char type, std::uint32_t mask, Stamps stamps,

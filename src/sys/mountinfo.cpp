@@ -233,7 +233,7 @@ std::optional<DriveKind> kindOf(const MountLine &m, const DriveProbes &probes)
 
 Drive makeDrive(char letter, DriveKind kind, const MountLine &m, const DriveProbes &probes)
 {
-    Drive drive{letter, kind, m.mountPoint, {}, {}, m.options};
+    Drive drive{letter, kind, m.mountPoint, {}, {}, m.options, m.fsType};
     if (kind == DriveKind::Network) {
         drive.connection = m.source;
     } else if (isBlockDevice(m)) {

@@ -25,6 +25,7 @@ struct Drive {
     QByteArray volumeName; // the file-system label, empty when it has none
     QByteArray connection; // for network drives: the mount source, e.g. //server/share
     QByteArray mountOptions = {}; // the mount point's options, e.g. "rw,noatime"
+    QByteArray fileSystem = {}; // the file system's type, e.g. "ext4", "nfs4", "fuse.sshfs"
 };
 
 // Where the drive table looks for the facts that mountinfo does not hold.

@@ -13,4 +13,13 @@ std::optional<std::uint64_t> usedInodes(const QByteArray &hostPath)
     return std::uint64_t(volume.f_files - volume.f_ffree);
 }
 
+std::optional<VolumeSize> volumeSize(const QByteArray &hostPath)
+{
+    struct statfs volume = {};
+    if (statfs(hostPath.constData(), &volume) != 0)
+        return std::nullopt;
+    const auto unit = std::uint64_t(volume.f_frsize ? volume.f_frsize : volume.f_bsize);
+    return VolumeSize{std::uint64_t(volume.f_blocks) * unit, std::uint64_t(volume.f_bavail) * unit};
+}
+
 } // namespace sys

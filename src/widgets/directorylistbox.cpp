@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/directorylistbox.h"
 
+#include "names/namereader.h"
+#include "names/namesort.h"
 #include "sys/displayname.h"
 #include "sys/drives.h"
 #include "sys/findfile.h"
 #include "widgets/filelistbox.h"
 #include "widgets/glyphs.h"
-#include "widgets/namereader.h"
 #include "widgets/rowdelegate.h"
 
 #include <QLabel>
@@ -66,8 +67,9 @@ void DirectoryLinesModel::setPath(const QByteArray &directory)
 }
 
 // The lines of the path stay, and with them the current line.
-void DirectoryLinesModel::setSubDirectories(NameList names)
+void DirectoryLinesModel::setSubDirectories(names::NameList names, QHash<QByteArray, QByteArray> links)
 {
+    m_links = std::move(links);
     if (names == m_names)
         return;
     const int first = int(m_pathLines.size());
@@ -81,6 +83,26 @@ void DirectoryLinesModel::setSubDirectories(NameList names)
     beginInsertRows(QModelIndex(), first, first + int(names.size()) - 1);
     m_names = std::move(names);
     endInsertRows();
+}
+
+void DirectoryLinesModel::addLinkedFolders(const QHash<QByteArray, QByteArray> &links)
+{
+    QList<QByteArray> all = m_names.toList();
+    QHash<QByteArray, QByteArray> allLinks = m_links;
+    for (auto link = links.cbegin(); link != links.cend(); ++link) {
+        if (!allLinks.contains(link.key()))
+            all.append(link.key());
+        allLinks.insert(link.key(), link.value());
+    }
+    names::NameList sorted(all);
+    names::sortNamesWithoutCase(sorted);
+    setSubDirectories(std::move(sorted), std::move(allLinks));
+}
+
+QByteArray DirectoryLinesModel::folderOfSubDirectory(const QByteArray &directory, qsizetype index) const
+{
+    const QByteArray name = m_names.at(index).toByteArray();
+    return m_links.value(name, sys::childPath(directory, name));
 }
 
 int DirectoryLinesModel::rowCount(const QModelIndex &parent) const
@@ -97,10 +119,11 @@ QVariant DirectoryLinesModel::data(const QModelIndex &index, int role) const
     const bool isPathLine = row < depth;
     switch (role) {
     case Qt::DisplayRole:
-        return isPathLine ? m_pathTexts[row] : sys::displayName(m_names.at(row - depth).toByteArray());
+        return isPathLine ? m_pathTexts[row] : sys::displayEntryName(m_names.at(row - depth).toByteArray());
     case Qt::DecorationRole:
         if (!isPathLine)
-            return glyphs::closedFolder();
+            return m_links.contains(m_names.at(row - depth).toByteArray()) ? glyphs::linkedFolder()
+                                                                           : glyphs::closedFolder();
         return row == depth - 1 ? glyphs::currentFolder() : glyphs::openFolder();
     case NameRole:
         return isPathLine ? QVariant() : QVariant(m_names.at(row - depth).toByteArray());
@@ -112,7 +135,7 @@ QVariant DirectoryLinesModel::data(const QModelIndex &index, int role) const
 }
 
 DirectoryListBox::DirectoryListBox(QWidget *parent)
-    : RowListView(parent), m_model(new DirectoryLinesModel(this)), m_reader(new NameReader(this))
+    : RowListView(parent), m_model(new DirectoryLinesModel(this)), m_reader(new names::NameReader(this))
 {
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
@@ -120,10 +143,10 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(m_reader, &NameReader::finished, this,
+    connect(m_reader, &names::NameReader::finished, this,
             [this] { m_model->setSubDirectories(m_reader->takeSubDirectories()); });
-    connect(m_reader, &NameReader::opened, this, &DirectoryListBox::folderOpened);
-    connect(m_reader, &NameReader::failed, this, &DirectoryListBox::folderFailed);
+    connect(m_reader, &names::NameReader::opened, this, &DirectoryListBox::folderOpened);
+    connect(m_reader, &names::NameReader::failed, this, &DirectoryListBox::folderFailed);
     connect(this, &QListView::activated, this, [this](const QModelIndex &index) {
         // A directory that cannot be entered leaves the list as it was, its highlight included.
         try {
@@ -140,6 +163,8 @@ void DirectoryListBox::setFileList(FileListBox *fileList)
     m_fileList = fileList;
     connect(fileList, &FileListBox::subDirectoriesRead, this,
             [this] { m_model->setSubDirectories(m_fileList->takeSubDirectories()); });
+    connect(fileList, &FileListBox::linkedFoldersFound, this,
+            [this] { m_model->addLinkedFolders(m_fileList->linkedFolders()); });
     disconnect(m_reader, nullptr, this, nullptr); // the file list reads for both
     connect(fileList, &FileListBox::folderOpened, this, &DirectoryListBox::folderOpened);
     connect(fileList, &FileListBox::folderFailed, this, &DirectoryListBox::folderFailed);
@@ -216,7 +241,7 @@ QByteArray DirectoryListBox::directoryOfRow(int row) const
     const QList<QByteArray> &pathLines = m_model->pathLines();
     if (row < pathLines.size())
         return pathLines[row];
-    return sys::childPath(m_directory, m_model->subDirectoryAt(row - pathLines.size()));
+    return m_model->folderOfSubDirectory(m_directory, row - pathLines.size());
 }
 
 bool DirectoryListBox::isReading() const

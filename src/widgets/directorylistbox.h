@@ -19,19 +19,23 @@
 // time the file list reads it again, the sub-directories shown follow.
 #pragma once
 
-#include "widgets/namelist.h"
+#include "names/namelist.h"
 #include "widgets/rowlistview.h"
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QHash>
 
 #include <exception>
 
 class QLabel;
 
+namespace names {
+class NameReader;
+}
+
 namespace widgets {
 
 class FileListBox;
-class NameReader;
 
 // The lines of the directory list: the path of the current directory, one
 // line per folder from the drive root down, then its sub-directories.
@@ -45,8 +49,14 @@ public:
     using QAbstractListModel::QAbstractListModel;
     // Shows the path lines of `directory` ("C:\a\b": "C:\", "C:\a", "C:\a\b") and no sub-directory.
     void setPath(const QByteArray &directory);
-    // Shows these sub-directories' lines in place of those shown before.
-    void setSubDirectories(widgets::NameList names);
+    // Shows these sub-directories' lines in place of those shown before;
+    // the links among them lead to folders elsewhere (name -> drive path).
+    void setSubDirectories(names::NameList names, QHash<QByteArray, QByteArray> links = {});
+    // Adds links that lead to folders to the sub-directories shown, in their order.
+    void addLinkedFolders(const QHash<QByteArray, QByteArray> &links);
+    // The drive path of the folder a sub-directory's line leads to: its own
+    // path, or, for a link, the real path of the folder it leads to.
+    QByteArray folderOfSubDirectory(const QByteArray &directory, qsizetype index) const;
     const QList<QByteArray> &pathLines() const { return m_pathLines; }
     QByteArray subDirectoryAt(qsizetype index) const { return m_names.at(index).toByteArray(); }
 
@@ -56,7 +66,8 @@ public:
 private:
     QList<QByteArray> m_pathLines;
     QList<QString> m_pathTexts;
-    NameList m_names;
+    names::NameList m_names;
+    QHash<QByteArray, QByteArray> m_links; // the sub-directories that are links, and where they lead
 };
 
 class DirectoryListBox : public RowListView
@@ -108,7 +119,7 @@ private:
     bool m_answerAwaitedHere = false; // setDirectory is waiting for the quick answer
     std::exception_ptr m_quickFailure; // a failure that came within the quick answer
     DirectoryLinesModel *m_model;
-    NameReader *m_reader;
+    names::NameReader *m_reader;
     FileListBox *m_fileList = nullptr;
     QLabel *m_dirLabel = nullptr;
 };

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/drivecombobox.h"
 
+#include "sys/displayname.h"
 #include "sys/errors.h"
+#include "sys/volumerequest.h"
 #include "widgets/directorylistbox.h"
+#include "widgets/drivecomboboxaccessible.h"
 #include "widgets/glyphs.h"
 
+#include <QAccessible>
+#include <QLocale>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -14,6 +19,13 @@ namespace widgets {
 
 DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
 {
+    // Read out by screen readers in place of the entry's text ("c: []").
+    setAccessibleName(QStringLiteral("Drive"));
+    static const bool announced = [] {
+        QAccessible::installFactory(driveComboBoxAccessible);
+        return true;
+    }();
+    Q_UNUSED(announced)
     fillDrives();
     watchMountTable();
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -47,11 +59,42 @@ QString DriveComboBox::entryText(const sys::Drive &drive)
     return bracketed();
 }
 
+QString DriveComboBox::hintText(const sys::Drive &drive, const std::optional<sys::VolumeSize> &size)
+{
+    QStringList lines{sys::displayHostPath(drive.mountPoint)};
+    if (!drive.fileSystem.isEmpty())
+        lines << QStringLiteral("File system: ") + QString::fromUtf8(drive.fileSystem);
+    if (size) {
+        const QLocale locale;
+        lines << QStringLiteral("Size: %1, %2 free")
+                     .arg(locale.formattedDataSize(qint64(size->total)),
+                          locale.formattedDataSize(qint64(size->available)));
+    }
+    return lines.join(u'\n');
+}
+
+// The hints show at once with what the drive table knows; the size follows
+// when the volume answers, so that a dead mount never holds the window.
 void DriveComboBox::fillDrives()
 {
     clear();
-    for (const sys::Drive &drive : sys::drives())
+    for (const sys::Drive &drive : sys::drives()) {
         addItem(glyphs::drive(drive.kind), entryText(drive), int(drive.letter));
+        setItemData(count() - 1, hintText(drive, std::nullopt), Qt::ToolTipRole);
+        askSizeOf(drive);
+    }
+}
+
+void DriveComboBox::askSizeOf(const sys::Drive &drive)
+{
+    sys::askLater<std::optional<sys::VolumeSize>>(
+        sys::VolumeRequest::DriveHint, drive.letter, this,
+        [mountPoint = drive.mountPoint] { return sys::volumeSize(mountPoint); },
+        [this, drive](const sys::Reply<std::optional<sys::VolumeSize>> &reply) {
+            const int index = findData(int(drive.letter));
+            if (index >= 0 && reply.isAnswer() && reply.get())
+                setItemData(index, hintText(drive, reply.get()), Qt::ToolTipRole);
+        });
 }
 
 // The kernel marks the mount table as changed, for poll(), whenever a volume

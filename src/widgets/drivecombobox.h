@@ -7,11 +7,13 @@
 #pragma once
 
 #include "sys/drives.h"
+#include "sys/volumeusage.h"
 
 #include <QComboBox>
 #include <QHash>
 
 #include <exception>
+#include <optional>
 
 namespace widgets {
 
@@ -35,6 +37,9 @@ public:
 
     // The entry text of a drive: "c: [label]", "e:", "n: //server/share".
     static QString entryText(const sys::Drive &drive);
+    // The hint of a drive's entry: its mount point, its file system's type
+    // and, once the volume has answered, its size.
+    static QString hintText(const sys::Drive &drive, const std::optional<sys::VolumeSize> &size);
 
 signals:
     void driveChanged();
@@ -48,6 +53,7 @@ protected:
 
 private:
     void fillDrives();
+    void askSizeOf(const sys::Drive &drive);
     void watchMountTable();
     void followMountTable();
     void selectEntryOf(char letter);

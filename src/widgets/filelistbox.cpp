@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/filelistbox.h"
 
+#include "names/namereader.h"
 #include "sys/displayname.h"
 #include "sys/drives.h"
+#include "sys/volumerequest.h"
 #include "widgets/glyphs.h"
-#include "widgets/namereader.h"
 #include "widgets/rowdelegate.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace widgets {
 
@@ -22,11 +24,33 @@ bool isExecutable(const QByteArray &name)
 
 } // namespace
 
-void FileNamesModel::setNames(NameList names)
+void FileNamesModel::setNames(names::NameList names, QSet<QByteArray> links)
 {
     beginResetModel();
     m_names = std::move(names);
+    m_links = std::move(links);
     endResetModel();
+}
+
+void FileNamesModel::removeNames(const QSet<QByteArray> &gone)
+{
+    names::NameList kept;
+    for (qsizetype row = 0; row < m_names.size(); ++row) {
+        if (!gone.contains(m_names.at(row).toByteArray()))
+            kept.append(m_names.at(row));
+    }
+    QSet<QByteArray> links = m_links;
+    links.subtract(gone);
+    setNames(std::move(kept), std::move(links));
+}
+
+int FileNamesModel::rowOf(const QByteArray &name) const
+{
+    for (qsizetype row = 0; row < m_names.size(); ++row) {
+        if (m_names.at(row) == QByteArrayView(name))
+            return int(row);
+    }
+    return -1;
 }
 
 int FileNamesModel::rowCount(const QModelIndex &parent) const
@@ -41,8 +65,10 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
     const QByteArray name = m_names.at(index.row()).toByteArray();
     switch (role) {
     case Qt::DisplayRole:
-        return sys::displayName(name);
+        return sys::displayEntryName(name);
     case Qt::DecorationRole:
+        if (m_links.contains(name))
+            return glyphs::fileLink();
         return isExecutable(name) ? glyphs::executableFile() : glyphs::file();
     case NameRole:
         return name;
@@ -52,18 +78,14 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
 }
 
 FileListBox::FileListBox(QWidget *parent)
-    : RowListView(parent), m_model(new FileNamesModel(this)), m_reader(new NameReader(this))
+    : RowListView(parent), m_model(new FileNamesModel(this)), m_reader(new names::NameReader(this))
 {
-    connect(m_reader, &NameReader::opened, this, &FileListBox::folderOpened);
-    connect(m_reader, &NameReader::failed, this, [this](const std::exception_ptr &failure) {
-        showNames({});
+    connect(m_reader, &names::NameReader::opened, this, &FileListBox::folderOpened);
+    connect(m_reader, &names::NameReader::failed, this, [this](const std::exception_ptr &failure) {
+        showNames({}, {});
         emit folderFailed(failure);
     });
-    connect(m_reader, &NameReader::finished, this, [this] {
-        m_listed = m_reader->listed();
-        emit subDirectoriesRead();
-        showNames(m_reader->takeFiles());
-    });
+    connect(m_reader, &names::NameReader::finished, this, &FileListBox::takeReading);
     setModel(m_model);
     setItemDelegate(new RowDelegate(this));
     setUniformItemSizes(true);
@@ -93,7 +115,7 @@ QByteArray FileListBox::FileName() const
     return sys::childPath(m_directory, name);
 }
 
-NameList FileListBox::takeSubDirectories()
+names::NameList FileListBox::takeSubDirectories()
 {
     return m_reader->takeSubDirectories();
 }
@@ -102,6 +124,12 @@ QByteArray FileListBox::selectedName() const
 {
     const int row = selectedRow();
     return row < 0 ? QByteArray() : m_model->nameAt(row);
+}
+
+bool FileListBox::selectedIsLink() const
+{
+    const QByteArray name = selectedName();
+    return !name.isEmpty() && m_model->isLink(name);
 }
 
 QByteArray FileListBox::fileInNameBox() const
@@ -130,17 +158,73 @@ void FileListBox::setReadSliceSize(int entries)
 void FileListBox::readDirectory()
 {
     m_listed = {};
+    m_linkedFolders.clear();
+    ++m_readingNumber;
     m_reader->readDirectory(m_directory);
     // A folder still being read shows no file, so that nothing is selected
     // (and deleted or renamed) by a name from the folder shown before.
     if (m_reader->isReading())
-        showNames({});
+        showNames({}, {});
 }
 
-void FileListBox::showNames(NameList names)
+// The folder is read: both lists show it, its links as files, until the
+// volume says which of them lead to folders.
+void FileListBox::takeReading()
+{
+    m_listed = m_reader->listed();
+    m_linkedFolders.clear();
+    emit subDirectoriesRead();
+    const QList<QByteArray> links = m_reader->takeLinks();
+    showNames(m_reader->takeFiles(), QSet<QByteArray>(links.cbegin(), links.cend()));
+    if (!links.isEmpty())
+        askWhereLinksLead(links);
+}
+
+// Where links lead is asked through the volume boundary, since a target may
+// be on a volume that does not answer: on a local disk the answer comes
+// before the window is painted again.
+void FileListBox::askWhereLinksLead(const QList<QByteArray> &links)
+{
+    const unsigned reading = m_readingNumber;
+    sys::askLater<QList<sys::LinkedFolder>>(
+        sys::VolumeRequest::FollowLinks, m_listed.drivePath()[0], this,
+        [listed = m_listed, links] { return sys::foldersBehindLinks(listed, links); },
+        [this, reading](const sys::Reply<QList<sys::LinkedFolder>> &reply) {
+            if (reading == m_readingNumber && reply.isAnswer())
+                takeLinkedFolders(reply.get());
+        });
+}
+
+void FileListBox::takeLinkedFolders(const QList<sys::LinkedFolder> &found)
+{
+    if (found.isEmpty())
+        return;
+    QSet<QByteArray> names;
+    for (const sys::LinkedFolder &link : found) {
+        m_linkedFolders.insert(link.name, sys::drivePath(link.target));
+        names.insert(link.name);
+    }
+    const QByteArray selected = selectedName();
+    m_reading = true;
+    m_model->removeNames(names);
+    m_reading = false;
+    const int row = m_model->rowOf(selected);
+    if (row >= 0) {
+        // The file the user selected meanwhile stays selected, and nothing is said.
+        m_shownRow = row;
+        setCurrentRow(row);
+    } else {
+        m_shownRow = -1;
+        showSelectionInEdit();
+        emit fileChanged();
+    }
+    emit linkedFoldersFound();
+}
+
+void FileListBox::showNames(names::NameList names, QSet<QByteArray> links)
 {
     m_reading = true;
-    m_model->setNames(std::move(names));
+    m_model->setNames(std::move(names), std::move(links));
     m_reading = false;
     m_shownRow = -1;
     showSelectionInEdit();
@@ -168,9 +252,26 @@ void FileListBox::followSelection()
     if (m_reading || row == m_shownRow)
         return;
     m_shownRow = row;
+    keepSelectionInView();
     emit fileClicked();
     showSelectionInEdit();
     emit fileChanged();
+}
+
+// The selected row is the highlighted (current) row, and in view: the name
+// box, the date lines and the commands follow a row the user can see. A
+// drag that ends outside the list leaves the list scrolling on its own
+// until the release, and a wheel turned while the button is held scrolls
+// the selection away: both are brought back at the end of the gesture.
+void FileListBox::keepSelectionInView()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const QModelIndex index = model()->index(row, 0);
+    if (currentIndex() != index)
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index);
 }
 
 // A click on the selected file changes nothing but still counts as a click.
@@ -189,6 +290,14 @@ void FileListBox::mouseReleaseEvent(QMouseEvent *event)
     if (onItem && m_shownRow >= 0 && m_shownRow == m_rowAtPress)
         emit fileClicked();
     m_rowAtPress = -1;
+    keepSelectionInView();
+}
+
+void FileListBox::wheelEvent(QWheelEvent *event)
+{
+    QListView::wheelEvent(event);
+    if (event->buttons() != Qt::NoButton)
+        keepSelectionInView();
 }
 
 // Qt puts the focus frame on the first row when the list gets the focus
@@ -198,7 +307,7 @@ void FileListBox::mouseReleaseEvent(QMouseEvent *event)
 void FileListBox::focusInEvent(QFocusEvent *event)
 {
     const bool hadCurrent = currentIndex().isValid();
-    QListView::focusInEvent(event);
+    RowListView::focusInEvent(event);
     if (!hadCurrent && selectedRow() < 0)
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }

@@ -15,20 +15,25 @@
 // shows the selected file. Every other member is named for what it does.
 #pragma once
 
+#include "sys/findfile.h"
 #include "sys/folderhandle.h"
 
 #include <exception>
 
-#include "widgets/namelist.h"
+#include "names/namelist.h"
 #include "widgets/rowlistview.h"
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 
 class QLineEdit;
 
-namespace widgets {
-
+namespace names {
 class NameReader;
+}
+
+namespace widgets {
 
 // The names of one directory's files, as the list shows them.
 class FileNamesModel : public QAbstractListModel
@@ -38,14 +43,21 @@ public:
     static constexpr int NameRole = Qt::UserRole; // the name's bytes
 
     using QAbstractListModel::QAbstractListModel;
-    void setNames(NameList names);
+    // Shows these names; those in `links` are links (to a file, or to
+    // what did not answer) and have a glyph of their own.
+    void setNames(names::NameList names, QSet<QByteArray> links);
+    // Takes these names out of the list, the others keeping their order.
+    void removeNames(const QSet<QByteArray> &gone);
     QByteArray nameAt(int row) const { return m_names.at(row).toByteArray(); }
+    int rowOf(const QByteArray &name) const;
+    bool isLink(const QByteArray &name) const { return m_links.contains(name); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    NameList m_names;
+    names::NameList m_names;
+    QSet<QByteArray> m_links;
 };
 
 class FileListBox : public RowListView
@@ -69,9 +81,16 @@ public:
     QByteArray FileName() const;
     // The sub-directories of the last reading (after subDirectoriesRead()),
     // handed over without a copy.
-    NameList takeSubDirectories();
+    names::NameList takeSubDirectories();
     // The selected file's name in the listed folder, or empty when none is selected.
     QByteArray selectedName() const;
+    // Whether the selected entry is a link (to a file, or whose target did
+    // not answer): Delete removes the link only.
+    bool selectedIsLink() const;
+    // The links of the folder that lead to folders, known once their
+    // targets answered (linkedFoldersFound()): each name with the drive path
+    // of the folder it leads to, at its real path. They are not files.
+    const QHash<QByteArray, QByteArray> &linkedFolders() const { return m_linkedFolders; }
     // The full drive path of the file the name box names: the selected file
     // while the name box shows exactly its name; empty when nothing is
     // selected or the name box holds a text of the user's.
@@ -96,23 +115,33 @@ signals:
     // takeSubDirectories() for the directory list, so that a folder is read
     // once for both lists. Comes just before the files are shown.
     void subDirectoriesRead();
+    // Some links of the folder lead to folders (linkedFolders()): they left
+    // the file list and belong to the directory list.
+    void linkedFoldersFound();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
 private:
     void readDirectory();
-    void showNames(NameList names);
+    void takeReading();
+    void askWhereLinksLead(const QList<QByteArray> &links);
+    void takeLinkedFolders(const QList<sys::LinkedFolder> &found);
+    void showNames(names::NameList names, QSet<QByteArray> links);
     int selectedRow() const;
     void followSelection();
+    void keepSelectionInView();
     void showSelectionInEdit();
 
     FileNamesModel *m_model;
-    NameReader *m_reader;
+    names::NameReader *m_reader;
     QByteArray m_directory;
     sys::ListedFolder m_listed;
+    QHash<QByteArray, QByteArray> m_linkedFolders;
+    unsigned m_readingNumber = 0; // a reading's answers about its links are for it alone
     QLineEdit *m_fileEdit = nullptr;
     int m_shownRow = -1; // the selected row the name box and the events last followed
     int m_rowAtPress = -1;

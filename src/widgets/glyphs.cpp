@@ -75,6 +75,29 @@ void drawMemoryModule(QPainter &p)
         p.drawRect(QRectF(1.5 + pin * 2, 12, 1, 2.5));
 }
 
+// The shortcut mark of a link: a small white box with a curved arrow, in the
+// lower left corner, as links were marked on the platform of old.
+void drawLinkMark(QPainter &p)
+{
+    p.setPen(QColor(0, 0, 0));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(0.5, 8.5, 7, 7));
+    QPainterPath arrow;
+    arrow.moveTo(2.5, 14);
+    arrow.cubicTo(2.5, 11.5, 3.5, 11, 5.5, 11);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0, 0, 160), 1.2));
+    p.drawPath(arrow);
+    p.setBrush(QColor(0, 0, 160));
+    p.setPen(Qt::NoPen);
+    QPainterPath head;
+    head.moveTo(6.5, 11);
+    head.lineTo(4.5, 9.2);
+    head.lineTo(4.5, 12.8);
+    head.closeSubpath();
+    p.drawPath(head);
+}
+
 } // namespace
 
 QIcon openFolder()
@@ -92,6 +115,24 @@ QIcon currentFolder()
 QIcon closedFolder()
 {
     static const QIcon icon = paintGlyph([](QPainter &p) { drawFolder(p, false, QColor(255, 220, 96)); });
+    return icon;
+}
+
+QIcon linkedFolder()
+{
+    static const QIcon icon = paintGlyph([](QPainter &p) {
+        drawFolder(p, false, QColor(255, 220, 96));
+        drawLinkMark(p);
+    });
+    return icon;
+}
+
+QIcon fileLink()
+{
+    static const QIcon icon = paintGlyph([](QPainter &p) {
+        drawPage(p, Qt::white);
+        drawLinkMark(p);
+    });
     return icon;
 }
 

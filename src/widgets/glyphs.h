@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The small pictures of the browsing controls: folders, files, drive kinds.
+// The small pictures of the browsing controls: folders, files, links, drive kinds.
 #pragma once
 
 #include "sys/drives.h"
@@ -11,6 +11,9 @@ namespace widgets::glyphs {
 QIcon openFolder();
 QIcon currentFolder();
 QIcon closedFolder();
+// A folder, or a file, reached through a symbolic link.
+QIcon linkedFolder();
+QIcon fileLink();
 QIcon file();
 QIcon executableFile();
 QIcon drive(sys::DriveKind kind);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/rowlistview.h"
 
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
 namespace widgets {
 
 int RowListView::count() const
@@ -29,6 +32,31 @@ int RowListView::currentRow() const
 void RowListView::setCurrentRow(int row)
 {
     setCurrentIndex(model()->index(row, 0));
+}
+
+void RowListView::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(viewport());
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = viewport()->rect();
+    frame.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+}
+
+void RowListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void RowListView::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
 }
 
 } // namespace widgets

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A list view read and driven by row, as both browsing lists offer it to the
 // window and its tests: the number of rows, the text a row shows, the row
-// showing a text, and the current row.
+// showing a text, and the current row. A list with the keyboard focus shows
+// it by a frame round its rows, also when no row is current (a file list
+// with nothing selected), where the style alone would show nothing.
 #pragma once
 
 #include <QListView>
@@ -19,6 +21,11 @@ public:
     int rowOf(const QString &text) const;
     int currentRow() const;
     void setCurrentRow(int row);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 };
 
 } // namespace widgets

@@ -19,17 +19,20 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -38,6 +41,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 using testsupport::AnswerTimeLimit;
@@ -168,6 +172,7 @@ private slots:
     void selectionGestures_data();
     void selectionGestures();
     void tabThenDownSelectsTheFirstFile();
+    void everyTabStopShowsItsFocus();
     void keyboardAloneOpensAFolderAndDeletesAFile();
     void readsTheSameUnderADarkTheme();
     void controlsAnnounceThemselves();
@@ -191,6 +196,12 @@ private slots:
     void windowGoesOnWhileAVolumeIsSilent_data();
     void windowGoesOnWhileAVolumeIsSilent();
     void nameThatIsNotUtf8IsShownAndDated();
+    void namesWithABackslashAreDatedDeletedAndRenamed_data();
+    void namesWithABackslashAreDatedDeletedAndRenamed();
+    void linksOpenWhereTheyLeadAndDeleteOnlyThemselves();
+    void selectedRowIsHighlightedAndInView_data();
+    void selectedRowIsHighlightedAndInView();
+    void greyedCaptionsStayReadable();
     void deleteWithAndWithoutConfirmation();
     void cancelledDeleteChangesNothing();
     void renameThroughTheWindow();
@@ -417,6 +428,34 @@ void TestMainWindow::tabThenDownSelectsTheFirstFile()
     QCOMPARE(f.files()->FileName(), QByteArray("T:\\sub\\A.exe"));
     QTest::keyClick(f.files(), Qt::Key_Down);
     QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("b.txt"));
+}
+
+// Each control that Tab reaches looks different while it has the focus:
+// the lists too, also the file list with no file selected.
+void TestMainWindow::everyTabStopShowsItsFocus()
+{
+    Fixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); })); // activated
+    f.dirs()->setDirectory("T:\\sub");
+    f.control<QWidget>("BBVerif")->setFocus();
+    QSet<QWidget *> seen;
+    for (int tabs = 0; tabs < 20; ++tabs) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        if (seen.contains(focused))
+            break;
+        seen.insert(focused);
+        const QImage withFocus = focused->grab().toImage();
+        f.control<QWidget>("Label4")->setFocus(); // a label: it shows nothing either way
+        focused->clearFocus();
+        const QImage withoutFocus = focused->grab().toImage();
+        focused->setFocus(Qt::TabFocusReason);
+        QVERIFY2(withFocus != withoutFocus, qPrintable(focused->objectName()));
+    }
+    QVERIFY(seen.contains(f.files()) && seen.contains(f.dirs()));
+    QCOMPARE(f.files()->currentRow(), -1);
 }
 
 // Without a mouse: Enter opens a folder, Tab reaches the file list and then
@@ -976,6 +1015,188 @@ void TestMainWindow::nameThatIsNotUtf8IsShownAndDated()
     QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Do you really want to delete : T:\\sub\\caf\\xE9.txt"));
     QVERIFY(!testsupport::exists(f.drive.host("sub/caf\xe9.txt")));
     QVERIFY(testsupport::exists(f.drive.host("sub/caf\xe8.txt")));
+}
+
+void TestMainWindow::namesWithABackslashAreDatedDeletedAndRenamed_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a backslash") << QByteArray("back\\slash.txt") << QStringLiteral("back\\x5Cslash.txt");
+    QTest::newRow("the text \\x5C") << QByteArray("text\\x5C.txt") << QStringLiteral("text\\x5Cx5C.txt");
+}
+
+// Each name is dated, deleted and renamed by its own bytes, and the other
+// name, which looks alike in a drive path, is left alone.
+void TestMainWindow::namesWithABackslashAreDatedDeletedAndRenamed()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    Fixture f;
+    f.drive.makeFile("sub/back\\slash.txt");
+    f.drive.makeFile("sub/text\\x5C.txt");
+    f.drive.setTimes("sub/" + name, paris(2020, 2, 29, 10, 0), paris(2020, 2, 29, 10, 0));
+    f.files()->readAgain();
+    f.clickFile(shown);
+    QCOMPARE(f.control<QLineEdit>("Edit1")->text(), shown);
+    QTRY_COMPARE(f.text("Label2"), QStringLiteral(" Modified      : Saturday  29/02/2020 10:00:00"));
+    f.dialogs.inputAnswers.enqueue(QStringLiteral("renamed"));
+    QTest::mouseClick(f.control<QPushButton>("BBRen"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.inputs.last().caption, QStringLiteral("New name of ") + shown);
+    QTRY_VERIFY(testsupport::exists(f.drive.host("sub/renamed.txt")));
+    QVERIFY(!testsupport::exists(f.drive.host("sub/" + name)));
+    QTRY_VERIFY(f.files()->rowOf(QStringLiteral("renamed.txt")) >= 0);
+    f.clickFile(QStringLiteral("renamed.txt"));
+    f.dialogs.inputAnswers.enqueue(QString::fromUtf8(name).left(4)); // the extension stays
+    QTest::mouseClick(f.control<QPushButton>("BBRen"), Qt::LeftButton);
+    QTRY_VERIFY(testsupport::exists(f.drive.host("sub/" + name.left(4) + ".txt")));
+
+    f.drive.makeFile("sub/" + name);
+    f.files()->readAgain();
+    QTRY_VERIFY(f.files()->rowOf(shown) >= 0);
+    f.clickFile(shown);
+    f.dialogs.answers.enqueue(sys::Answer::Ok);
+    QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Do you really want to delete : T:\\sub\\") + shown);
+    QTRY_VERIFY(!testsupport::exists(f.drive.host("sub/" + name)));
+    QVERIFY(testsupport::exists(f.drive.host("sub/back\\slash.txt"))
+            || testsupport::exists(f.drive.host("sub/text\\x5C.txt")));
+    QTRY_COMPARE(f.files()->rowOf(shown), -1);
+}
+
+// A link to a folder is a line of the directory list that opens the folder
+// at its real path; Delete is never offered on it. A link to a file is a
+// file, and deleting it removes the link only, as the question says.
+void TestMainWindow::linksOpenWhereTheyLeadAndDeleteOnlyThemselves()
+{
+    Fixture f;
+    f.drive.makeDir("real");
+    f.drive.makeFile("real/kept.txt");
+    f.drive.makeLink("sub/tofolder", f.drive.host("real"));
+    f.drive.makeLink("sub/tofile", "b.txt");
+    f.files()->readAgain();
+    QTRY_VERIFY(f.dirs()->rowOf(QStringLiteral("tofolder")) >= 0);
+    QCOMPARE(f.files()->rowOf(QStringLiteral("tofolder")), -1);
+
+    f.clickFile(QStringLiteral("tofile"));
+    f.dialogs.answers.enqueue(sys::Answer::Ok);
+    QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.messages.last().text,
+             QStringLiteral("Do you really want to delete : T:\\sub\\tofile\n"
+                            "Only the link is removed, not what it leads to."));
+    QTRY_VERIFY(!QFileInfo::exists(QString::fromUtf8(f.drive.host("sub/tofile")))
+                && !QFileInfo(QString::fromUtf8(f.drive.host("sub/tofile"))).isSymLink());
+    QVERIFY(testsupport::exists(f.drive.host("sub/b.txt")));
+
+    f.dirs()->setFocus();
+    f.dirs()->setCurrentRow(f.dirs()->rowOf(QStringLiteral("tofolder")));
+    QTest::keyClick(f.dirs(), Qt::Key_Return);
+    QTRY_COMPARE(f.dirs()->directory(), QByteArray("T:\\real"));
+    QTRY_COMPARE(f.files()->rowOf(QStringLiteral("kept.txt")), 0);
+    QCOMPARE(f.text("L_ListBox"), QStringLiteral("T:\\real"));
+}
+
+Q_DECLARE_METATYPE(std::function<void(Fixture &)>)
+
+void TestMainWindow::selectedRowIsHighlightedAndInView_data()
+{
+    using Act = std::function<void(Fixture &)>;
+    QTest::addColumn<Act>("gesture");
+    const auto viewport = [](Fixture &f) { return f.files()->viewport(); };
+    const auto rowCentre = [](Fixture &f, int row) {
+        return f.files()->visualRect(f.files()->model()->index(row, 0)).center();
+    };
+    QTest::newRow("drag that ends below the list") << Act([=](Fixture &f) {
+        QTest::mousePress(viewport(f), Qt::LeftButton, {}, rowCentre(f, 0));
+        const QPoint below(rowCentre(f, 0).x(), viewport(f)->height() + 30);
+        QTest::mouseMove(viewport(f), QPoint(below.x(), viewport(f)->height() - 2));
+        QTest::mouseMove(viewport(f), below);
+        QTest::qWait(300); // the list scrolls on while the pointer stays below it
+        QTest::mouseRelease(viewport(f), Qt::LeftButton, {}, below);
+    });
+    QTest::newRow("drag that ends above the list") << Act([=](Fixture &f) {
+        QTest::keyClick(f.files(), Qt::Key_End);
+        QTest::mousePress(viewport(f), Qt::LeftButton, {}, rowCentre(f, f.files()->count() - 1));
+        QTest::mouseMove(viewport(f), QPoint(rowCentre(f, 0).x(), -30));
+        QTest::qWait(300);
+        QTest::mouseRelease(viewport(f), Qt::LeftButton, {}, QPoint(rowCentre(f, 0).x(), -30));
+    });
+    QTest::newRow("End") << Act([](Fixture &f) { QTest::keyClick(f.files(), Qt::Key_End); });
+    QTest::newRow("Page Down twice") << Act([](Fixture &f) {
+        QTest::keyClick(f.files(), Qt::Key_PageDown);
+        QTest::keyClick(f.files(), Qt::Key_PageDown);
+    });
+    QTest::newRow("wheel while the button is held") << Act([=](Fixture &f) {
+        const QPoint at = rowCentre(f, 1);
+        QTest::mousePress(viewport(f), Qt::LeftButton, {}, at);
+        QWheelEvent wheel(at, viewport(f)->mapToGlobal(at), {}, QPoint(0, -120 * 20), Qt::LeftButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport(f), &wheel);
+        QTest::mouseRelease(viewport(f), Qt::LeftButton, {}, at);
+    });
+    QTest::newRow("control-click on another row") << Act(
+        [=](Fixture &f) { QTest::mouseClick(viewport(f), Qt::LeftButton, Qt::ControlModifier, rowCentre(f, 3)); });
+}
+
+// Whatever the gesture, the row the name box names is the selected row, the
+// highlighted (current) row, and it shows; Delete removes that file.
+void TestMainWindow::selectedRowIsHighlightedAndInView()
+{
+    QFETCH(std::function<void(Fixture &)>, gesture);
+    Fixture f("");
+    f.drive.makeDir("many");
+    for (int i = 0; i < 300; ++i)
+        f.drive.makeFile("many/f" + QByteArray::number(i).rightJustified(3, '0') + ".txt");
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.dirs()->setDirectory(f.drive.path("many"));
+    QTRY_COMPARE(f.files()->count(), 300); // a large folder may be read from the event loop
+    QTest::mouseClick(f.control<QCheckBox>("CheckBox1"), Qt::LeftButton); // no question
+    f.clickFile(QStringLiteral("f000.txt"));
+    f.files()->setFocus();
+    gesture(f);
+    QApplication::processEvents();
+
+    const QString named = f.control<QLineEdit>("Edit1")->text();
+    const int row = f.files()->rowOf(named);
+    QVERIFY2(row >= 0, qPrintable(named));
+    const QModelIndex index = f.files()->model()->index(row, 0);
+    QVERIFY(f.files()->selectionModel()->isSelected(index));
+    QCOMPARE(f.files()->currentRow(), row);
+    QVERIFY2(f.files()->viewport()->rect().contains(f.files()->visualRect(index)), qPrintable(named));
+    QCOMPARE(f.files()->selectedName(), named.toUtf8());
+    QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    QVERIFY(!testsupport::exists(f.drive.host("many/" + named.toUtf8())));
+    QTRY_COMPARE(f.files()->count(), 299);
+}
+
+// A caption greyed out reads on its background: the Confirmation box's on
+// red and on aqua, and the buttons' on the window.
+void TestMainWindow::greyedCaptionsStayReadable()
+{
+    for (const int depth : {8, 32}) {
+        Fixture f("sub", depth);
+        auto *confirmation = f.control<QCheckBox>("CheckBox1");
+        f.clickFile(QStringLiteral("b.txt"));
+        for (int state = 0; state < 2; ++state) {
+            QTest::mouseClick(confirmation, Qt::LeftButton);
+            const QPalette palette = confirmation->palette();
+            const double ratio = contrast(palette.color(QPalette::Disabled, QPalette::WindowText),
+                                          palette.color(QPalette::Disabled, QPalette::Window));
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("Confirmation: %1").arg(ratio)));
+            QVERIFY(palette.color(QPalette::Disabled, QPalette::WindowText)
+                    != palette.color(QPalette::Active, QPalette::WindowText));
+        }
+        for (const char *name : {"BBExec", "BBSupp", "BBRen", "DriveComboBox1", "Edit1"}) {
+            const QPalette palette = f.control<QWidget>(name)->palette();
+            for (const auto &[text, background] :
+                 {std::pair{QPalette::ButtonText, QPalette::Button}, std::pair{QPalette::Text, QPalette::Base}}) {
+                const double ratio =
+                    contrast(palette.color(QPalette::Disabled, text), palette.color(QPalette::Disabled, background));
+                QVERIFY2(ratio >= 4.5,
+                         qPrintable(QStringLiteral("%1 at depth %2: %3").arg(name).arg(depth).arg(ratio)));
+            }
+        }
+    }
 }
 
 void TestMainWindow::deleteWithAndWithoutConfirmation()

@@ -275,6 +275,8 @@ void TestDrives::hostPath_data()
     QTest::newRow("dot-dot stops at the drive's root") << QByteArray("D:\\..\\etc") << QByteArray("/home/etc");
     QTest::newRow("dot-dot inside") << QByteArray("C:\\a\\..\\b") << QByteArray("/b");
     QTest::newRow("trailing backslash") << QByteArray("D:\\user\\") << QByteArray("/home/user");
+    QTest::newRow("a name's backslash, carried as a slash") << QByteArray("C:\\a/b\\c") << QByteArray("/a\\b/c");
+    QTest::newRow("a name that holds the text \\x5C") << QByteArray("C:\\a/x5C") << QByteArray("/a\\x5C");
     QTest::newRow("unknown drive") << QByteArray("Q:\\x") << QByteArray();
     QTest::newRow("drive-relative path") << QByteArray("C:rel") << QByteArray();
     QTest::newRow("no drive") << QByteArray("\\etc") << QByteArray();
@@ -302,6 +304,7 @@ void TestDrives::drivePath_data()
     QTest::newRow("inside a mount") << QByteArray("/home/user/x") << QByteArray("D:\\user\\x");
     QTest::newRow("name that only starts like a mount") << QByteArray("/homework") << QByteArray("C:\\homework");
     QTest::newRow("deepest mount wins") << QByteArray("/media/user/USB STICK/a") << QByteArray("G:\\a");
+    QTest::newRow("a name's backslash carried as a slash") << QByteArray("/a\\b/c\\") << QByteArray("C:\\a/b\\c/");
 }
 
 void TestDrives::drivePath()
@@ -315,7 +318,8 @@ void TestDrives::drivePath()
 void TestDrives::roundTrip()
 {
     sys::setDrives(PathTable);
-    for (const QByteArray &path : {QByteArray("C:\\usr\\lib"), QByteArray("D:\\a\\\xff\xfe"), QByteArray("G:\\x y\\z")})
+    for (const QByteArray &path : {QByteArray("C:\\usr\\lib"), QByteArray("D:\\a\\\xff\xfe"), QByteArray("G:\\x y\\z"),
+                                   QByteArray("C:\\back/slash\\a/x5Cb")})
         QCOMPARE(sys::drivePath(sys::hostPath(path).value()), path);
 }
 

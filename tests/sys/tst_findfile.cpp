@@ -3,6 +3,7 @@
 // what a search returns for "." and "..", odd names and unreadable folders.
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
+#include "sys/drivepath.h"
 #include "sys/findfile.h"
 #include "sys/folderhandle.h"
 
@@ -179,12 +180,25 @@ void TestFindFile::attributesOfRealEntries()
     // What a link leads to is never looked up, so a link to a folder is no folder.
     QCOMPARE(all.value("dirlink") & ~ReadOnly, ReparsePoint);
     QCOMPARE(all.value("\xff\xfe odd"), Archive);
-    QVERIFY2(!all.contains("back\\slash"), "a name with a backslash cannot be named in a drive path");
+    QCOMPARE(all.value("back\\slash"), Archive); // listed by its real bytes
 
     // The 0x18 mask of a drive survey: hidden and system entries stay out.
     const auto visible = listing(drive.path().chopped(1), Directory | VolumeId);
     QVERIFY(visible.contains("dir") && visible.contains("file.txt") && visible.contains("\xff\xfe odd"));
     QVERIFY(!visible.contains(".hidden") && !visible.contains("fifo"));
+
+    // A folder whose name holds a backslash is listed through its drive path
+    // and walked into by its name, as a walk does.
+    drive.makeDir("a\\b");
+    drive.makeFile("a\\b/inside.txt");
+    QCOMPARE(listing(sys::childPath(drive.path().chopped(1), "a\\b"), AnyFile & ~Directory).keys(),
+             QList<QByteArray>{"inside.txt"});
+    sys::FileSearch parent;
+    sys::FileSearch child;
+    sys::TSearchRec rec;
+    QVERIFY(parent.findFirst(drive.path() + "*.*", AnyFile, rec));
+    QVERIFY(child.findFirstIn(parent, "a\\b", "*.*", AnyFile & ~Directory, rec));
+    QCOMPARE(rec.Name, QByteArray("inside.txt"));
 }
 
 void TestFindFile::dotsOnlyWithDirectoryBitAndNeverAtRoot()

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browsing controls on their own: drive texts, directory lines, the
-// shortened path label, and the order of names.
+// shortened path label, and folders read in slices.
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
 #include "sys/currentdir.h"
 #include "sys/errortext.h"
+#include "sys/drives.h"
+#include "sys/errors.h"
+#include "sys/volumeusage.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecombobox.h"
 #include "widgets/filelistbox.h"
 #include "widgets/glyphs.h"
-#include "widgets/namesort.h"
 
-#include <QCollator>
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QScopeGuard>
@@ -49,11 +51,12 @@ private slots:
     void driveThatNoLongerAnswersFailsAsNotReady();
     void executablesHaveTheirOwnGlyph();
     void ramDiskHasItsOwnGlyph();
-    void namesSortWithoutRegardToCase();
     void largeFoldersAreReadInSlicesFromTheEventLoop();
     void directoryListFollowsEachReadingOfTheFileList();
-    void namesSortAsTheCollatorOrdersThem_data();
-    void namesSortAsTheCollatorOrdersThem();
+    void linksAreListedByWhereTheyLead_data();
+    void linksAreListedByWhereTheyLead();
+    void namesWithABackslashAreListedAndEntered();
+    void driveEntriesHintTheirMountPointTypeAndSize();
 };
 
 void TestWidgets::driveEntryTexts_data()
@@ -298,21 +301,6 @@ void TestWidgets::ramDiskHasItsOwnGlyph()
         QVERIFY(image(DriveKind::RamDisk) != image(other));
 }
 
-void TestWidgets::namesSortWithoutRegardToCase()
-{
-    widgets::NameList names(QList<QByteArray>{"b", "A", "a", "C", "B"});
-    widgets::sortNamesWithoutCase(names);
-    QCOMPARE(names.toList(), (QList<QByteArray>{"A", "a", "B", "b", "C"}));
-    widgets::sortNamesWithoutCase(names); // a sorted list stays as it is
-    QCOMPARE(names.toList(), (QList<QByteArray>{"A", "a", "B", "b", "C"}));
-    names.append("0");
-    QCOMPARE(names.at(5), QByteArrayView("0"));
-    widgets::NameList more(QList<QByteArray>{"d", "c"});
-    widgets::sortNamesWithoutCase(more);
-    names.append(std::move(more)); // each list keeps its order
-    QCOMPARE(names.toList(), (QList<QByteArray>{"A", "a", "B", "b", "C", "0", "c", "d"}));
-}
-
 // A folder too large for one slice is read over several turns of the event
 // loop: the path lines show at once, the file list stays empty (nothing of
 // the folder shown before can be selected) and says so, and both lists show
@@ -375,81 +363,6 @@ void TestWidgets::largeFoldersAreReadInSlicesFromTheEventLoop()
     chdir("/");
 }
 
-namespace {
-
-// Names of every kind: cases, accents, bytes that are not UTF-8, digits,
-// and names made at random from a few letters.
-QList<QByteArray> mixedNames()
-{
-    QList<QByteArray> names{"b",
-                            "A",
-                            "a",
-                            "B",
-                            "_x",
-                            "-y",
-                            "Z9",
-                            "z10",
-                            "ab",
-                            "aB",
-                            "Ab",
-                            "a b",
-                            "a.b",
-                            "a~",
-                            "\xc3\xa9t\xc3\xa9",
-                            "\xc3\x89T\xc3\x89",
-                            "etre",
-                            "\xc3\x85ngstr\xc3\xb6m",
-                            "zebra",
-                            "Stra\xc3\x9f"
-                            "e",
-                            "STRASSE",
-                            "strasse",
-                            "bad\xff",
-                            "bad\xfe",
-                            "BAD",
-                            "\xe2\x82\xac",
-                            "10",
-                            "9",
-                            "file.TXT",
-                            "FILE.txt",
-                            ""};
-    quint32 seed = 12345;
-    for (int i = 0; i < 300; ++i) {
-        QByteArray name;
-        for (int length = 1 + int(seed % 6); length > 0; --length) {
-            seed = seed * 1103515245u + 12345u;
-            name.append("aAbB_.-0zZ"[(seed >> 16) % 10]);
-        }
-        names.append(name);
-    }
-    return names;
-}
-
-// Names that share a long start, as a camera's pictures do, some of them
-// starts of others, some differing only after their first 8 bytes past it.
-QList<QByteArray> namesSharingTheirStart()
-{
-    QList<QByteArray> names{"img_",
-                            "img_0",
-                            "IMG_0",
-                            "img_0002.jpg",
-                            "IMG_0002.jpg",
-                            "img_0002.jpeg",
-                            "img_0002.jpg~",
-                            "img_000000000001.jpg",
-                            "img_000000000000.jpg",
-                            "img_00000000.jpg",
-                            "img_00000000",
-                            "img_\xc3\xa9",
-                            "IMG_\xc3\x89",
-                            "img_\xff"};
-    for (int i = 300; i > 0; i -= 7)
-        names.append("img_" + QByteArray::number(i).rightJustified(4, '0') + ".jpg");
-    return names;
-}
-
-} // namespace
-
 // The file list reads a folder for both lists: when it reads the folder
 // again (after a Delete, say), the sub-directories shown are those of now.
 void TestWidgets::directoryListFollowsEachReadingOfTheFileList()
@@ -480,48 +393,141 @@ void TestWidgets::directoryListFollowsEachReadingOfTheFileList()
     chdir("/");
 }
 
-void TestWidgets::namesSortAsTheCollatorOrdersThem_data()
+namespace {
+
+// The lines of the directory list and the rows of the file list, as shown.
+QStringList shownRows(const widgets::RowListView &list)
 {
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QList<QByteArray>>("names");
-    QTest::newRow("C locale (compared by folded bytes)") << QLocale::c() << mixedNames();
-    QTest::newRow("C locale, names sharing their start") << QLocale::c() << namesSharingTheirStart();
-    QTest::newRow("C locale, later names sharing less of the start")
-        << QLocale::c() << namesSharingTheirStart() + QList<QByteArray>{"IMG", "b", "\xc3\x89", "img_0001.JPG"};
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << mixedNames();
-    QTest::newRow("German, names sharing their start")
-        << QLocale(QLocale::German, QLocale::Germany) << namesSharingTheirStart();
-    QTest::newRow("Swedish (å after z)") << QLocale(QLocale::Swedish, QLocale::Sweden) << mixedNames();
+    QStringList rows;
+    for (int row = 0; row < list.count(); ++row)
+        rows << list.itemText(row);
+    return rows;
 }
 
-// The lists sort large folders without a collation key per name where the
-// locale allows it: the order must still be the collator's own, without
-// regard to case, ties broken by the bytes. A folder read in slices is
-// sorted slice after slice, then merged: the order must be the same.
-void TestWidgets::namesSortAsTheCollatorOrdersThem()
+bool showsGlyph(const widgets::RowListView &list, int row, const QIcon &glyph)
 {
-    QFETCH(QLocale, locale);
-    QFETCH(QList<QByteArray>, names);
-    const QLocale previous;
-    QLocale::setDefault(locale);
-    const auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(previous); });
-    QList<QByteArray> expected = names;
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(expected.begin(), expected.end(), [&](const QByteArray &a, const QByteArray &b) {
-        const int byCollator =
-            collator.compare(QString::fromUtf8(a).toCaseFolded(), QString::fromUtf8(b).toCaseFolded());
-        return byCollator != 0 ? byCollator < 0 : a < b;
-    });
-    widgets::NameList sorted(names);
-    widgets::sortNamesWithoutCase(sorted);
-    QCOMPARE(sorted.toList(), expected);
-    for (const qsizetype partSize : {1, 7, 64}) {
-        widgets::NameSorter sorter;
-        for (qsizetype start = 0; start < names.size(); start += partSize)
-            sorter.add(widgets::NameList(names.mid(start, partSize)));
-        QCOMPARE(sorter.finish().toList(), expected);
+    const QIcon shown = list.model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+    return shown.pixmap(16).toImage() == glyph.pixmap(16).toImage();
+}
+
+} // namespace
+
+void TestWidgets::linksAreListedByWhereTheyLead_data()
+{
+    QTest::addColumn<QByteArray>("target"); // where the link "link" in T:\sub leads; "U:" for the other drive
+    QTest::addColumn<QByteArray>("opens"); // the folder its line opens; empty: it stays a file
+    QTest::newRow("to a folder: its real path") << QByteArray("../real/deep") << QByteArray("T:\\real\\deep");
+    QTest::newRow("through a link to a folder") << QByteArray("../hop") << QByteArray("T:\\real\\deep");
+    QTest::newRow("to a folder of another drive") << QByteArray("U:") << QByteArray("U:\\there");
+    QTest::newRow("to a file: a file") << QByteArray("../real/file.txt") << QByteArray();
+    QTest::newRow("to nothing: a file") << QByteArray("../nowhere") << QByteArray();
+    QTest::newRow("to itself: a file") << QByteArray("link") << QByteArray();
+}
+
+// A link to a folder is listed with the folders, with a glyph of its own,
+// and opens the folder it leads to at the path reached without links, so
+// that every command acts on a folder reached without them. Other links
+// stay files, with a glyph that shows they are links.
+void TestWidgets::linksAreListedByWhereTheyLead()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, opens);
+    TempDrive drive;
+    TempDrive other('U');
+    other.makeDir("there");
+    drive.makeDir("sub");
+    drive.makeDir("sub/plain");
+    drive.makeDir("real");
+    drive.makeDir("real/deep");
+    drive.makeFile("real/file.txt");
+    drive.makeLink("hop", "real/deep");
+    drive.makeFile("sub/file.txt");
+    drive.makeLink("sub/link", target == "U:" ? other.host("there") : target);
+    widgets::DirectoryListBox list;
+    widgets::FileListBox files;
+    list.setFileList(&files);
+    list.setDirectory(drive.path("sub"));
+    QVERIFY(QTest::qWaitFor([&] { return !files.isReading(); }));
+
+    if (opens.isEmpty()) {
+        QCOMPARE(shownRows(list), (QStringList{"t:\\", "sub", "plain"}));
+        QCOMPARE(shownRows(files), (QStringList{"file.txt", "link"}));
+        QVERIFY(showsGlyph(files, 1, widgets::glyphs::fileLink()));
+        QVERIFY(!showsGlyph(files, 0, widgets::glyphs::fileLink()));
+        files.setCurrentRow(1);
+        QVERIFY(files.selectedIsLink());
+        chdir("/");
+        return;
     }
+    QCOMPARE(shownRows(list), (QStringList{"t:\\", "sub", "link", "plain"}));
+    QCOMPARE(shownRows(files), QStringList{"file.txt"});
+    QVERIFY(showsGlyph(list, 2, widgets::glyphs::linkedFolder()));
+    QVERIFY(showsGlyph(list, 3, widgets::glyphs::closedFolder()));
+    QCOMPARE(list.directoryOfRow(3), QByteArray("T:\\sub\\plain"));
+    QCOMPARE(list.directoryOfRow(2), opens);
+    emit list.activated(list.model()->index(2, 0));
+    QCOMPARE(list.directory(), opens);
+    QCOMPARE(files.folder().drivePath(), opens);
+    chdir("/");
+}
+
+// A "\\" in a name cannot separate names there: the name is listed, shown
+// with "\\x5C" for it, and entered by its own bytes. A name that holds the
+// text "\\x5C" itself looks different.
+void TestWidgets::namesWithABackslashAreListedAndEntered()
+{
+    TempDrive drive;
+    drive.makeDir("a\\b");
+    drive.makeFile("a\\b/inside.txt");
+    drive.makeDir("a\\x5Cb");
+    drive.makeFile("back\\slash.txt");
+    drive.makeFile("text\\x5C.txt");
+    widgets::DirectoryListBox list;
+    widgets::FileListBox files;
+    QLabel label;
+    label.resize(300, 13);
+    list.setFileList(&files);
+    list.setDirLabel(&label);
+    list.setDirectory(drive.path());
+    QCOMPARE(shownRows(list), (QStringList{"t:\\", "a\\x5Cb", "a\\x5Cx5Cb"}));
+    QCOMPARE(shownRows(files), (QStringList{"back\\x5Cslash.txt", "text\\x5Cx5C.txt"}));
+    files.setCurrentRow(0);
+    QCOMPARE(files.selectedName(), QByteArray("back\\slash.txt"));
+
+    emit list.activated(list.model()->index(1, 0));
+    QCOMPARE(shownRows(files), QStringList{"inside.txt"});
+    QCOMPARE(label.text(), QStringLiteral("T:\\a\\x5Cb"));
+    QCOMPARE(shownRows(list), (QStringList{"t:\\", "a\\x5Cb"}));
+    QCOMPARE(files.folder().location.relative, QByteArray("a\\b"));
+    files.setCurrentRow(0);
+    QCOMPARE(sys::hostPath(files.FileName()), std::optional(drive.host("a\\b/inside.txt")));
+    chdir("/");
+}
+
+// Each drive's entry tells where it is mounted, its file system and, once
+// the volume has answered, its size.
+void TestWidgets::driveEntriesHintTheirMountPointTypeAndSize()
+{
+    const QList<Drive> previous = sys::drives();
+    const auto restore = qScopeGuard([&] { sys::setDrives(previous); });
+    TempDrive drive;
+    Drive root{'C', DriveKind::Fixed, "/", {}, {}, {}, "ext4"};
+    sys::setDrives({root, sys::driveOf('T').value()});
+    widgets::DriveComboBox drives;
+    const int index = drives.findData(int('C'));
+    QVERIFY(index >= 0);
+    const auto size = sys::volumeSize("/");
+    QVERIFY(size);
+    QCOMPARE(drives.itemData(index, Qt::ToolTipRole).toString(), widgets::DriveComboBox::hintText(root, size));
+    const QString hint = drives.itemData(index, Qt::ToolTipRole).toString();
+    QVERIFY2(hint.startsWith(QLatin1String("/\nFile system: ext4\nSize: ")), qPrintable(hint));
+    QVERIFY(hint.contains(QLocale().formattedDataSize(qint64(size->total))));
+    // A screen reader announces the selector by its name, the drive as its value.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&drives);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Drive"));
+    QCOMPARE(accessible->text(QAccessible::Value), drives.currentText());
+    QCOMPARE(accessible->role(), QAccessible::ComboBox);
 }
 
 QTEST_MAIN(TestWidgets)

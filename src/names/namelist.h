@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace widgets {
+namespace names {
 
 class NameList
 {
@@ -61,4 +61,4 @@ private:
     std::vector<std::uint32_t> m_order; // empty while the list is in the order appended
 };
 
-} // namespace widgets
+} // namespace names

@@ -9,11 +9,12 @@
 // visible sub-directories. Nothing stays open once the reading has ended.
 #pragma once
 
+#include "names/namelist.h"
 #include "sys/findfile.h"
 #include "sys/folderhandle.h"
-#include "widgets/namelist.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -23,7 +24,7 @@
 
 class QThreadPool;
 
-namespace widgets {
+namespace names {
 
 class NameReader : public QObject
 {
@@ -53,9 +54,11 @@ public:
 
     // The names read, sorted as the lists show them (after finished()):
     // the files (and links, whose kind is not asked), and the directories
-    // without "." and "..".
+    // without "." and "..". The links among the files come apart too, in
+    // the order read, so that the lists can ask where they lead.
     NameList takeFiles() { return std::exchange(m_files, {}); }
     NameList takeSubDirectories() { return std::exchange(m_subDirectories, {}); }
+    QList<QByteArray> takeLinks() { return std::exchange(m_links, {}); }
 
 signals:
     void opened();
@@ -85,10 +88,11 @@ private:
     sys::ListedFolder m_listed;
     NameList m_files;
     NameList m_subDirectories;
+    QList<QByteArray> m_links;
     std::shared_ptr<Reading> m_reading; // the reading under way, shared with its thread
     QTimer m_silence; // fails a reading whose volume stopped answering
     QThreadPool *m_sortPool; // one worker, which sorts the slices in the order read
     std::shared_ptr<Sorting> m_sorting; // the names being sorted on the worker
 };
 
-} // namespace widgets
+} // namespace names

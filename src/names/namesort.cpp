@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/namesort.h"
+#include "names/namesort.h"
 
 #include <QtEndian>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace widgets {
+namespace names {
 
 namespace {
 
@@ -174,4 +174,4 @@ void sortNamesWithoutCase(NameList &names)
     names = sorter.finish();
 }
 
-} // namespace widgets
+} // namespace names

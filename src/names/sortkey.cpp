@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/sortkey.h"
+#include "names/sortkey.h"
 
 #include <QString>
 
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace widgets {
+namespace names {
 
 namespace {
 
@@ -87,4 +87,4 @@ QByteArrayView SortKeyMaker::keyOf(QByteArrayView name)
     return QByteArrayView(m_key.constData(), std::max(size - 1, 0));
 }
 
-} // namespace widgets
+} // namespace names

@@ -3,14 +3,14 @@
 // in the user's locale, exact byte order deciding between names that compare equal.
 #pragma once
 
-#include "widgets/namelist.h"
-#include "widgets/sortkey.h"
+#include "names/namelist.h"
+#include "names/sortkey.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace widgets {
+namespace names {
 
 void sortNamesWithoutCase(NameList &names);
 
@@ -55,4 +55,4 @@ private:
     qsizetype m_sharedStart = 0; // how many first bytes all keys share
 };
 
-} // namespace widgets
+} // namespace names

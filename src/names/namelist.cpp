@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/namelist.h"
+#include "names/namelist.h"
 
 #include <algorithm>
 #include <limits>
 #include <numeric>
 
-namespace widgets {
+namespace names {
 
 namespace {
 
@@ -121,4 +121,4 @@ bool operator==(const NameList &a, const NameList &b)
     return true;
 }
 
-} // namespace widgets
+} // namespace names

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/namereader.h"
+#include "names/namereader.h"
 
+#include "names/namesort.h"
 #include "sys/errors.h"
 #include "sys/volumerequest.h"
-#include "widgets/namesort.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -16,7 +16,7 @@
 #include <mutex>
 #include <new>
 
-namespace widgets {
+namespace names {
 
 namespace {
 
@@ -34,6 +34,7 @@ constexpr std::uint64_t AverageEntryBytes = 32;
 struct NameReader::Names {
     NameList files;
     NameList subDirectories;
+    QList<QByteArray> links; // also among the files: few, and not sorted
 };
 
 // The names of a large folder, sorted on the worker slice after slice. A
@@ -76,8 +77,10 @@ struct NameReader::Reading {
 
 namespace {
 
-void keep(const sys::TSearchRec &entry, NameList &files, NameList &subDirectories)
+void keep(const sys::TSearchRec &entry, NameList &files, NameList &subDirectories, QList<QByteArray> &links)
 {
+    if (entry.Attr & sys::attr::ReparsePoint)
+        links.append(entry.Name);
     if (!(entry.Attr & sys::attr::Directory))
         files.append(entry.Name);
     else if (entry.Name != "." && entry.Name != "..")
@@ -147,6 +150,7 @@ void NameReader::cancel()
     m_sorting.reset();
     m_files.clear();
     m_subDirectories.clear();
+    m_links.clear();
 }
 
 void NameReader::startReading(const sys::FolderLocation &location)
@@ -209,6 +213,7 @@ void NameReader::takeSlice(Names slice, bool last)
 {
     m_files.append(std::move(slice.files));
     m_subDirectories.append(std::move(slice.subDirectories));
+    m_links.append(std::move(slice.links));
     if (!last) {
         handSliceToWorker();
         return;
@@ -281,7 +286,7 @@ void NameReader::finishReading()
     handSliceToWorker();
     const QPointer<NameReader> reader(this);
     m_sortPool->start([sorting = m_sorting, reader] {
-        auto sorted = std::make_shared<Names>(Names{sorting->files.finish(), sorting->subDirectories.finish()});
+        auto sorted = std::make_shared<Names>(Names{sorting->files.finish(), sorting->subDirectories.finish(), {}});
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [sorting, sorted, reader] {
@@ -333,7 +338,7 @@ void NameReader::readInSlices(const std::shared_ptr<Reading> &reading, const sys
                 const sys::SearchStep step = search.nextWithin(entry, budget);
                 last = step == sys::SearchStep::Ended;
                 if (step == sys::SearchStep::Found)
-                    keep(entry, slice.files, slice.subDirectories);
+                    keep(entry, slice.files, slice.subDirectories, slice.links);
             }
             post(*reading, [&] { reading->slices.emplace_back(std::move(slice), last); });
         }
@@ -346,4 +351,4 @@ void NameReader::readInSlices(const std::shared_ptr<Reading> &reading, const sys
         sys::clearWaiting(sys::VolumeRequest::ListFolder, reading->drive);
 }
 
-} // namespace widgets
+} // namespace names

@@ -12,7 +12,7 @@
 
 struct UCollator;
 
-namespace widgets {
+namespace names {
 
 class SortKeyMaker
 {
@@ -33,4 +33,4 @@ private:
     QByteArray m_key;
 };
 
-} // namespace widgets
+} // namespace names
