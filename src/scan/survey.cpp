@@ -132,7 +132,7 @@ public:
         if (!(entry.Attr & sys::attr::Directory))
             keepStamp(entry.FindData);
         if (m_control && m_control->progressWanted())
-            m_control->postProgress(dir + '\\' + entry.Name, entriesSoFar(m_tallies));
+            m_control->postProgress(sys::childPath(dir, entry.Name), entriesSoFar(m_tallies));
         return Visit::Continue;
     }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan/treewalk.h"
 
+#include "sys/displayname.h"
+#include "sys/drivepath.h"
+
 #include <QByteArrayList>
 
 #include <algorithm>
@@ -337,7 +340,7 @@ void TreeWalk::enter()
     m_child.reset();
     if (m_childUnlisted) {
         m_childUnlisted = false;
-        reportUnlisted(m_path + '\\' + m_entry.Name);
+        reportUnlisted(sys::childPath(m_path, m_entry.Name));
         return;
     }
     if (!child)
@@ -347,6 +350,8 @@ void TreeWalk::enter()
     const qsizetype parentPathLength = m_path.size();
     m_path += '\\';
     m_path += m_entry.Name;
+    if (m_entry.Name.contains('\\')) // a name's own "\" travels as "/" in a drive path (sys/drivepath.h)
+        std::replace(m_path.end() - m_entry.Name.size(), m_path.end(), '\\', '/');
     if (m_sharing && m_sharing->wantsWork()) {
         --m_openCount; // the descriptor now belongs to the work queue
         // A deep copy: the other worker's path shares no data with this one's.
@@ -390,7 +395,7 @@ std::optional<OpenDirectory> TreeWalk::openChild()
     if (!opened.fd.isOpen() || !sys::describeDirectory(opened.fd.get(), level.id.device, self, child.id)) {
         if (opened.fd.isOpen())
             --m_openCount;
-        reportUnlisted(m_path + '\\' + m_entry.Name);
+        reportUnlisted(sys::childPath(m_path, m_entry.Name));
         return std::nullopt;
     }
     if (self.Attr & sys::attr::SysFile) {
@@ -570,7 +575,8 @@ sys::OpenFailure TreeWalk::openAlong(int baseFd, qsizetype from, qsizetype to, c
 {
     const QByteArrayList names = from < to ? m_path.mid(from + 1, to - from - 1).split('\\') : QByteArrayList{"."};
     sys::DirFd current;
-    for (const QByteArray &name : names) {
+    for (const QByteArray &carried : names) {
+        const QByteArray name = sys::nameFromDrivePath(carried);
         sys::OpenedDir next = openCounted(current.isOpen() ? current.get() : baseFd, name.constData());
         if (!next.fd.isOpen())
             return next.failure;

@@ -224,16 +224,18 @@ void makeWideTree(const QByteArray &host, int chains, int depth)
 }
 
 // The level of a folder in a chain of "dd" folders, from its drive path.
+// Each level of the chain is named "d\d": a drive path carries the name's own
+// backslash as "/", and a folder opened again must be found by its real name.
 int levelOf(const QByteArray &dir)
 {
-    return int(dir.count("\\dd"));
+    return int(dir.count("\\d/d"));
 }
 
 QByteArray chainPath(int level)
 {
     QByteArray path = "deep";
     for (int i = 0; i < level; ++i)
-        path += "/dd";
+        path += "/d\\d";
     return path;
 }
 
