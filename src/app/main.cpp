@@ -1,15 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Unit1.h"
 #include "app/tooltipstyle.h"
+#include "app/windowstart.h"
 #include "cli/cli.h"
+#include "cli/exitstatus.h"
+#include "cli/output.h"
+#include "cli/startmode.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    if (cli::hasAction(argc, argv))
+    const auto start = cli::startOf(argc, argv);
+    const auto *window = std::get_if<cli::WindowStart>(&start);
+    if (!window)
         return cli::run(argc, argv); // no window, no display needed
-    QApplication application(argc, argv);
+    if (const auto problem = cli::enterStartFolder(window->operands)) {
+        cli::printError(*problem);
+        return cli::BadArguments;
+    }
+    app::QtArguments qtArguments(argv[0], window->qtArguments);
+    app::NoDisplayGuard noDisplay;
+    QApplication application(qtArguments.count(), qtArguments.values());
+    noDisplay.release();
     QApplication::setDesktopFileName(QStringLiteral("org.folvik.Folvik"));
     app::installHintTiming();
     TForm1 Form1;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/arguments.h"
 
+#include "cli/qtoptions.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -69,13 +71,50 @@ std::variant<Request, ArgumentError> fail(const QString &message)
     return ArgumentError{message};
 }
 
+// The first argument that names an unknown option, as it was typed (without
+// a value after "="): the parser itself names the option without its dashes.
+QString unknownOptionAsTyped(const QStringList &unknownNames, const QStringList &arguments)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == u"--")
+            break;
+        QString typed = argument.section(u'=', 0, 0);
+        QString name = typed;
+        while (name.startsWith(u'-'))
+            name.remove(0, 1);
+        if (typed.startsWith(u'-') && unknownNames.contains(name))
+            return typed;
+    }
+    // Short options run together ("-hx"): the parser knows which letter is unknown.
+    return u'-' + unknownNames.value(0);
+}
+
+QString parseFailure(const QCommandLineParser &parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("unknown option '%1'; try 'folvik --help'.")
+            .arg(unknownOptionAsTyped(unknown, QCoreApplication::arguments()));
+    return parser.errorText() + QStringLiteral(" Try 'folvik --help'.");
+}
+
 } // namespace
 
-QString helpText()
+QString helpText(HelpScope scope)
 {
     QCommandLineParser parser;
     describe(parser);
-    return parser.helpText();
+    const QString programOptions = parser.helpText();
+    return scope == HelpScope::WithQtOptions ? programOptions + u'\n' + qtOptionsHelp() : programOptions;
+}
+
+QString versionText()
+{
+    return QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion()
+        + QStringLiteral("\nCopyright (C) 2026 Folvik developers."
+                         "\nLicense GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>."
+                         "\nThis is free software: you are free to change and redistribute it."
+                         "\nThere is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
@@ -83,7 +122,7 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
     QCommandLineParser parser;
     describe(parser);
     if (!parser.parse(QCoreApplication::arguments()))
-        return fail(parser.errorText());
+        return fail(parseFailure(parser));
 
     Request request;
     request.operands = operandsOf(parser, argc, argv);
@@ -92,8 +131,8 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
     const bool details = parser.isSet(DetailsOption);
     const bool json = parser.isSet(JsonOption);
 
-    if (parser.isSet(QStringLiteral("help"))) {
-        request.action = Action::Help;
+    if (parser.isSet(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("help"))) {
+        request.action = parser.isSet(QStringLiteral("help-all")) ? Action::HelpAll : Action::Help;
         return request;
     }
     if (parser.isSet(QStringLiteral("version"))) {

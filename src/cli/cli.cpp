@@ -21,10 +21,13 @@ int runRequest(const Request &request)
 {
     switch (request.action) {
     case Action::Help:
-        std::fputs(helpText().toLocal8Bit().constData(), stdout);
+        printText(helpText());
+        return Success;
+    case Action::HelpAll:
+        printText(helpText(HelpScope::WithQtOptions));
         return Success;
     case Action::Version:
-        printLine(QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion());
+        printText(versionText());
         return Success;
     case Action::Dates:
         return printDates(request.operands);
@@ -35,12 +38,21 @@ int runRequest(const Request &request)
     return BadArguments;
 }
 
-} // namespace
-
-bool hasAction(int argc, char *argv[])
+int runCatching(const Request &request)
 {
-    return argc > 1 && argv[1] != nullptr;
+    try {
+        return runRequest(request);
+    } catch (const sys::PlatformError &failure) {
+        printError(failure.text() + u'.');
+        return BadArguments;
+    } catch (const std::exception &failure) {
+        // A platform failure (an unreadable drive root, say): its own text, as the window shows it.
+        printError(QString::fromLocal8Bit(failure.what()));
+        return BadArguments;
+    }
 }
+
+} // namespace
 
 int run(int argc, char *argv[])
 {
@@ -57,16 +69,7 @@ int run(int argc, char *argv[])
         printError(error->message);
         return BadArguments;
     }
-    try {
-        return runRequest(std::get<Request>(parsed));
-    } catch (const sys::PlatformError &failure) {
-        printError(failure.text() + u'.');
-        return BadArguments;
-    } catch (const std::exception &failure) {
-        // A platform failure (an unreadable drive root, say): its own text, as the window shows it.
-        printError(QString::fromLocal8Bit(failure.what()));
-        return BadArguments;
-    }
+    return closeStandardOutput(runCatching(std::get<Request>(parsed)));
 }
 
 } // namespace cli
