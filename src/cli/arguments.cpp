@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
+
 namespace cli {
 
 namespace {
@@ -72,20 +74,22 @@ std::variant<Request, ArgumentError> fail(const QString &message)
 }
 
 // The first argument that names an unknown option, as it was typed (without
-// a value after "="): the parser itself names the option without its dashes.
+// a value after "="): the parser itself names the option without its dashes,
+// and only the unknown letter of short options run together ("-hx").
 QString unknownOptionAsTyped(const QStringList &unknownNames, const QStringList &arguments)
 {
     for (const QString &argument : arguments.mid(1)) {
         if (argument == u"--")
             break;
         QString typed = argument.section(u'=', 0, 0);
-        QString name = typed;
-        while (name.startsWith(u'-'))
-            name.remove(0, 1);
-        if (typed.startsWith(u'-') && unknownNames.contains(name))
+        const bool longForm = typed.startsWith(u"--");
+        const QString name = typed.mid(longForm ? 2 : 1);
+        const auto namesIt = [&](const QString &unknown) {
+            return name == unknown || (!longForm && unknown.size() == 1 && name.contains(unknown));
+        };
+        if (typed.startsWith(u'-') && std::any_of(unknownNames.begin(), unknownNames.end(), namesIt))
             return typed;
     }
-    // Short options run together ("-hx"): the parser knows which letter is unknown.
     return u'-' + unknownNames.value(0);
 }
 

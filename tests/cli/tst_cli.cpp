@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, through the real program run as a child process with no
-// display: each option and its exit status, the date lines against the
-// window's, the survey's JSON against the survey computed here, and a walk
-// stopped by SIGINT, also on a network drive whose server is gone.
+// display: each option and its exit status, which command lines ask for the
+// window (and what it says without a display), output lost to a full disk,
+// the date lines against the window's, the survey's JSON against the survey
+// computed here, a link to another volume, and a walk stopped by SIGINT, also
+// on a network drive whose server is gone.
 #include "deadnetworkdrive.h"
 #include "filedates/filedates.h"
 #include "ownvolume.h"
@@ -10,6 +12,7 @@
 #include "scan/survey.h"
 #include "support/envguard.h"
 #include "support/tempdrive.h"
+#include "sys/mountinfo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -207,6 +210,24 @@ std::optional<QString> whyNoOwnVolume()
     return std::nullopt;
 }
 
+// The drive path of a host path in the machine's own drive table, which
+// the program reads too (the test's own drive T: is left out).
+QByteArray machineDrivePath(const QByteArray &host)
+{
+    const QList<sys::Drive> drives = sys::readSystemDrives();
+    const sys::Drive *holder = nullptr;
+    for (const sys::Drive &drive : drives) {
+        const bool holds =
+            drive.mountPoint == "/" || host == drive.mountPoint || host.startsWith(drive.mountPoint + '/');
+        if (holds && (!holder || drive.mountPoint.size() > holder->mountPoint.size()))
+            holder = &drive;
+    }
+    if (!holder)
+        return {};
+    QByteArray rest = host.mid(holder->mountPoint == "/" ? 1 : holder->mountPoint.size() + 1);
+    return QByteArray(1, holder->letter) + ":\\" + rest.replace('/', '\\');
+}
+
 // Runs the program, with a volume of its own mounted (ownvolume.h) when one
 // is given, its standard output going to `outputFile` when one is given.
 Outcome runWithOwnVolume(const TempDrive &drive, const OwnVolume *volume, const QStringList &arguments,
@@ -291,6 +312,8 @@ void TestCli::argumentsRefused_data()
         << words("--bogus") << "folvik: unknown option '--bogus'; try 'folvik --help'.";
     QTest::newRow("unknown option with a value") << words("--bogus=1 --verify") << "folvik: unknown option '--bogus';";
     QTest::newRow("unknown short option") << words("-x") << "folvik: unknown option '-x';";
+    QTest::newRow("a Qt option with an action")
+        << words("--verify -style Fusion") << "folvik: unknown option '-style';";
     QTest::newRow("value after an option") << words("--verify=T:") << "Try 'folvik --help'.";
     QTest::newRow("folder to open that does not exist") << words("x") << "folvik: x: No such file or directory.";
     QTest::newRow("empty folder to open") << QStringList{QString()} << "folvik: an empty name is no folder to open.";
@@ -454,7 +477,9 @@ void TestCli::verifyFollowsALinkToItsVolume()
     QCOMPARE(direct.err, QByteArray());
     QCOMPARE(direct.status, 0);
     QVERIFY2(direct.out.contains(" is probably : Tuesday 05/03/2024\n"), direct.out.constData());
-    for (const QString &link : {QStringLiteral("elsewhere"), QStringLiteral("T:\\elsewhere")}) {
+    const QByteArray linkAsDrivePath = machineDrivePath(m_drive->host("elsewhere"));
+    QVERIFY(!linkAsDrivePath.isEmpty());
+    for (const QString &link : {QStringLiteral("elsewhere"), QFile::decodeName(linkAsDrivePath)}) {
         const Outcome followed = runWithOwnVolume(*m_drive, &volume, {"--verify", link});
         QCOMPARE(followed.err, QByteArray());
         QCOMPARE(followed.out, direct.out);
