@@ -29,8 +29,9 @@ void describe(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(
         QStringLiteral("Browse files with their dates and find the day of the last virus scan.\n"
-                       "Without arguments, opens the window. Exit status: 0 a result, 1 nothing to count,\n"
-                       "2 bad arguments or a refused drive, 3 the survey failed, 130 interrupted."));
+                       "Without an action, opens the window, in FOLDER if one is given, with Qt's options\n"
+                       "(see --help-all). Exit status: 0 a result, 1 nothing to count, 2 bad arguments or a\n"
+                       "refused drive, 3 the survey failed, 4 a write error, 130 interrupted."));
     parser.addOptions({VerifyOption, DetailsOption, JsonOption, DatesOption});
     parser.addHelpOption();
     parser.addVersionOption();
@@ -39,6 +40,9 @@ void describe(QCommandLineParser &parser)
                                  QStringLiteral("[DRIVE-OR-PATH]"));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("With --dates: the files to read."),
                                  QStringLiteral("[FILE...]"));
+    parser.addPositionalArgument(QStringLiteral("FOLDER"),
+                                 QStringLiteral("Without an action: the folder the window starts in."),
+                                 QStringLiteral("[FOLDER]"));
 }
 
 // The operands exactly as passed: every argument that is not an option (no
