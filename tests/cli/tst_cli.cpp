@@ -454,6 +454,8 @@ void TestCli::outputToAFullDisk()
     const OwnVolume *mounted = onOwnVolume ? &volume : nullptr;
 
     const Outcome written = runWithOwnVolume(*m_drive, mounted, arguments);
+    if (onOwnVolume && written.status == OwnVolume::CannotMount)
+        QSKIP("this machine refuses a tmpfs mount in a mount namespace of its own");
     QCOMPARE(written.status, statusWhenWritten);
     QVERIFY(!written.out.isEmpty());
 
@@ -474,6 +476,8 @@ void TestCli::verifyFollowsALinkToItsVolume()
     m_drive->makeLink("elsewhere", volume.mountPoint());
 
     const Outcome direct = runWithOwnVolume(*m_drive, &volume, {"--verify", mountPoint.path()});
+    if (direct.status == OwnVolume::CannotMount)
+        QSKIP("this machine refuses a tmpfs mount in a mount namespace of its own");
     QCOMPARE(direct.err, QByteArray());
     QCOMPARE(direct.status, 0);
     QVERIFY2(direct.out.contains(" is probably : Tuesday 05/03/2024\n"), direct.out.constData());
