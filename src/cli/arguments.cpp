@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/arguments.h"
 
+#include "cli/qtoptions.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+
+#include <algorithm>
 
 namespace cli {
 
@@ -26,8 +30,9 @@ void describe(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(
         QStringLiteral("Browse files with their dates and find the day of the last virus scan.\n"
-                       "Without arguments, opens the window. Exit status: 0 a result, 1 nothing to count,\n"
-                       "2 bad arguments or a refused drive, 3 the survey failed, 130 interrupted."));
+                       "Without an action, opens the window, in FOLDER if one is given, with Qt's options\n"
+                       "(see --help-all). Exit status: 0 a result, 1 nothing to count, 2 bad arguments or a\n"
+                       "refused drive, 3 the survey failed, 4 a write error, 130 interrupted."));
     parser.addOptions({VerifyOption, DetailsOption, JsonOption, DatesOption});
     parser.addHelpOption();
     parser.addVersionOption();
@@ -36,6 +41,9 @@ void describe(QCommandLineParser &parser)
                                  QStringLiteral("[DRIVE-OR-PATH]"));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("With --dates: the files to read."),
                                  QStringLiteral("[FILE...]"));
+    parser.addPositionalArgument(QStringLiteral("FOLDER"),
+                                 QStringLiteral("Without an action: the folder the window starts in."),
+                                 QStringLiteral("[FOLDER]"));
 }
 
 // The operands exactly as passed: every argument that is not an option (no
@@ -70,13 +78,52 @@ std::variant<Request, ArgumentError> fail(const QString &message)
     return ArgumentError{message};
 }
 
+// The first argument that names an unknown option, as it was typed (without
+// a value after "="): the parser itself names the option without its dashes,
+// and only the unknown letter of short options run together ("-hx").
+QString unknownOptionAsTyped(const QStringList &unknownNames, const QStringList &arguments)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == u"--")
+            break;
+        QString typed = argument.section(u'=', 0, 0);
+        const bool longForm = typed.startsWith(u"--");
+        const QString name = typed.mid(longForm ? 2 : 1);
+        const auto namesIt = [&](const QString &unknown) {
+            return name == unknown || (!longForm && unknown.size() == 1 && name.contains(unknown));
+        };
+        if (typed.startsWith(u'-') && std::any_of(unknownNames.begin(), unknownNames.end(), namesIt))
+            return typed;
+    }
+    return u'-' + unknownNames.value(0);
+}
+
+QString parseFailure(const QCommandLineParser &parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("unknown option '%1'; try 'folvik --help'.")
+            .arg(unknownOptionAsTyped(unknown, QCoreApplication::arguments()));
+    return parser.errorText() + QStringLiteral(" Try 'folvik --help'.");
+}
+
 } // namespace
 
-QString helpText()
+QString helpText(HelpScope scope)
 {
     QCommandLineParser parser;
     describe(parser);
-    return parser.helpText();
+    const QString programOptions = parser.helpText();
+    return scope == HelpScope::WithQtOptions ? programOptions + u'\n' + qtOptionsHelp() : programOptions;
+}
+
+QString versionText()
+{
+    return QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion()
+        + QStringLiteral("\nCopyright (C) 2026 Folvik developers."
+                         "\nLicense GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>."
+                         "\nThis is free software: you are free to change and redistribute it."
+                         "\nThere is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
@@ -84,7 +131,7 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
     QCommandLineParser parser;
     describe(parser);
     if (!parser.parse(QCoreApplication::arguments()))
-        return fail(parser.errorText());
+        return fail(parseFailure(parser));
 
     Request request;
     request.operands = operandsOf(parser, argc, argv);
@@ -93,8 +140,8 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
     const bool details = parser.isSet(DetailsOption);
     const bool json = parser.isSet(JsonOption);
 
-    if (parser.isSet(QStringLiteral("help"))) {
-        request.action = Action::Help;
+    if (parser.isSet(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("help"))) {
+        request.action = parser.isSet(QStringLiteral("help-all")) ? Action::HelpAll : Action::Help;
         return request;
     }
     if (parser.isSet(QStringLiteral("version"))) {

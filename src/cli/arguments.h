@@ -11,7 +11,7 @@
 
 namespace cli {
 
-enum class Action { Help, Version, Verify, Dates };
+enum class Action { Help, HelpAll, Version, Verify, Dates };
 // How --verify prints (--dates: Line or Json).
 enum class VerifyOutput { Line, Details, Json };
 
@@ -26,8 +26,13 @@ struct ArgumentError {
     QString message;
 };
 
-// The options' help text, as --help prints it.
-QString helpText();
+enum class HelpScope { ProgramOptions, WithQtOptions };
+
+// The options' help text, as --help prints it (--help-all adds Qt's options).
+QString helpText(HelpScope scope = HelpScope::ProgramOptions);
+
+// What --version prints: the name, the version, the copyright and licence.
+QString versionText();
 
 // Reads the arguments of the running QCoreApplication; `argv` gives the
 // operands' raw bytes.

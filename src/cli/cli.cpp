@@ -20,10 +20,13 @@ int runRequest(const Request &request, const RunSeams &seams)
 {
     switch (request.action) {
     case Action::Help:
-        std::fputs(helpText().toLocal8Bit().constData(), stdout);
+        printText(helpText());
+        return Success;
+    case Action::HelpAll:
+        printText(helpText(HelpScope::WithQtOptions));
         return Success;
     case Action::Version:
-        printLine(QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion());
+        printText(versionText());
         return Success;
     case Action::Dates:
         return printDates(request.operands, request.output);
@@ -34,12 +37,22 @@ int runRequest(const Request &request, const RunSeams &seams)
     return BadArguments;
 }
 
-} // namespace
-
-bool hasAction(int argc, char *argv[])
+int runCatching(const Request &request, const RunSeams &seams)
 {
-    return argc > 1 && argv[1] != nullptr;
+    try {
+        return runRequest(request, seams);
+    } catch (const sys::PlatformError &failure) {
+        // A platform failure (an unreadable drive root, say): in the words the window's failure box uses.
+        printError(sys::failureText(failure));
+        return BadArguments;
+    } catch (const std::exception &failure) {
+        // Any other failure (no memory, say): its own text.
+        printError(QString::fromLocal8Bit(failure.what()));
+        return BadArguments;
+    }
 }
+
+} // namespace
 
 int run(int argc, char *argv[], const RunSeams &seams)
 {
@@ -52,17 +65,7 @@ int run(int argc, char *argv[], const RunSeams &seams)
         printError(error->message);
         return BadArguments;
     }
-    try {
-        return runRequest(std::get<Request>(parsed), seams);
-    } catch (const sys::PlatformError &failure) {
-        // A platform failure (an unreadable drive root, say): in the words the window's failure box uses.
-        printError(sys::failureText(failure));
-        return BadArguments;
-    } catch (const std::exception &failure) {
-        // Any other failure (no memory, say): its own text.
-        printError(QString::fromLocal8Bit(failure.what()));
-        return BadArguments;
-    }
+    return closeStandardOutput(runCatching(std::get<Request>(parsed), seams));
 }
 
 } // namespace cli

@@ -7,16 +7,13 @@
 
 namespace cli {
 
-// Whether the command line asks for something other than the window: any
-// argument at all does, so that a mistyped option gets an error, not a window.
-bool hasAction(int argc, char *argv[]);
-
 // What a caller may add to the command line's run; the program adds nothing.
 struct RunSeams {
     BeforeSurvey beforeSurvey; // see verifycommand.h
 };
 
-// Parses the command line, runs the action and returns the exit status.
+// Parses the command line, runs the action and returns the exit status
+// (startmode.h tells which command lines are actions).
 int run(int argc, char *argv[], const RunSeams &seams = {});
 
 } // namespace cli

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's command line as the tests run it, with two additions the
-// installed program does not have:
+// The program as the tests run it, with two additions the installed program
+// does not have:
 //   FOLVIK_TEST_DRIVE="T:/absolute/folder" shows a folder as drive T:;
 //   FOLVIK_TEST_PAUSE_BEFORE_WALK (set to anything) makes the program stop
 //   itself (SIGSTOP) just before it starts the survey, once Ctrl+C is caught,
 //   so that a test can send SIGINT at a known point and resume it.
-#include "cli/cli.h"
+#include "app/program.h"
 #include "cli/output.h"
 #include "testdrive.h"
 
@@ -26,5 +26,5 @@ int main(int argc, char *argv[])
         if (qEnvironmentVariableIsSet("FOLVIK_TEST_PAUSE_BEFORE_WALK"))
             std::raise(SIGSTOP);
     };
-    return cli::run(argc, argv, seams);
+    return app::runProgram(argc, argv, seams);
 }

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, through the real program run as a child process with no
-// display: each option and its exit status, the date lines against the
-// window's, the survey's JSON against the survey computed here, and a walk
-// stopped by SIGINT, also on a network drive whose server is gone.
+// display: each option and its exit status, which command lines ask for the
+// window (and what it says without a display), output lost to a full disk,
+// the date lines against the window's, the survey's JSON against the survey
+// computed here, a link to another volume, and a walk stopped by SIGINT, also
+// on a network drive whose server is gone.
 #include "deadnetworkdrive.h"
 #include "filedates/filedates.h"
+#include "ownvolume.h"
 #include "report/rankedreport.h"
 #include "report/reporttexts.h"
 #include "scan/survey.h"
@@ -12,6 +15,7 @@
 #include "support/tempdrive.h"
 #include "sys/drives.h"
 #include "sys/findfile.h"
+#include "sys/mountinfo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,6 +32,7 @@
 #include <csignal>
 
 using testsupport::DeadNetworkDrive;
+using testsupport::OwnVolume;
 using testsupport::paris;
 using testsupport::TempDrive;
 
@@ -217,6 +222,45 @@ Held startHeldByDeadDrive(QProcess &process, const TempDrive &drive, const DeadN
     return asked ? Held::Yes : Held::No;
 }
 
+std::optional<QString> whyNoOwnVolume()
+{
+    if (geteuid() != 0)
+        return QStringLiteral("mounting a tmpfs needs root");
+    return std::nullopt;
+}
+
+// The drive path of a host path in the machine's own drive table, which
+// the program reads too (the test's own drive T: is left out).
+QByteArray machineDrivePath(const QByteArray &host)
+{
+    const QList<sys::Drive> drives = sys::readSystemDrives();
+    const sys::Drive *holder = nullptr;
+    for (const sys::Drive &drive : drives) {
+        const bool holds =
+            drive.mountPoint == "/" || host == drive.mountPoint || host.startsWith(drive.mountPoint + '/');
+        if (holds && (!holder || drive.mountPoint.size() > holder->mountPoint.size()))
+            holder = &drive;
+    }
+    if (!holder)
+        return {};
+    QByteArray rest = host.mid(holder->mountPoint == "/" ? 1 : holder->mountPoint.size() + 1);
+    return QByteArray(1, holder->letter) + ":\\" + rest.replace('/', '\\');
+}
+
+// Runs the program, with a volume of its own mounted (ownvolume.h) when one
+// is given, its standard output going to `outputFile` when one is given.
+Outcome runWithOwnVolume(const TempDrive &drive, const OwnVolume *volume, const QStringList &arguments,
+                         const QString &outputFile = {})
+{
+    QProcess process;
+    if (volume)
+        process.setChildProcessModifier(volume->mountInChild());
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    startFolvik(process, drive, arguments);
+    return finish(process);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(SignalTarget)
@@ -238,6 +282,12 @@ private slots:
     void argumentsRefused();
     void helpAndVersion_data();
     void helpAndVersion();
+    void windowWithoutDisplay_data();
+    void windowWithoutDisplay();
+    void qtOptionsOpenTheWindow();
+    void outputToAFullDisk_data();
+    void outputToAFullDisk();
+    void verifyFollowsALinkToItsVolume();
     void datesAsTheWindowShowsThem_data();
     void datesAsTheWindowShowsThem();
     void datesOfMissingFilesFailButOthersPrint();
@@ -278,9 +328,22 @@ void TestCli::argumentsRefused_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("unknown option") << words("--bogus") << "folvik: Unknown option 'bogus'.";
-    QTest::newRow("operand without an action") << words("x") << "folvik: unexpected argument 'x'";
-    QTest::newRow("only the end of options") << words("--") << "folvik: choose an action";
+    QTest::newRow("unknown option, named as typed")
+        << words("--bogus") << "folvik: unknown option '--bogus'; try 'folvik --help'.";
+    QTest::newRow("unknown option with a value") << words("--bogus=1 --verify") << "folvik: unknown option '--bogus';";
+    QTest::newRow("unknown short option") << words("-x") << "folvik: unknown option '-x';";
+    QTest::newRow("a Qt option with an action")
+        << words("--verify -style Fusion") << "folvik: unknown option '-style';";
+    QTest::newRow("value after an option") << words("--verify=T:") << "Try 'folvik --help'.";
+    QTest::newRow("folder to open that does not exist") << words("x") << "folvik: x: No such file or directory.";
+    QTest::newRow("empty folder to open") << QStringList{QString()} << "folvik: an empty name is no folder to open.";
+    QTest::newRow("file to open as a folder") << words("/dev/null") << "folvik: /dev/null: not a folder;";
+    QTest::newRow("two folders to open") << words(". /") << "folvik: the window opens one folder, not 2";
+    QTest::newRow("empty drive or path") << QStringList{"--verify", QString()} << "folvik: an empty DRIVE-OR-PATH";
+    QTest::newRow("missing path on a drive")
+        << words("--verify C:\\folvik-nowhere") << "folvik: C:\\folvik-nowhere: No such file or directory.";
+    QTest::newRow("procfs is on no drive") << words("--verify /proc/self") << "folvik: /proc/self: not on any drive.";
+    QTest::newRow("sysfs is on no drive") << words("--verify /sys/kernel") << "folvik: /sys/kernel: not on any drive.";
     QTest::newRow("details without verify") << words("--details") << "folvik: --details goes with --verify.";
     QTest::newRow("details with dates") << words("--dates --details a.txt") << "folvik: --details goes with --verify.";
     QTest::newRow("details and json") << words("--verify --details --json") << "cannot be combined";
@@ -313,8 +376,14 @@ void TestCli::helpAndVersion_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("version") << "--version" << QByteArray("folvik 1.2\n");
+    QTest::newRow("version: copyright") << "--version" << QByteArray("\nCopyright (C) 2026 Folvik developers.\n");
+    QTest::newRow("version: licence") << "--version"
+                                      << QByteArray("\nLicense GPL-3.0-or-later: GNU GPL version 3 or later");
     QTest::newRow("help") << "--help" << QByteArray("  --verify ");
     QTest::newRow("help, short") << "-h" << QByteArray("  --dates ");
+    QTest::newRow("help lists --help-all") << "--help" << QByteArray("  --help-all ");
+    QTest::newRow("help-all: the program's options") << "--help-all" << QByteArray("  --verify ");
+    QTest::newRow("help-all: Qt's options") << "--help-all" << QByteArray("\n  -style STYLE ");
 }
 
 void TestCli::helpAndVersion()
@@ -326,6 +395,120 @@ void TestCli::helpAndVersion()
     QCOMPARE(outcome.status, 0);
     QVERIFY2(outcome.out.contains(expected), outcome.out.constData());
     QCOMPARE(outcome.err, QByteArray());
+}
+
+void TestCli::windowWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("no arguments") << QStringList();
+    QTest::newRow("only the end of options") << words("--");
+    QTest::newRow("a Qt option with its value") << words("-style Fusion");
+    QTest::newRow("a Qt option with = and its value") << words("-style=Fusion");
+    QTest::newRow("a Qt option with two dashes") << words("--platform xcb");
+    QTest::newRow("a Qt option without value") << words("-reverse");
+    QTest::newRow("a folder to start in") << words("docs");
+    QTest::newRow("a folder as a drive path, and a Qt option") << words("-geometry 640x480+0+0 C:\\");
+    QTest::newRow("a folder named like an option, after --") << QStringList{"--", "-verify"};
+}
+
+// Qt's own options and a folder ask for the window; with no display the
+// program says so in one line and ends with status 2, where Qt would abort.
+void TestCli::windowWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+
+    m_drive->makeDir("docs");
+    m_drive->makeDir("-verify");
+    const Outcome outcome = runFolvik(*m_drive, arguments);
+    QCOMPARE(outcome.err,
+             QByteArray("folvik: cannot open the window: no display (DISPLAY and WAYLAND_DISPLAY are not set). The "
+                        "command line needs none: see folvik --help.\n"));
+    QCOMPARE(outcome.status, 2);
+    QCOMPARE(outcome.out, QByteArray());
+}
+
+// A platform without a screen opens the window with Qt's options: the program
+// stays up, showing it, until it is closed.
+void TestCli::qtOptionsOpenTheWindow()
+{
+    m_drive->makeDir("docs");
+    QProcess process;
+    startFolvik(process, *m_drive, words("-platform offscreen -style Fusion -qwindowtitle Folvik docs"));
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(!process.waitForFinished(2000), process.readAllStandardError().constData());
+    process.kill();
+    process.waitForFinished();
+    QVERIFY2(!process.readAllStandardError().contains("folvik:"), "the window should open without complaint");
+}
+
+void TestCli::outputToAFullDisk_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("statusWhenWritten");
+
+    QTest::newRow("version") << words("--version") << 0;
+    QTest::newRow("help") << words("--help") << 0;
+    QTest::newRow("help with Qt's options") << words("--help-all") << 0;
+    QTest::newRow("dates") << words("--dates a.txt") << 0;
+    QTest::newRow("dates, one file missing") << words("--dates a.txt missing.txt") << 2;
+    QTest::newRow("verify") << words("--verify VOLUME") << 0;
+    QTest::newRow("verify, details") << words("--verify --details VOLUME") << 0;
+    QTest::newRow("verify, JSON") << words("--verify --json VOLUME") << 0;
+}
+
+// Output that cannot be written is a failure, said on standard error, as
+// coreutils say it, whatever the command would have returned.
+void TestCli::outputToAFullDisk()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, statusWhenWritten);
+    const bool onOwnVolume = arguments.contains(QStringLiteral("VOLUME"));
+    if (const auto reason = whyNoOwnVolume(); reason && onOwnVolume)
+        QSKIP(qPrintable(*reason));
+
+    buildVotingTree(*m_drive);
+    QTemporaryDir mountPoint;
+    const OwnVolume volume(QFile::encodeName(mountPoint.path()), paris(2024, 3, 5, 9, 30));
+    arguments.replaceInStrings(QStringLiteral("VOLUME"), mountPoint.path());
+    const OwnVolume *mounted = onOwnVolume ? &volume : nullptr;
+
+    const Outcome written = runWithOwnVolume(*m_drive, mounted, arguments);
+    if (onOwnVolume && written.status == OwnVolume::CannotMount)
+        QSKIP("this machine refuses a tmpfs mount in a mount namespace of its own");
+    QCOMPARE(written.status, statusWhenWritten);
+    QVERIFY(!written.out.isEmpty());
+
+    const Outcome lost = runWithOwnVolume(*m_drive, mounted, arguments, QStringLiteral("/dev/full"));
+    QCOMPARE(lost.status, 4);
+    QVERIFY2(lost.err.endsWith("folvik: write error: No space left on device\n"), lost.err.constData());
+    QCOMPARE(lost.err.count('\n'), written.err.count('\n') + 1);
+}
+
+// A link to a folder on another volume surveys the volume the link leads to,
+// as df and the window follow it, not the volume that holds the link.
+void TestCli::verifyFollowsALinkToItsVolume()
+{
+    if (const auto reason = whyNoOwnVolume())
+        QSKIP(qPrintable(*reason));
+    QTemporaryDir mountPoint;
+    const OwnVolume volume(QFile::encodeName(mountPoint.path()), paris(2024, 3, 5, 9, 30));
+    m_drive->makeLink("elsewhere", volume.mountPoint());
+
+    const Outcome direct = runWithOwnVolume(*m_drive, &volume, {"--verify", mountPoint.path()});
+    if (direct.status == OwnVolume::CannotMount)
+        QSKIP("this machine refuses a tmpfs mount in a mount namespace of its own");
+    QCOMPARE(direct.err, QByteArray());
+    QCOMPARE(direct.status, 0);
+    QVERIFY2(direct.out.contains(" is probably : Tuesday 05/03/2024\n"), direct.out.constData());
+    const QByteArray linkAsDrivePath = machineDrivePath(m_drive->host("elsewhere"));
+    QVERIFY(!linkAsDrivePath.isEmpty());
+    for (const QString &link : {QStringLiteral("elsewhere"), QFile::decodeName(linkAsDrivePath)}) {
+        const Outcome followed = runWithOwnVolume(*m_drive, &volume, {"--verify", link});
+        QCOMPARE(followed.err, QByteArray());
+        QCOMPARE(followed.out, direct.out);
+        QCOMPARE(followed.status, 0);
+    }
 }
 
 void TestCli::datesAsTheWindowShowsThem_data()
