@@ -15,7 +15,7 @@ namespace cli {
 // Prints the lines (or the JSON) of every file it can; a file not found, a
 // folder, a path on no drive or a volume that does not answer gets one line
 // on standard error and makes the status BadArguments. Each file is looked up
-// once, under the volume's time limit.
+// once, under the volume's time limit, up to 64 files of a drive in one request.
 ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output);
 
 } // namespace cli
