@@ -74,6 +74,7 @@ std::vector<Found> lookUpOnDrive(char drive, const std::vector<QByteArray> &host
                 return found;
             });
         std::vector<Found> found;
+        found.reserve(lookups.size());
         for (const sys::EntryLookup &lookup : lookups)
             found.push_back(foundOf(lookup));
         return found;
@@ -99,6 +100,7 @@ std::vector<Found> findAll(const QList<QByteArray> &files, std::vector<NamedFile
     }
     for (const auto &[drive, indexes] : perDrive) {
         std::vector<QByteArray> hostPaths;
+        hostPaths.reserve(indexes.size());
         for (const std::size_t i : indexes)
             hostPaths.push_back(named[i].hostPath);
         const std::vector<Found> answers = lookUpOnDrive(drive, hostPaths);
