@@ -45,12 +45,6 @@ std::variant<NamedFile, QString> placeOnDrive(const QByteArray &file)
     return NamedFile{*drivePath, *host};
 }
 
-sys::EntryLookup lookUp(const QByteArray &hostPath)
-{
-    const qsizetype slash = hostPath.lastIndexOf('/');
-    return sys::lookUpEntry(slash <= 0 ? QByteArray("/") : hostPath.left(slash), hostPath.mid(slash + 1));
-}
-
 Found foundOf(const sys::EntryLookup &found)
 {
     if (found.error != 0)
@@ -70,7 +64,7 @@ std::vector<Found> lookUpOnDrive(char drive, const std::vector<QByteArray> &host
                 std::vector<sys::EntryLookup> found;
                 found.reserve(hostPaths.size());
                 for (const QByteArray &path : hostPaths)
-                    found.push_back(lookUp(path));
+                    found.push_back(sys::lookUpEntry(path));
                 return found;
             });
         std::vector<Found> found;

@@ -24,7 +24,7 @@ constexpr std::int64_t JulianDayOf1970 = 2440588;
 std::optional<sys::Drive> driveWithLetter(const QList<sys::Drive> &drives, char letter)
 {
     for (const sys::Drive &drive : drives) {
-        if (QChar::toUpper(char16_t(drive.letter)) == QChar::toUpper(char16_t(letter)))
+        if (sys::upperDriveLetter(drive.letter) == sys::upperDriveLetter(letter))
             return drive;
     }
     return std::nullopt;
@@ -191,7 +191,7 @@ SurveyOutcome runSurvey(const SurveyArgs &args)
 
     survey.driveRoot = sys::driveRoot(args.drivePath);
     survey.driveLetter = survey.driveRoot.isEmpty() ? '?' : survey.driveRoot[0];
-    const auto drive = driveWithLetter(args.drives, survey.driveLetter);
+    const auto drive = surveyedDrive(args);
     if (!drive) {
         outcome.end = SurveyEnd::NoSuchDrive;
         return outcome;

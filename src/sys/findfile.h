@@ -147,10 +147,10 @@ struct EntryLookup {
     Win32FindData stamps;
 };
 
-// Opens the host folder (following links: the caller named it) and looks
-// `name` up in it. It asks the volume: run it as a volume request
-// (volumerequest.h).
-EntryLookup lookUpEntry(const QByteArray &hostFolder, const QByteArray &name);
+// Opens the folder of an absolute host path (following links: the caller
+// named it) and looks the path's last name up in it. It asks the volume: run
+// it as a volume request (volumerequest.h).
+EntryLookup lookUpEntry(const QByteArray &hostPath);
 
 // A link of a listed folder that leads to a folder, and that folder's host
 // path, reached through every link on the way (its real path).

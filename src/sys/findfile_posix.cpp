@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace sys {
@@ -419,16 +420,25 @@ bool FileSearch::isOpen() const
     return m_state != nullptr;
 }
 
+namespace {
+
+// The folder and the name of an absolute host path ("/a/b" -> "/a", "b").
+std::pair<QByteArray, QByteArray> folderAndName(const QByteArray &hostPath)
+{
+    const qsizetype slash = hostPath.lastIndexOf('/');
+    return {slash <= 0 ? QByteArray("/") : hostPath.left(slash), hostPath.mid(slash + 1)};
+}
+
+} // namespace
+
 bool findEntry(const QByteArray &drivePath, TSearchRec &rec)
 {
     const auto host = hostPath(drivePath);
     if (!host || drivePath.endsWith('\\'))
         return false;
-    const qsizetype slash = host->lastIndexOf('/');
-    const QByteArray name = host->mid(slash + 1);
+    const auto [folder, name] = folderAndName(*host);
     if (name.isEmpty())
         return false;
-    const QByteArray folder = slash == 0 ? QByteArray("/") : host->left(slash);
     const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -459,10 +469,11 @@ std::optional<Win32FindData> fileStampsIn(const ListedFolder &listed, const QByt
     return findDataOf(sx);
 }
 
-EntryLookup lookUpEntry(const QByteArray &hostFolder, const QByteArray &name)
+EntryLookup lookUpEntry(const QByteArray &hostPath)
 {
     EntryLookup found;
-    const int fd = open(hostFolder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const auto [folder, name] = folderAndName(hostPath);
+    const int fd = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct statx sx = {};
     if (fd < 0 || statx(fd, name.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, StatxMask, &sx) != 0) {
         found.error = errno;

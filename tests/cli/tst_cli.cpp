@@ -104,9 +104,7 @@ void buildVotingTree(const TempDrive &drive)
 // A file's stamps, looked up here as the window looks them up.
 sys::Win32FindData stampsOf(const QByteArray &drivePath)
 {
-    const QByteArray host = sys::hostPath(drivePath).value_or(QByteArray());
-    const qsizetype slash = host.lastIndexOf('/');
-    return sys::lookUpEntry(host.left(slash), host.mid(slash + 1)).stamps;
+    return sys::lookUpEntry(sys::hostPath(drivePath).value_or(QByteArray())).stamps;
 }
 
 // The report of drive T: computed here, as the window computes it.
