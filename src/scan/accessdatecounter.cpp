@@ -15,6 +15,9 @@ constexpr std::int64_t DaySeconds = 86400;
 constexpr std::int64_t FirstUsefulSecond = 315532800 - 2 * DaySeconds;
 constexpr std::int64_t LastUsefulSecond = 4354819200 + 2 * DaySeconds;
 constexpr std::int64_t JulianDayOf1970 = 2440588;
+constexpr std::int64_t QuartersPerDay = DaySeconds / QuarterHourSeconds;
+constexpr std::int64_t FirstUsefulDay = FirstUsefulSecond / DaySeconds;
+constexpr std::int64_t UsefulDays = LastUsefulSecond / DaySeconds - FirstUsefulDay + 1;
 
 std::int64_t floorDivide(std::int64_t value, std::int64_t divisor)
 {
@@ -39,10 +42,10 @@ bool AccessDateCounter::add(sys::FileTime lastAccess)
         ++m_outOfRange;
         return false;
     }
-    QuarterHour &quarterHour = quarterHourOf(second / QuarterHourSeconds);
-    if (quarterHour.splitIndex < 0) {
+    QuarterHour &quarterHour = quarterHourOf(second);
+    if (quarterHour.splitIndex == OneDate) {
         ++quarterHour.votes;
-        return quarterHour.date.isValid();
+        return quarterHour.julianDay != 0;
     }
     std::vector<Piece> &pieces = m_splits[std::size_t(quarterHour.splitIndex)];
     auto piece = pieces.rbegin();
@@ -52,19 +55,30 @@ bool AccessDateCounter::add(sys::FileTime lastAccess)
     return piece->date.isValid();
 }
 
-AccessDateCounter::QuarterHour &AccessDateCounter::quarterHourOf(std::int64_t index)
+// The quarter hour of a useful second, its dates worked out when it is first met.
+AccessDateCounter::QuarterHour &AccessDateCounter::quarterHourOf(std::int64_t second)
 {
-    auto [found, inserted] = m_quarterHours.try_emplace(index);
-    if (inserted) {
-        std::vector<Piece> pieces = piecesOf(index * QuarterHourSeconds);
+    if (m_blockOfDay.empty())
+        m_blockOfDay.resize(std::size_t(UsefulDays));
+    const std::int64_t day = second / DaySeconds;
+    std::uint32_t &block = m_blockOfDay[std::size_t(day - FirstUsefulDay)];
+    if (block == 0) {
+        m_quarterHours.resize(m_quarterHours.size() + std::size_t(QuartersPerDay));
+        block = std::uint32_t(m_quarterHours.size() / QuartersPerDay);
+    }
+    const std::int64_t quarter = second % DaySeconds / QuarterHourSeconds;
+    QuarterHour &found = m_quarterHours[std::size_t((block - 1) * QuartersPerDay + quarter)];
+    if (found.splitIndex == NotSeen) {
+        std::vector<Piece> pieces = piecesOf(day * DaySeconds + quarter * QuarterHourSeconds);
         if (pieces.size() == 1) {
-            found->second.date = pieces.front().date;
+            found.splitIndex = OneDate;
+            found.julianDay = pieces.front().date.isValid() ? std::int32_t(pieces.front().date.toJulianDay()) : 0;
         } else {
-            found->second.splitIndex = int(m_splits.size());
+            found.splitIndex = std::int32_t(m_splits.size());
             m_splits.push_back(std::move(pieces));
         }
     }
-    return found->second;
+    return found;
 }
 
 // The local dates of the quarter hour that starts at `firstSecond`, each from
@@ -111,35 +125,41 @@ std::vector<AccessDateCounter::Piece> AccessDateCounter::piecesOf(std::int64_t f
     return pieces;
 }
 
+// Calls `count(date, votes)` for each stretch of a quarter hour that has
+// votes, an invalid date for those without a DOS date.
+template<typename Count>
+void AccessDateCounter::forEachQuarterHour(const Count &count) const
+{
+    for (const QuarterHour &quarterHour : m_quarterHours) {
+        if (quarterHour.splitIndex == OneDate && quarterHour.votes > 0)
+            count(quarterHour.julianDay != 0 ? QDate::fromJulianDay(quarterHour.julianDay) : QDate(),
+                  quarterHour.votes);
+    }
+    for (const auto &pieces : m_splits) {
+        for (const Piece &piece : pieces) {
+            if (piece.votes > 0)
+                count(piece.date, piece.votes);
+        }
+    }
+}
+
 std::map<QDate, std::int64_t> AccessDateCounter::votesPerDate() const
 {
     std::map<QDate, std::int64_t> perDate;
-    const auto count = [&perDate](const QDate &date, std::int64_t votes) {
-        if (date.isValid() && votes > 0)
+    forEachQuarterHour([&perDate](const QDate &date, std::int64_t votes) {
+        if (date.isValid())
             perDate[date] += votes;
-    };
-    for (const auto &entry : m_quarterHours) {
-        if (entry.second.splitIndex < 0)
-            count(entry.second.date, entry.second.votes);
-    }
-    for (const auto &pieces : m_splits) {
-        for (const Piece &piece : pieces)
-            count(piece.date, piece.votes);
-    }
+    });
     return perDate;
 }
 
 std::int64_t AccessDateCounter::withoutDate() const
 {
     std::int64_t without = m_outOfRange;
-    for (const auto &entry : m_quarterHours) {
-        if (entry.second.splitIndex < 0 && !entry.second.date.isValid())
-            without += entry.second.votes;
-    }
-    for (const auto &pieces : m_splits) {
-        for (const Piece &piece : pieces)
-            without += piece.date.isValid() ? 0 : piece.votes;
-    }
+    forEachQuarterHour([&without](const QDate &date, std::int64_t votes) {
+        if (!date.isValid())
+            without += votes;
+    });
     return without;
 }
 

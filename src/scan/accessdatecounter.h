@@ -4,8 +4,10 @@
 // quarter hour is turned into local dates once, when it is first seen. The
 // rare quarter hour in which a local day ends (a midnight, or a change of
 // offset across midnight) is split at those instants, so that every stamp
-// counts for the local date of its own instant. Memory grows with the number
-// of distinct quarter hours, not of stamps.
+// counts for the local date of its own instant. The quarter hours of each UTC
+// day that has a stamp lie in one block of 96, found through a table of days:
+// a stamp costs two array lookups, and memory grows with the number of
+// distinct days (1.5 KB each, 72 MB at most), not of stamps.
 #pragma once
 
 #include "sys/filetime.h"
@@ -16,7 +18,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace scan {
@@ -49,16 +50,23 @@ private:
     };
     // A quarter hour on one date has one piece and counts its votes itself.
     struct QuarterHour {
-        QDate date;
         std::int64_t votes = 0;
-        int splitIndex = -1; // into m_splits when the quarter hour lies on several dates
+        std::int32_t julianDay = 0; // of its date; 0: no DOS date
+        std::int32_t splitIndex = NotSeen; // into m_splits when the quarter hour lies on several dates
     };
+    static constexpr std::int32_t NotSeen = -2; // no stamp yet: its dates are not known
+    static constexpr std::int32_t OneDate = -1;
 
-    QuarterHour &quarterHourOf(std::int64_t index);
+    QuarterHour &quarterHourOf(std::int64_t second);
     std::vector<Piece> piecesOf(std::int64_t firstSecond) const;
+    template<typename Count>
+    void forEachQuarterHour(const Count &count) const;
 
     UtcOffsetAt m_zone;
-    std::unordered_map<std::int64_t, QuarterHour> m_quarterHours;
+    // For each UTC day from the first useful one, where its block of 96
+    // starts in m_quarterHours, plus one; 0 while the day has no stamp.
+    std::vector<std::uint32_t> m_blockOfDay;
+    std::vector<QuarterHour> m_quarterHours;
     std::vector<std::vector<Piece>> m_splits;
     std::int64_t m_outOfRange = 0;
 };

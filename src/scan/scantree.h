@@ -98,9 +98,10 @@ struct WalkOptions {
 // `unlisted` when it has one.
 //
 // Every entry is visited exactly once, by one worker. Within a directory the
-// entries come in listing order, a sub-directory's own entry before its
-// inside; with several workers, other directories may be walked at the same
-// time. Visit::StopThisDirectory ends the listing of that directory only;
+// sub-directories the walk goes into come first, each followed by its inside,
+// then the other entries, both in listing order (so that the stats of the
+// others have come by the time they are visited); with several workers,
+// other directories may be walked at the same time. Visit::StopThisDirectory ends the listing of that directory only;
 // Visit::StopWalk from any worker ends every worker promptly.
 //
 // No stat the walk does not need: hidden names and special files the mask
@@ -108,8 +109,10 @@ struct WalkOptions {
 // the stat of the open directory that the walk reads next (so a mount point,
 // known only then, is visited only where the mask lets system entries
 // through). Where the options ask for batches and the kernel allows them, each
-// worker sends the stats of a directory's names through its own io_uring, a
-// few dozen at a time, and the visits are the same as with the plain calls.
+// worker sends the stats of a directory's names through its own io_uring as
+// soon as it has read them, a few dozen at a time; they are answered while
+// the walk is below the directory, and the visits are the same as with the
+// plain calls.
 //
 // Any depth and any open-file limit: each directory's names are read in one
 // go, and each worker keeps only a few directories open, opening a closed one

@@ -18,8 +18,10 @@ namespace scan::detail {
 
 namespace {
 
-// The tag of the one request that cancels the others.
+// The tags of the requests that have no slot: the one that cancels the
+// others, and those that close a descriptor.
 constexpr std::uint64_t CancelRequest = ~std::uint64_t(0);
+constexpr std::uint64_t CloseRequest = CancelRequest - 1;
 
 // Whether the administrator switched io_uring off for every process
 // (kernel.io_uring_disabled = 2); at 1 only a group may use it, which the
@@ -89,22 +91,49 @@ bool batchedStatsAllowed()
 
 namespace scan::detail {
 
-// The ring and the answers of the requests in flight, oldest first, in a
-// circle of `depth` slots whose memory the kernel writes into.
+// The ring and the answers of the requests, each in a slot whose memory the
+// kernel writes into. A slot is free, or in one queue; `next` links the
+// slots of a queue from its front, and the free slots.
 struct StatBatch::Ring {
     struct Slot {
         struct statx answer = {};
         std::size_t tag = 0;
         int result = 0;
-        bool answered = false;
+        int next = -1;
+        bool answered = true;
     };
 
     struct io_uring ring = {};
     bool open = false;
-    std::vector<Slot> requests;
-    std::size_t oldest = 0; // index of the oldest slot in use
-    std::size_t used = 0; // requests in use, answered or not
-    int inFlight = 0; // requests sent or queued, not answered yet
+    std::vector<Slot> places;
+    int firstFree = -1;
+    int freeCount = 0;
+    int inFlight = 0; // requests sent or queued, not answered yet (closings too)
+
+    void freeEverySlot()
+    {
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            places[i].answered = true;
+            places[i].next = i + 1 < places.size() ? int(i + 1) : -1;
+        }
+        firstFree = places.empty() ? -1 : 0;
+        freeCount = int(places.size());
+    }
+
+    int takeSlot()
+    {
+        const int index = firstFree;
+        firstFree = places[std::size_t(index)].next;
+        --freeCount;
+        return index;
+    }
+
+    void freeSlot(int index)
+    {
+        places[std::size_t(index)].next = firstFree;
+        firstFree = index;
+        ++freeCount;
+    }
 
     // Takes every answer the kernel has given so far.
     void reap()
@@ -118,10 +147,12 @@ struct StatBatch::Ring {
             const std::uint64_t index = io_uring_cqe_get_data64(cqe);
             if (index == CancelRequest)
                 continue;
-            Slot &slot = requests[std::size_t(index)];
+            --inFlight;
+            if (index == CloseRequest)
+                continue;
+            Slot &slot = places[std::size_t(index)];
             slot.result = cqe->res;
             slot.answered = true;
-            --inFlight;
         }
         io_uring_cq_advance(&ring, seen);
     }
@@ -135,10 +166,17 @@ struct StatBatch::Ring {
         reap();
     }
 
+    void waitFor(const Slot &slot)
+    {
+        if (!slot.answered && io_uring_sq_ready(&ring) == 0)
+            reap();
+        while (!slot.answered)
+            sendAndWait();
+    }
+
     void failAllInFlight()
     {
-        for (std::size_t i = 0; i < used; ++i) {
-            Slot &slot = requests[(oldest + i) % requests.size()];
+        for (Slot &slot : places) {
             if (!slot.answered) {
                 slot.result = -EIO;
                 slot.answered = true;
@@ -148,20 +186,22 @@ struct StatBatch::Ring {
     }
 };
 
-StatBatch::StatBatch(int depth) : m_ring(std::make_unique<Ring>())
+StatBatch::StatBatch(int capacity) : m_ring(std::make_unique<Ring>())
 {
-    if (!batchedStatsAllowed() || depth < 1)
+    if (!batchedStatsAllowed() || capacity < 1)
         return;
-    m_ring->open = openRing(m_ring->ring, unsigned(depth)) == 0;
-    if (m_ring->open)
-        m_ring->requests.resize(std::size_t(depth));
+    m_ring->open = openRing(m_ring->ring, unsigned(capacity)) == 0;
+    if (m_ring->open) {
+        m_ring->places.resize(std::size_t(capacity));
+        m_ring->freeEverySlot();
+    }
 }
 
 StatBatch::~StatBatch()
 {
     if (!m_ring->open)
         return;
-    dropAll();
+    cancelAll();
     io_uring_queue_exit(&m_ring->ring);
 }
 
@@ -170,17 +210,12 @@ bool StatBatch::isOpen() const
     return m_ring->open;
 }
 
-bool StatBatch::hasRoom() const
+int StatBatch::freeSlots() const
 {
-    return m_ring->open && m_ring->used < m_ring->requests.size();
+    return m_ring->freeCount;
 }
 
-bool StatBatch::empty() const
-{
-    return m_ring->used == 0;
-}
-
-void StatBatch::ask(int dirFd, const char *name, std::size_t tag)
+void StatBatch::ask(Queue &queue, int dirFd, const char *name, std::size_t tag)
 {
     Ring &r = *m_ring;
     struct io_uring_sqe *sqe = io_uring_get_sqe(&r.ring);
@@ -188,40 +223,84 @@ void StatBatch::ask(int dirFd, const char *name, std::size_t tag)
         io_uring_submit(&r.ring);
         sqe = io_uring_get_sqe(&r.ring);
     }
-    const std::size_t index = (r.oldest + r.used) % r.requests.size();
-    Ring::Slot &slot = r.requests[index];
+    const int index = r.takeSlot();
+    Ring::Slot &slot = r.places[std::size_t(index)];
     slot.tag = tag;
     slot.answered = false;
+    slot.next = -1;
     io_uring_prep_statx(sqe, dirFd, name, int(sys::entryStatxFlags()), sys::entryStatxMask(), &slot.answer);
-    io_uring_sqe_set_data64(sqe, index);
-    ++r.used;
+    io_uring_sqe_set_data64(sqe, std::uint64_t(index));
+    ++r.inFlight;
+    if (queue.back >= 0)
+        r.places[std::size_t(queue.back)].next = index;
+    else
+        queue.front = index;
+    queue.back = index;
+    ++queue.size;
+}
+
+void StatBatch::send()
+{
+    if (io_uring_sq_ready(&m_ring->ring) > 0)
+        io_uring_submit(&m_ring->ring);
+}
+
+void StatBatch::closeLater(int fd)
+{
+    Ring &r = *m_ring;
+    if (io_uring_cq_ready(&r.ring) >= r.places.size())
+        r.reap(); // the closings' answers must not fill the completion queue
+    struct io_uring_sqe *sqe = io_uring_get_sqe(&r.ring);
+    if (!sqe) {
+        io_uring_submit(&r.ring);
+        sqe = io_uring_get_sqe(&r.ring);
+    }
+    if (!sqe) {
+        close(fd);
+        return;
+    }
+    io_uring_prep_close(sqe, fd);
+    io_uring_sqe_set_data64(sqe, CloseRequest);
     ++r.inFlight;
 }
 
-std::size_t StatBatch::oldestTag() const
+std::size_t StatBatch::frontTag(const Queue &queue) const
 {
-    return m_ring->requests[m_ring->oldest].tag;
+    return m_ring->places[std::size_t(queue.front)].tag;
 }
 
-const struct statx *StatBatch::waitOldest()
+const struct statx *StatBatch::waitFront(Queue &queue)
 {
-    Ring &r = *m_ring;
-    const Ring::Slot &slot = r.requests[r.oldest];
-    if (!slot.answered && io_uring_sq_ready(&r.ring) == 0)
-        r.reap();
-    while (!slot.answered)
-        r.sendAndWait();
+    const Ring::Slot &slot = m_ring->places[std::size_t(queue.front)];
+    m_ring->waitFor(slot);
     return slot.result == 0 ? &slot.answer : nullptr;
 }
 
-void StatBatch::popOldest()
+void StatBatch::popFront(Queue &queue)
 {
-    Ring &r = *m_ring;
-    r.oldest = (r.oldest + 1) % r.requests.size();
-    --r.used;
+    const int index = queue.front;
+    m_ring->waitFor(m_ring->places[std::size_t(index)]); // the kernel must not write into a free slot
+    queue.front = m_ring->places[std::size_t(index)].next;
+    if (queue.front < 0)
+        queue.back = -1;
+    --queue.size;
+    m_ring->freeSlot(index);
 }
 
-void StatBatch::dropAll()
+void StatBatch::settle(const Queue &queue)
+{
+    for (int index = queue.front; index >= 0; index = m_ring->places[std::size_t(index)].next)
+        m_ring->waitFor(m_ring->places[std::size_t(index)]);
+}
+
+void StatBatch::drop(Queue &queue)
+{
+    settle(queue);
+    while (queue.size > 0)
+        popFront(queue);
+}
+
+void StatBatch::cancelAll()
 {
     Ring &r = *m_ring;
     if (r.inFlight > 0) {
@@ -240,8 +319,7 @@ void StatBatch::dropAll()
         while (r.inFlight > 0)
             r.sendAndWait();
     }
-    r.oldest = 0;
-    r.used = 0;
+    r.freeEverySlot();
 }
 
 } // namespace scan::detail

@@ -24,11 +24,14 @@ bool isEnterable(const sys::TSearchRec &entry)
         && entry.Name != "." && entry.Name != "..";
 }
 
-constexpr unsigned char UnknownType = 0; // DT_UNKNOWN: the listing does not say
-
-// Stat requests each worker keeps in flight: a directory's names are asked
-// for together (tens of them); at 8 the batches gained little.
-constexpr int BatchDepth = 64;
+// Stat requests each worker may have in flight or answered and not yet
+// visited, over all the directories of its stack.
+constexpr int BatchSlots = 256;
+// Requests one directory keeps ahead of the walk: tens of them, since at 8
+// the batches gained little. A directory asks again once it is down to
+// RefillBelow, so that each system call sends a batch, not one request.
+constexpr int LevelDepth = 64;
+constexpr int RefillBelow = 48;
 
 // Reuses the record's buffer: no allocation per entry in a long walk.
 void setName(QByteArray &to, const char *name)
@@ -51,6 +54,12 @@ struct TreeWalk::Level {
     sys::Win32FindData own;
     sys::Win32FindData parent;
     int dotsLeft = 0; // "." and ".." still to visit
+    // The stat requests for its names from `next` on, up to askedUpTo.
+    StatBatch::Queue stats;
+    std::size_t askedUpTo = 0;
+    // The first pass over the names visits the directories the walk goes
+    // into, the second the other names: by then their stats have come.
+    bool directoriesPass = false;
 };
 
 namespace {
@@ -108,7 +117,7 @@ Visit TreeWalk::walk(const QByteArray &path, OpenDirectory start)
     m_openCount = 0;
     m_evictFrom = 1;
     if (m_settings.statRequests == StatRequests::Batched && !m_batch && batchedStatsAllowed()) {
-        m_batch = std::make_unique<StatBatch>(BatchDepth);
+        m_batch = std::make_unique<StatBatch>(BatchSlots);
         if (!m_batch->isOpen())
             m_batch.reset(); // no ring to be had: the plain calls
     }
@@ -133,7 +142,8 @@ Visit TreeWalk::walk(const QByteArray &path, OpenDirectory start)
     }
     const bool ended = !m_levels.empty();
     dropChild();
-    dropBatch(); // before the descriptors its requests name are closed
+    if (m_batch)
+        m_batch->cancelAll(); // before the descriptors its requests name are closed
     m_levels.clear(); // closes what is still open
     return ended ? Visit::StopWalk : Visit::Continue;
 }
@@ -142,7 +152,6 @@ Visit TreeWalk::walk(const QByteArray &path, OpenDirectory start)
 // against the budget. A directory whose listing fails is reported and left.
 bool TreeWalk::pushLevel(OpenDirectory dir, qsizetype parentPathLength)
 {
-    dropBatch();
     m_scratch.clear();
     if (!sys::readNames(dir.fd.get(), m_settings.mask, m_buffer, m_scratch)) {
         reportUnlisted(m_path);
@@ -156,8 +165,13 @@ bool TreeWalk::pushLevel(OpenDirectory dir, qsizetype parentPathLength)
     level.own = dir.own;
     level.parent = dir.parent;
     level.dotsLeft = dir.withDots ? 2 : 0;
+    level.directoriesPass = m_settings.recurse == Recurse::Yes;
     m_levels.push_back(std::move(level));
     ++m_openCount;
+    // A directory with sub-directories sends its requests before the walk
+    // goes below it; a leaf sends them with its first wait for an answer.
+    if (m_batch && m_settings.stamps == sys::Stamps::Read && askAhead(m_levels.back()))
+        m_batch->send();
     return true;
 }
 
@@ -168,8 +182,9 @@ bool TreeWalk::pushLevel(OpenDirectory dir, qsizetype parentPathLength)
 void TreeWalk::popLevel()
 {
     dropChild();
-    dropBatch();
     Level &child = m_levels.back();
+    if (m_batch)
+        m_batch->drop(child.stats);
     m_path.truncate(child.parentPathLength);
     if (m_levels.size() >= 2) {
         Level &parent = m_levels[m_levels.size() - 2];
@@ -194,25 +209,45 @@ bool TreeWalk::nextEntry(Level &level)
         m_entry.FindData = isDot ? level.own : level.parent;
         return true;
     }
-    while (level.next < level.names.size()) {
+    while (level.next < level.names.size() || startFilesPass(level)) {
         const std::size_t at = level.next;
         const char *record = level.names.data() + at;
         const auto type = static_cast<unsigned char>(record[0]);
         const char *name = record + 1;
         level.next += 2 + std::strlen(name);
+        if (isWalkedInto(type) != level.directoriesPass)
+            continue;
         if (!level.fd.isOpen()
             && withDescriptors([&] { return reopenFromAncestor(m_levels.size() - 1); }) != sys::OpenFailure::None) {
             reportUnlisted(m_path);
             break;
         }
-        const bool found = type == DirectoryType && m_settings.recurse == Recurse::Yes
-            ? describeByOpening(level, at, name, type)
-            : lookUp(level, at, name, type);
+        const bool found =
+            level.directoriesPass ? describeByOpening(level, at, name, type) : lookUp(level, at, name, type);
         if (found)
             return true;
     }
     level.next = level.names.size();
+    level.directoriesPass = false;
     return false;
+}
+
+// Whether a name of this listed type is a directory the walk goes into,
+// described by opening it rather than by a stat of its own.
+bool TreeWalk::isWalkedInto(unsigned char type) const
+{
+    return type == DirectoryType && m_settings.recurse == Recurse::Yes;
+}
+
+// Ends the directories pass of `level` and starts the other names over from
+// the first; false once both passes are done.
+bool TreeWalk::startFilesPass(Level &level)
+{
+    if (!level.directoriesPass)
+        return false;
+    level.directoriesPass = false;
+    level.next = 0;
+    return !level.names.empty();
 }
 
 // Describes the sub-directory `name` by opening it, never through a link nor
@@ -258,50 +293,64 @@ bool TreeWalk::describeByOpening(Level &level, std::size_t at, const char *name,
 // requests when it has one, else with the plain call.
 bool TreeWalk::lookUp(Level &level, std::size_t at, const char *name, unsigned char type)
 {
-    const bool found = m_batch && m_settings.stamps == sys::Stamps::Read
+    const bool found = m_batch && m_settings.stamps == sys::Stamps::Read && !isWalkedInto(type)
         ? lookUpInBatch(level, at, name, type)
         : sys::describeEntry(level.fd.get(), name, type, m_settings.mask, m_settings.stamps, level.id.device, m_entry);
     return found && withLinkTarget(level, name);
 }
 
-// Takes the answer for the name at `at` from the batch, after asking for the
-// names that follow it, so that the kernel answers them while the walk visits.
-// An entry the batch could not look up is asked once more with the plain call
-// (it has most likely vanished), so that the batch never loses an entry the
-// plain call would find.
+// Takes the answer for the name at `at` from the directory's queue of stat
+// requests, after asking for more names when the queue runs low, so that the
+// kernel answers them while the walk visits. A name that was not asked (no
+// slot was free, or it was passed over as a directory) is looked up with the
+// plain call, and so is one the batch could not look up (it has most likely
+// vanished): the batch never loses an entry the plain call would find.
 bool TreeWalk::lookUpInBatch(Level &level, std::size_t at, const char *name, unsigned char type)
 {
-    if (m_batch->empty() || m_batch->oldestTag() != at) {
-        dropBatch(); // asked for another stretch of names: start again here
-        m_batch->ask(level.fd.get(), name, at);
-        m_askedUpTo = at + 2 + std::strlen(name);
+    StatBatch::Queue &queue = level.stats;
+    while (queue.size > 0 && m_batch->frontTag(queue) < at)
+        m_batch->popFront(queue); // names passed by without a visit
+    level.askedUpTo = std::max(level.askedUpTo, at);
+    if (queue.size <= RefillBelow) {
+        askAhead(level);
+        m_batch->send();
     }
-    askAhead(level);
-    const struct statx *answer = m_batch->waitOldest();
+    const struct statx *answer = nullptr;
+    const bool asked = queue.size > 0 && m_batch->frontTag(queue) == at;
+    if (asked)
+        answer = m_batch->waitFront(queue);
     const bool found = answer
         ? sys::describeStatx(level.fd.get(), name, *answer, m_settings.mask, level.id.device, m_entry)
         : sys::describeEntry(level.fd.get(), name, type, m_settings.mask, m_settings.stamps, level.id.device, m_entry);
-    m_batch->popOldest();
+    if (asked)
+        m_batch->popFront(queue);
     return found;
 }
 
-// Asks for the stats of the deepest directory's names from m_askedUpTo on,
-// as many as the batch holds, up to the next name the walk may go into: the
-// requests in flight all belong to the directory being read, and none waits
-// while the walk is below it.
-void TreeWalk::askAhead(const Level &level)
+// Queues the stats of the directory's names from its askedUpTo on, up to
+// LevelDepth in its queue and half the free slots, so that the directories
+// the walk enters below it still find room. Directories the walk goes into
+// are passed over, since the walk describes them by opening them; returns
+// whether it passed one.
+bool TreeWalk::askAhead(Level &level)
 {
-    while (m_askedUpTo < level.names.size() && m_batch->hasRoom()) {
-        const char *record = level.names.data() + m_askedUpTo;
+    const int room = std::min(LevelDepth - level.stats.size, (m_batch->freeSlots() + 1) / 2);
+    int asked = 0;
+    bool passedDirectory = false;
+    while (asked < room && level.askedUpTo < level.names.size()) {
+        const std::size_t at = level.askedUpTo;
+        const char *record = level.names.data() + at;
         const auto type = static_cast<unsigned char>(record[0]);
         const char *name = record + 1;
-        if (type == DirectoryType && m_settings.recurse == Recurse::Yes)
-            break; // described by opening it
-        m_batch->ask(level.fd.get(), name, m_askedUpTo);
-        m_askedUpTo += 2 + std::strlen(name);
-        if (type == UnknownType && m_settings.recurse == Recurse::Yes)
-            break; // it may be a directory
+        level.askedUpTo += 2 + std::strlen(name);
+        if (isWalkedInto(type)) {
+            passedDirectory = true;
+            continue;
+        }
+        m_batch->ask(level.stats, level.fd.get(), name, at);
+        ++asked;
     }
+    return passedDirectory;
 }
 
 // A link that leads to a directory carries the directory bit too, as the
@@ -317,11 +366,13 @@ bool TreeWalk::withLinkTarget(const Level &level, const char *name)
     return sys::matchesMask(m_entry.Attr, m_settings.mask);
 }
 
-// Forgets the requests in flight, waiting for those the kernel has begun.
-void TreeWalk::dropBatch()
+// Closes the worker's ring, once every directory's requests are answered:
+// the walk goes on with the plain calls.
+void TreeWalk::giveUpBatch()
 {
-    if (m_batch && !m_batch->empty())
-        m_batch->dropAll();
+    for (Level &level : m_levels)
+        m_batch->drop(level.stats);
+    m_batch.reset();
 }
 
 // Closes the sub-directory opened to describe the last entry, if it was not entered.
@@ -465,8 +516,11 @@ sys::OpenedDir TreeWalk::openCounted(int parentFd, const char *name, bool *other
         opened = open();
     }
     if (opened.failure == sys::OpenFailure::NoDescriptors && m_batch) {
-        dropBatch(); // its ring holds a descriptor: the plain calls need none
-        m_batch.reset();
+        m_batch->send(); // the descriptors it is to close
+        opened = open();
+    }
+    if (opened.failure == sys::OpenFailure::NoDescriptors && m_batch) {
+        giveUpBatch(); // its ring holds a descriptor: the plain calls need none
         opened = open();
     }
     if (opened.failure == sys::OpenFailure::NoDescriptors && m_sharing) {
@@ -509,7 +563,6 @@ void TreeWalk::closeAncestors(int keepFd)
 // open each of them again from the root.
 void TreeWalk::closeEverything()
 {
-    dropBatch();
     for (Level &level : m_levels)
         closeLevel(level);
     m_evictFrom = std::max<std::size_t>(m_levels.size(), 2) - 1;
@@ -517,12 +570,15 @@ void TreeWalk::closeEverything()
 
 void TreeWalk::closeLevel(Level &level)
 {
-    if (&level == &m_levels.back())
-        dropBatch(); // its requests name the descriptor
-    if (level.fd.isOpen()) {
+    if (!level.fd.isOpen())
+        return;
+    if (m_batch) {
+        m_batch->settle(level.stats); // its requests name the descriptor
+        m_batch->closeLater(level.fd.release());
+    } else {
         level.fd.reset();
-        --m_openCount;
     }
+    --m_openCount;
 }
 
 bool TreeWalk::reopenThroughDotDot(Level &parent, int childFd)

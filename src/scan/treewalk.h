@@ -86,12 +86,14 @@ private:
     bool pushLevel(OpenDirectory dir, qsizetype parentPathLength);
     void popLevel();
     bool nextEntry(Level &level);
+    bool isWalkedInto(unsigned char type) const;
+    static bool startFilesPass(Level &level);
     bool describeByOpening(Level &level, std::size_t at, const char *name, unsigned char type);
     bool lookUp(Level &level, std::size_t at, const char *name, unsigned char type);
     bool lookUpInBatch(Level &level, std::size_t at, const char *name, unsigned char type);
-    void askAhead(const Level &level);
+    bool askAhead(Level &level);
     bool withLinkTarget(const Level &level, const char *name);
-    void dropBatch();
+    void giveUpBatch();
     void dropChild();
     void enter();
     std::optional<OpenDirectory> openChild();
@@ -127,10 +129,9 @@ private:
     // or, when it could not be opened, whether to report it after its visit.
     std::optional<OpenDirectory> m_child;
     bool m_childUnlisted = false;
-    // The stat requests in flight, all for the deepest directory's names from
-    // its `next` up to m_askedUpTo; none when the plain calls are made.
+    // The stat requests of the directories on the stack, each level's in a
+    // queue of its own; none when the plain calls are made.
     std::unique_ptr<StatBatch> m_batch;
-    std::size_t m_askedUpTo = 0;
     int m_openCount = 0;
     std::size_t m_evictFrom = 1; // levels above it (but the first) have no descriptor
 };

@@ -27,6 +27,13 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     int get() const { return m_fd; }
     void reset();
+    // Gives the descriptor up without closing it: the caller closes it.
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
 private:
     int m_fd = -1;

@@ -400,6 +400,9 @@ void TestScanTree::walksPreOrderAndLeavesHiddenAndSystemOut()
                           "T:\\a|b",    "T:\\a|x.txt", "T:|a",           "T:|z.txt"};
     QCOMPARE(sorted(log), expected);
     QVERIFY2(isPreOrder(log), qPrintable(log.join(' ')));
+    // The folders first, whatever the listing's order: the files' stats come meanwhile.
+    QVERIFY2(log.indexOf("T:|a") < log.indexOf("T:|z.txt"), qPrintable(log.join(' ')));
+    QVERIFY2(log.indexOf("T:\\a|b") < log.indexOf("T:\\a|x.txt"), qPrintable(log.join(' ')));
 }
 
 void TestScanTree::trailingBackslashIsRemovedOnce()
@@ -954,16 +957,27 @@ void TestScanTree::parallelWalkSeesWhatOneThreadSees_data()
     QTest::addColumn<QByteArray>("stopIn"); // a folder whose listing a visit ends, or empty
     QTest::addColumn<int>("atLeast"); // visits: the walk must not be empty
     QTest::addColumn<int>("requests");
+    QTest::addColumn<QList<int>>("tree"); // fan-out, depth, files per folder
 
+    const QList<int> bushy{3, 3, 7};
+    // Folders with more names than one folder keeps asked for, one below the
+    // other: their requests wait while the walk is below them, share the
+    // worker's slots, and are asked for again as the walk comes back.
+    const QList<int> crowdedChain{1, 7, 150};
     for (const auto &[name, requests] : RequestPaths) {
         const int r = int(requests);
         QTest::newRow(name + ", folders, dots and files")
-            << std::uint32_t(sys::attr::Directory) << QByteArray() << 200 << r;
+            << std::uint32_t(sys::attr::Directory) << QByteArray() << 200 << r << bushy;
         QTest::newRow(name + ", hidden and system entries too")
-            << std::uint32_t(sys::attr::AnyFile) << QByteArray() << 200 << r;
-        QTest::newRow(name + ", files only: no folder is entered") << std::uint32_t(0) << QByteArray() << 1 << r;
+            << std::uint32_t(sys::attr::AnyFile) << QByteArray() << 200 << r << bushy;
+        QTest::newRow(name + ", files only: no folder is entered")
+            << std::uint32_t(0) << QByteArray() << 1 << r << bushy;
         QTest::newRow(name + ", one folder's listing ended by a visit")
-            << std::uint32_t(sys::attr::Directory) << QByteArray("T:\\d1\\d2") << 200 << r;
+            << std::uint32_t(sys::attr::Directory) << QByteArray("T:\\d1\\d2") << 200 << r << bushy;
+        QTest::newRow(name + ", a chain of crowded folders")
+            << std::uint32_t(sys::attr::Directory) << QByteArray() << 1000 << r << crowdedChain;
+        QTest::newRow(name + ", a crowded folder's listing ended by a visit")
+            << std::uint32_t(sys::attr::Directory) << QByteArray("T:\\d0\\d0") << 150 << r << crowdedChain;
     }
 }
 
@@ -973,10 +987,11 @@ void TestScanTree::parallelWalkSeesWhatOneThreadSees()
     QFETCH(QByteArray, stopIn);
     QFETCH(int, atLeast);
     QFETCH(int, requests);
+    QFETCH(QList<int>, tree);
     if (refusedHere(StatRequests(requests)))
         QSKIP(RefusedMessage);
     TempDrive drive;
-    makeBushyTree(drive, 3, 3, 7);
+    makeBushyTree(drive, tree[0], tree[1], tree[2]);
     const auto decide = [&](const QByteArray &dir, const QByteArray &) {
         return dir == stopIn ? Visit::StopThisDirectory : Visit::Continue;
     };
