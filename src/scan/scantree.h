@@ -97,12 +97,14 @@ struct WalkOptions {
 // directory that cannot be listed is passed over and handed to the worker's
 // `unlisted` when it has one.
 //
-// Every entry is visited exactly once, by one worker. Within a directory the
-// sub-directories the walk goes into come first, each followed by its inside,
-// then the other entries, both in listing order (so that the stats of the
-// others have come by the time they are visited); with several workers,
-// other directories may be walked at the same time. Visit::StopThisDirectory ends the listing of that directory only;
-// Visit::StopWalk from any worker ends every worker promptly.
+// Every entry is visited exactly once, by one worker, after the entry of its
+// directory. Within a directory the sub-directories the walk goes into come
+// first, each followed by its inside, then the other entries, both in listing
+// order: the stats of the others come meanwhile. A directory whose other
+// entries' stats have not come yet may wait aside while the worker reads the
+// next directories, so its other entries may come after theirs; with several
+// workers, other directories are walked at the same time. Visit::StopThisDirectory ends the listing of that directory
+// only; Visit::StopWalk from any worker ends every worker promptly.
 //
 // No stat the walk does not need: hidden names and special files the mask
 // leaves out are known from the listing, and a sub-directory is described by

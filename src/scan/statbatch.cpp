@@ -276,6 +276,21 @@ const struct statx *StatBatch::waitFront(Queue &queue)
     return slot.result == 0 ? &slot.answer : nullptr;
 }
 
+bool StatBatch::answered(const Queue &queue)
+{
+    const auto allAnswered = [&] {
+        for (int index = queue.front; index >= 0; index = m_ring->places[std::size_t(index)].next) {
+            if (!m_ring->places[std::size_t(index)].answered)
+                return false;
+        }
+        return true;
+    };
+    if (allAnswered())
+        return true;
+    m_ring->reap();
+    return allAnswered();
+}
+
 void StatBatch::popFront(Queue &queue)
 {
     const int index = queue.front;

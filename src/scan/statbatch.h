@@ -57,6 +57,9 @@ public:
     // null when the entry could not be looked up (it vanished since the
     // listing, or the request was cancelled). Valid until popFront().
     const struct statx *waitFront(Queue &queue);
+    // Whether every request of `queue` is answered, after taking the answers
+    // the kernel has given so far; waits for nothing.
+    bool answered(const Queue &queue);
     // Frees the oldest request's slot, once it is answered.
     void popFront(Queue &queue);
 

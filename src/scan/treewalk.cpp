@@ -16,6 +16,7 @@ namespace {
 // The mask that lets every entry through: for looking up ".." itself.
 constexpr std::uint32_t EveryEntry = ~std::uint32_t(0);
 constexpr unsigned char DirectoryType = 4; // DT_DIR
+constexpr unsigned char UnknownType = 0; // DT_UNKNOWN: the listing does not say
 
 // A directory entry the walk goes into: a real directory of the same volume.
 bool isEnterable(const sys::TSearchRec &entry)
@@ -32,6 +33,10 @@ constexpr int BatchSlots = 256;
 // RefillBelow, so that each system call sends a batch, not one request.
 constexpr int LevelDepth = 64;
 constexpr int RefillBelow = 48;
+// Directories a worker keeps aside, their answers coming: while it reads the
+// next ones, the kernel answers these, and neither waits for the other. More
+// would hold slots the directories being read need.
+constexpr std::size_t MostParked = 4;
 
 // Reuses the record's buffer: no allocation per entry in a long walk.
 void setName(QByteArray &to, const char *name)
@@ -60,6 +65,14 @@ struct TreeWalk::Level {
     // The first pass over the names visits the directories the walk goes
     // into, the second the other names: by then their stats have come.
     bool directoriesPass = false;
+    bool unknownTypes = false; // among the names asked for: the listing did not tell
+};
+
+// A directory taken off the stack while the stats of its other names come,
+// with its drive path.
+struct TreeWalk::Parked {
+    Level level;
+    QByteArray path;
 };
 
 namespace {
@@ -128,8 +141,12 @@ Visit TreeWalk::walk(const QByteArray &path, OpenDirectory start)
     while (!m_levels.empty()) {
         if (m_stop && m_stop->load(std::memory_order_relaxed))
             break;
-        if (!nextEntry(m_levels.back())) {
-            popLevel();
+        Level &level = m_levels.back();
+        if (!nextEntry(level)) {
+            if (!startFilesPass(level))
+                popLevel();
+            else if (canPark(level) && parkLevel() == Visit::StopWalk)
+                break;
             continue;
         }
         const Visit next = m_visit(m_path, m_entry);
@@ -140,11 +157,15 @@ Visit TreeWalk::walk(const QByteArray &path, OpenDirectory start)
         else if (m_settings.recurse == Recurse::Yes && isEnterable(m_entry))
             enter();
     }
-    const bool ended = !m_levels.empty();
+    bool ended = !m_levels.empty();
+    while (!ended && !m_parked.empty())
+        ended = visitParked() == Visit::StopWalk; // a walk that was stopped leaves them
     dropChild();
     if (m_batch)
         m_batch->cancelAll(); // before the descriptors its requests name are closed
     m_levels.clear(); // closes what is still open
+    m_parked.clear();
+    m_openCount = 0;
     return ended ? Visit::StopWalk : Visit::Continue;
 }
 
@@ -168,10 +189,12 @@ bool TreeWalk::pushLevel(OpenDirectory dir, qsizetype parentPathLength)
     level.directoriesPass = m_settings.recurse == Recurse::Yes;
     m_levels.push_back(std::move(level));
     ++m_openCount;
-    // A directory with sub-directories sends its requests before the walk
-    // goes below it; a leaf sends them with its first wait for an answer.
-    if (m_batch && m_settings.stamps == sys::Stamps::Read && askAhead(m_levels.back()))
+    // Sent at once: they are answered while the walk is below the directory,
+    // or, for a directory without any, while it waits aside (parkLevel).
+    if (m_batch && m_settings.stamps == sys::Stamps::Read) {
+        askAhead(m_levels.back());
         m_batch->send();
+    }
     return true;
 }
 
@@ -209,7 +232,7 @@ bool TreeWalk::nextEntry(Level &level)
         m_entry.FindData = isDot ? level.own : level.parent;
         return true;
     }
-    while (level.next < level.names.size() || startFilesPass(level)) {
+    while (level.next < level.names.size()) {
         const std::size_t at = level.next;
         const char *record = level.names.data() + at;
         const auto type = static_cast<unsigned char>(record[0]);
@@ -220,6 +243,7 @@ bool TreeWalk::nextEntry(Level &level)
         if (!level.fd.isOpen()
             && withDescriptors([&] { return reopenFromAncestor(m_levels.size() - 1); }) != sys::OpenFailure::None) {
             reportUnlisted(m_path);
+            level.directoriesPass = false; // nothing more to visit
             break;
         }
         const bool found =
@@ -228,7 +252,6 @@ bool TreeWalk::nextEntry(Level &level)
             return true;
     }
     level.next = level.names.size();
-    level.directoriesPass = false;
     return false;
 }
 
@@ -248,6 +271,93 @@ bool TreeWalk::startFilesPass(Level &level)
     level.directoriesPass = false;
     level.next = 0;
     return !level.names.empty();
+}
+
+// Whether the deepest directory, whose other names are next, should wait
+// aside while the walk goes on: when none of its stats has come yet, every
+// name of it has been asked for, and a descriptor more fits the budget. Names
+// of unknown type may be directories to go into, so they are visited in place.
+bool TreeWalk::canPark(Level &level)
+{
+    return m_batch && level.stats.size > 0 && level.askedUpTo >= level.names.size() && !level.unknownTypes
+        && m_openCount + 2 < m_settings.openBudget && !m_batch->answered(level.stats);
+}
+
+// Takes the deepest directory off the stack, its stat requests in flight and
+// its descriptor open, to visit its other names later; then visits the parked
+// directories whose answers have all come, and the oldest one whenever more
+// than MostParked wait.
+Visit TreeWalk::parkLevel()
+{
+    m_parked.push_back(Parked{std::move(m_levels.back()), QByteArray(m_path.constData(), m_path.size())});
+    const Level &parked = m_parked.back().level;
+    m_path.truncate(parked.parentPathLength);
+    if (m_levels.size() >= 2) {
+        Level &parent = m_levels[m_levels.size() - 2];
+        if (!parent.fd.isOpen() && parked.fd.isOpen())
+            reopenThroughDotDot(parent, parked.fd.get());
+    }
+    m_levels.pop_back();
+    m_evictFrom = std::min(m_evictFrom, std::max<std::size_t>(1, m_levels.size()));
+    while (!m_parked.empty()
+           && (m_parked.size() > MostParked || !m_batch || m_batch->answered(m_parked.front().level.stats))) {
+        if (visitParked() == Visit::StopWalk)
+            return Visit::StopWalk;
+    }
+    return Visit::Continue;
+}
+
+// Visits the names of the oldest parked directory that the walk does not go
+// into, and closes it.
+Visit TreeWalk::visitParked()
+{
+    Parked parked = std::move(m_parked.front());
+    m_parked.pop_front();
+    Level &level = parked.level;
+    if (!level.fd.isOpen() && !reopenParked(parked)) {
+        reportUnlisted(parked.path);
+        return Visit::Continue;
+    }
+    Visit result = Visit::Continue;
+    while (level.next < level.names.size()) {
+        if (m_stop && m_stop->load(std::memory_order_relaxed)) {
+            result = Visit::StopWalk;
+            break;
+        }
+        const std::size_t at = level.next;
+        const char *record = level.names.data() + at;
+        const auto type = static_cast<unsigned char>(record[0]);
+        const char *name = record + 1;
+        level.next += 2 + std::strlen(name);
+        if (isWalkedInto(type) || !lookUp(level, at, name, type))
+            continue;
+        const Visit next = m_visit(parked.path, m_entry);
+        if (next == Visit::StopWalk)
+            result = Visit::StopWalk;
+        if (next != Visit::Continue)
+            break;
+    }
+    if (m_batch)
+        m_batch->drop(level.stats);
+    closeDescriptor(level);
+    return result;
+}
+
+// Opens a parked directory again, name by name from the root of a parallel
+// walk, after the worker closed everything it held to get a descriptor.
+bool TreeWalk::reopenParked(Parked &parked)
+{
+    if (m_root.fd < 0)
+        return false;
+    std::swap(m_path, parked.path); // openAlong reads the names of m_path
+    sys::DirFd reopened;
+    const sys::OpenFailure failure = openAlong(m_root.fd, m_root.pathLength, m_path.size(), parked.level.id, reopened);
+    std::swap(m_path, parked.path);
+    if (failure != sys::OpenFailure::None)
+        return false;
+    parked.level.fd = std::move(reopened);
+    ++m_openCount;
+    return true;
 }
 
 // Describes the sub-directory `name` by opening it, never through a link nor
@@ -330,27 +440,23 @@ bool TreeWalk::lookUpInBatch(Level &level, std::size_t at, const char *name, uns
 // Queues the stats of the directory's names from its askedUpTo on, up to
 // LevelDepth in its queue and half the free slots, so that the directories
 // the walk enters below it still find room. Directories the walk goes into
-// are passed over, since the walk describes them by opening them; returns
-// whether it passed one.
-bool TreeWalk::askAhead(Level &level)
+// are passed over, since the walk describes them by opening them.
+void TreeWalk::askAhead(Level &level)
 {
     const int room = std::min(LevelDepth - level.stats.size, (m_batch->freeSlots() + 1) / 2);
     int asked = 0;
-    bool passedDirectory = false;
     while (asked < room && level.askedUpTo < level.names.size()) {
         const std::size_t at = level.askedUpTo;
         const char *record = level.names.data() + at;
         const auto type = static_cast<unsigned char>(record[0]);
         const char *name = record + 1;
         level.askedUpTo += 2 + std::strlen(name);
-        if (isWalkedInto(type)) {
-            passedDirectory = true;
+        if (isWalkedInto(type))
             continue;
-        }
+        level.unknownTypes |= type == UnknownType;
         m_batch->ask(level.stats, level.fd.get(), name, at);
         ++asked;
     }
-    return passedDirectory;
 }
 
 // A link that leads to a directory carries the directory bit too, as the
@@ -372,6 +478,8 @@ void TreeWalk::giveUpBatch()
 {
     for (Level &level : m_levels)
         m_batch->drop(level.stats);
+    for (Parked &parked : m_parked)
+        m_batch->drop(parked.level.stats);
     m_batch.reset();
 }
 
@@ -565,19 +673,30 @@ void TreeWalk::closeEverything()
 {
     for (Level &level : m_levels)
         closeLevel(level);
+    for (Parked &parked : m_parked)
+        closeLevel(parked.level); // opened again by its path when its turn comes
+    if (m_batch)
+        m_batch->send(); // the closings
     m_evictFrom = std::max<std::size_t>(m_levels.size(), 2) - 1;
 }
 
 void TreeWalk::closeLevel(Level &level)
 {
+    if (m_batch)
+        m_batch->settle(level.stats); // its requests name the descriptor
+    closeDescriptor(level);
+}
+
+// Closes the descriptor of a directory none of whose requests is in flight:
+// through the ring with its next batch, when the worker has one.
+void TreeWalk::closeDescriptor(Level &level)
+{
     if (!level.fd.isOpen())
         return;
-    if (m_batch) {
-        m_batch->settle(level.stats); // its requests name the descriptor
+    if (m_batch)
         m_batch->closeLater(level.fd.release());
-    } else {
+    else
         level.fd.reset();
-    }
     --m_openCount;
 }
 

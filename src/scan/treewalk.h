@@ -10,6 +10,7 @@
 #include "sys/dirreader.h"
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,16 +83,21 @@ public:
 
 private:
     struct Level;
+    struct Parked;
 
     bool pushLevel(OpenDirectory dir, qsizetype parentPathLength);
     void popLevel();
     bool nextEntry(Level &level);
     bool isWalkedInto(unsigned char type) const;
     static bool startFilesPass(Level &level);
+    bool canPark(Level &level);
+    Visit parkLevel();
+    Visit visitParked();
+    bool reopenParked(Parked &parked);
     bool describeByOpening(Level &level, std::size_t at, const char *name, unsigned char type);
     bool lookUp(Level &level, std::size_t at, const char *name, unsigned char type);
     bool lookUpInBatch(Level &level, std::size_t at, const char *name, unsigned char type);
-    bool askAhead(Level &level);
+    void askAhead(Level &level);
     bool withLinkTarget(const Level &level, const char *name);
     void giveUpBatch();
     void dropChild();
@@ -106,6 +112,7 @@ private:
     void closeAncestors(int keepFd);
     void closeEverything();
     void closeLevel(Level &level);
+    void closeDescriptor(Level &level);
     bool reopenThroughDotDot(Level &parent, int childFd);
     sys::OpenFailure reopenFromAncestor(std::size_t index);
     sys::OpenFailure openAlong(int baseFd, qsizetype from, qsizetype to, const sys::DirectoryId &id,
@@ -123,6 +130,7 @@ private:
     sys::ReadBuffer m_buffer;
     sys::PackedNames m_scratch;
     std::vector<Level> m_levels;
+    std::deque<Parked> m_parked;
     QByteArray m_path;
     sys::TSearchRec m_entry;
     // The sub-directory m_entry, opened to describe it, until it is entered;

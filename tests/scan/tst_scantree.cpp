@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The tree walker: pre-order, pruning by mask, stopping, and the trees that
+// The tree walker: pre-order, folders first, pruning by mask, stopping, and the trees that
 // must not break it (links back up, unreadable folders, very deep paths).
 #include "scan/scantree.h"
 #include "scan/treewalk.h"
@@ -47,7 +47,7 @@ scan::WalkOptions options(std::uint32_t mask, int threads, StatRequests requests
     return {mask, threads, recurse, requests};
 }
 
-// The one-thread walk, which visits in a fixed order.
+// The one-thread walk (in a fixed order with the plain calls).
 Log walk(const scan::WalkStart &start, std::uint32_t mask, StatRequests requests, Recurse recurse = Recurse::Yes,
          const std::function<Visit(const QByteArray &, const QByteArray &)> &decide = {})
 {
@@ -93,27 +93,18 @@ Log sorted(Log log)
     return log;
 }
 
-// Every entry of a directory comes after the directory's own entry, and the
-// directory's whole inside comes before the next entry of its parent.
+// Every entry of a directory comes after the directory's own entry.
 bool isPreOrder(const Log &log)
 {
     for (qsizetype i = 0; i < log.size(); ++i) {
-        const QByteArray inside = log[i].split('|').join('\\') + '|';
-        qsizetype first = -1, last = -1;
-        for (qsizetype j = 0; j < log.size(); ++j) {
-            if (log[j].startsWith(inside) || log[j].startsWith(inside.chopped(1) + '\\')) {
-                first = first < 0 ? j : first;
-                last = j;
-            }
-        }
-        if (first < 0)
-            continue;
-        if (first != i + 1)
+        const QByteArrayList dirAndName = log[i].split('|');
+        const qsizetype cut = dirAndName[0].lastIndexOf('\\');
+        if (cut < 0)
+            continue; // an entry of the start
+        const QByteArray ownEntry = dirAndName[0].left(cut) + '|' + dirAndName[0].mid(cut + 1);
+        const qsizetype own = log.indexOf(ownEntry);
+        if (own < 0 || own > i)
             return false;
-        for (qsizetype j = first; j <= last; ++j) {
-            if (!log[j].startsWith(inside) && !log[j].startsWith(inside.chopped(1) + '\\'))
-                return false;
-        }
     }
     return true;
 }
@@ -958,6 +949,7 @@ void TestScanTree::parallelWalkSeesWhatOneThreadSees_data()
     QTest::addColumn<int>("atLeast"); // visits: the walk must not be empty
     QTest::addColumn<int>("requests");
     QTest::addColumn<QList<int>>("tree"); // fan-out, depth, files per folder
+    QTest::addColumn<int>("spare"); // descriptors left to the parallel walks, or 0: no shortage
 
     const QList<int> bushy{3, 3, 7};
     // Folders with more names than one folder keeps asked for, one below the
@@ -967,17 +959,23 @@ void TestScanTree::parallelWalkSeesWhatOneThreadSees_data()
     for (const auto &[name, requests] : RequestPaths) {
         const int r = int(requests);
         QTest::newRow(name + ", folders, dots and files")
-            << std::uint32_t(sys::attr::Directory) << QByteArray() << 200 << r << bushy;
+            << std::uint32_t(sys::attr::Directory) << QByteArray() << 200 << r << bushy << 0;
         QTest::newRow(name + ", hidden and system entries too")
-            << std::uint32_t(sys::attr::AnyFile) << QByteArray() << 200 << r << bushy;
+            << std::uint32_t(sys::attr::AnyFile) << QByteArray() << 200 << r << bushy << 0;
         QTest::newRow(name + ", files only: no folder is entered")
-            << std::uint32_t(0) << QByteArray() << 1 << r << bushy;
+            << std::uint32_t(0) << QByteArray() << 1 << r << bushy << 0;
         QTest::newRow(name + ", one folder's listing ended by a visit")
-            << std::uint32_t(sys::attr::Directory) << QByteArray("T:\\d1\\d2") << 200 << r << bushy;
+            << std::uint32_t(sys::attr::Directory) << QByteArray("T:\\d1\\d2") << 200 << r << bushy << 0;
         QTest::newRow(name + ", a chain of crowded folders")
-            << std::uint32_t(sys::attr::Directory) << QByteArray() << 1000 << r << crowdedChain;
+            << std::uint32_t(sys::attr::Directory) << QByteArray() << 1000 << r << crowdedChain << 0;
         QTest::newRow(name + ", a crowded folder's listing ended by a visit")
-            << std::uint32_t(sys::attr::Directory) << QByteArray("T:\\d0\\d0") << 150 << r << crowdedChain;
+            << std::uint32_t(sys::attr::Directory) << QByteArray("T:\\d0\\d0") << 150 << r << crowdedChain << 0;
+        // A folder's other names can wait aside while the worker reads the
+        // next folders; when descriptors run out, it closes them too.
+        QTest::newRow(name + ", a folder ended by a visit to one of its files")
+            << std::uint32_t(sys::attr::Directory) << QByteArray("T:\\d1\\d2\\d0|f3") << 200 << r << bushy << 0;
+        QTest::newRow(name + ", many small folders, few spare descriptors")
+            << std::uint32_t(sys::attr::Directory) << QByteArray() << 1000 << r << QList<int>{6, 3, 5} << 12;
     }
 }
 
@@ -988,12 +986,13 @@ void TestScanTree::parallelWalkSeesWhatOneThreadSees()
     QFETCH(int, atLeast);
     QFETCH(int, requests);
     QFETCH(QList<int>, tree);
+    QFETCH(int, spare);
     if (refusedHere(StatRequests(requests)))
         QSKIP(RefusedMessage);
     TempDrive drive;
     makeBushyTree(drive, tree[0], tree[1], tree[2]);
-    const auto decide = [&](const QByteArray &dir, const QByteArray &) {
-        return dir == stopIn ? Visit::StopThisDirectory : Visit::Continue;
+    const auto decide = [&](const QByteArray &dir, const QByteArray &name) {
+        return dir == stopIn || dir + '|' + name == stopIn ? Visit::StopThisDirectory : Visit::Continue;
     };
     // The one-thread walk with the plain calls, in its fixed order, counted the same way.
     Log oneThread;
@@ -1013,7 +1012,8 @@ void TestScanTree::parallelWalkSeesWhatOneThreadSees()
     QVERIFY(oneThread.size() >= atLeast);
 
     QCOMPARE(survey(startOf(drive), options(mask, 1, StatRequests(requests)), decide), expected);
-    QCOMPARE(survey(startOf(drive), options(mask, 4, StatRequests(requests)), decide), expected);
+    const auto parallel = [&] { return survey(startOf(drive), options(mask, 4, StatRequests(requests)), decide); };
+    QCOMPARE(spare > 0 ? runWithSpareDescriptors(spare, parallel) : parallel(), expected);
 }
 
 void TestScanTree::stopFromAnyWorkerEndsEveryWorker()
