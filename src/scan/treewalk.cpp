@@ -138,35 +138,39 @@ Visit TreeWalk::walk(const QByteArray &path, OpenDirectory start)
         return Visit::Continue;
     if (!pushLevel(std::move(start), path.size()))
         return Visit::Continue;
-    while (!m_levels.empty()) {
-        if (m_stop && m_stop->load(std::memory_order_relaxed))
+    bool stopped = false;
+    while (!m_levels.empty() && !stopped) {
+        if (m_stop && m_stop->load(std::memory_order_relaxed)) {
+            stopped = true;
             break;
+        }
         Level &level = m_levels.back();
         if (!nextEntry(level)) {
             if (!startFilesPass(level))
                 popLevel();
-            else if (canPark(level) && parkLevel() == Visit::StopWalk)
-                break;
+            else if (canPark(level))
+                stopped = parkLevel() == Visit::StopWalk;
             continue;
         }
         const Visit next = m_visit(m_path, m_entry);
-        if (next == Visit::StopWalk)
+        if (next == Visit::StopWalk) {
+            stopped = true;
             break;
+        }
         if (next == Visit::StopThisDirectory)
             popLevel();
         else if (m_settings.recurse == Recurse::Yes && isEnterable(m_entry))
             enter();
     }
-    bool ended = !m_levels.empty();
-    while (!ended && !m_parked.empty())
-        ended = visitParked() == Visit::StopWalk; // a walk that was stopped leaves them
+    while (!stopped && !m_parked.empty())
+        stopped = visitParked() == Visit::StopWalk; // a walk that was stopped leaves them
     dropChild();
     if (m_batch)
         m_batch->cancelAll(); // before the descriptors its requests name are closed
     m_levels.clear(); // closes what is still open
     m_parked.clear();
     m_openCount = 0;
-    return ended ? Visit::StopWalk : Visit::Continue;
+    return stopped ? Visit::StopWalk : Visit::Continue;
 }
 
 // Reads the directory's names and puts it on the stack, its descriptor counted
