@@ -7,6 +7,7 @@
 #include <liburing.h>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ namespace {
 // others, and those that close a descriptor.
 constexpr std::uint64_t CancelRequest = ~std::uint64_t(0);
 constexpr std::uint64_t CloseRequest = CancelRequest - 1;
+constexpr std::uint64_t OpenRequest = CancelRequest - 2;
 
 // Whether the administrator switched io_uring off for every process
 // (kernel.io_uring_disabled = 2); at 1 only a group may use it, which the
@@ -59,7 +61,8 @@ bool ringCanStat()
     if (openRing(ring, 2) != 0)
         return false; // ENOSYS: no io_uring; EPERM: refused by a policy or a seccomp filter
     struct io_uring_probe *probe = io_uring_get_probe_ring(&ring);
-    bool canStat = probe && io_uring_opcode_supported(probe, IORING_OP_STATX);
+    bool canStat = probe && io_uring_opcode_supported(probe, IORING_OP_STATX)
+        && io_uring_opcode_supported(probe, IORING_OP_OPENAT2) && io_uring_opcode_supported(probe, IORING_OP_CLOSE);
     io_uring_free_probe(probe);
     // One request there and back: a filter may let the set-up through and
     // refuse the submission.
@@ -109,6 +112,8 @@ struct StatBatch::Ring {
     int firstFree = -1;
     int freeCount = 0;
     int inFlight = 0; // requests sent or queued, not answered yet (closings too)
+    int openAnswer = 0; // of the one opening in flight
+    bool openAnswered = true;
 
     void freeEverySlot()
     {
@@ -150,6 +155,11 @@ struct StatBatch::Ring {
             --inFlight;
             if (index == CloseRequest)
                 continue;
+            if (index == OpenRequest) {
+                openAnswer = cqe->res;
+                openAnswered = true;
+                continue;
+            }
             Slot &slot = places[std::size_t(index)];
             slot.result = cqe->res;
             slot.answered = true;
@@ -176,6 +186,10 @@ struct StatBatch::Ring {
 
     void failAllInFlight()
     {
+        if (!openAnswered) {
+            openAnswer = -EIO;
+            openAnswered = true;
+        }
         for (Slot &slot : places) {
             if (!slot.answered) {
                 slot.result = -EIO;
@@ -262,6 +276,26 @@ void StatBatch::closeLater(int fd)
     io_uring_prep_close(sqe, fd);
     io_uring_sqe_set_data64(sqe, CloseRequest);
     ++r.inFlight;
+}
+
+int StatBatch::openAt(int dirFd, const char *name, const struct open_how &how)
+{
+    Ring &r = *m_ring;
+    struct io_uring_sqe *sqe = io_uring_get_sqe(&r.ring);
+    if (!sqe) {
+        io_uring_submit(&r.ring);
+        sqe = io_uring_get_sqe(&r.ring);
+    }
+    if (!sqe)
+        return -ENOSYS; // not sent: the caller makes the plain call
+    // The kernel copies `how` and `name` when the request is sent, below.
+    io_uring_prep_openat2(sqe, dirFd, name, const_cast<struct open_how *>(&how));
+    io_uring_sqe_set_data64(sqe, OpenRequest);
+    ++r.inFlight;
+    r.openAnswered = false;
+    while (!r.openAnswered)
+        r.sendAndWait();
+    return r.openAnswer;
 }
 
 std::size_t StatBatch::frontTag(const Queue &queue) const

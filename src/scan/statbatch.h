@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <memory>
 
+struct open_how;
 struct statx;
 
 namespace scan::detail {
@@ -51,6 +52,10 @@ public:
     // Closes `fd`, a directory none of whose requests is in flight, with the
     // next batch sent: no system call of its own.
     void closeLater(int fd);
+    // Opens `name` in `dirFd` as openat2 does with `how`, in the system call
+    // that sends what was queued, and waits for it: the descriptor, or a
+    // negative error number (-ENOSYS when it could not be sent).
+    int openAt(int dirFd, const char *name, const struct open_how &how);
 
     std::size_t frontTag(const Queue &queue) const;
     // Waits for the answer to the oldest request of `queue`: its stat, or

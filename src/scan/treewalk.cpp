@@ -6,6 +6,8 @@
 
 #include <QByteArrayList>
 
+#include <linux/openat2.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -193,12 +195,11 @@ bool TreeWalk::pushLevel(OpenDirectory dir, qsizetype parentPathLength)
     level.directoriesPass = m_settings.recurse == Recurse::Yes;
     m_levels.push_back(std::move(level));
     ++m_openCount;
-    // Sent at once: they are answered while the walk is below the directory,
-    // or, for a directory without any, while it waits aside (parkLevel).
-    if (m_batch && m_settings.stamps == sys::Stamps::Read) {
+    // The requests go with the next opening of a directory or wait for an
+    // answer, and are answered while the walk is below this directory or while
+    // it waits aside (parkLevel).
+    if (m_batch && m_settings.stamps == sys::Stamps::Read)
         askAhead(m_levels.back());
-        m_batch->send();
-    }
     return true;
 }
 
@@ -425,10 +426,8 @@ bool TreeWalk::lookUpInBatch(Level &level, std::size_t at, const char *name, uns
     while (queue.size > 0 && m_batch->frontTag(queue) < at)
         m_batch->popFront(queue); // names passed by without a visit
     level.askedUpTo = std::max(level.askedUpTo, at);
-    if (queue.size <= RefillBelow) {
-        askAhead(level);
+    if (queue.size <= RefillBelow && askAhead(level) > 0)
         m_batch->send();
-    }
     const struct statx *answer = nullptr;
     const bool asked = queue.size > 0 && m_batch->frontTag(queue) == at;
     if (asked)
@@ -444,8 +443,9 @@ bool TreeWalk::lookUpInBatch(Level &level, std::size_t at, const char *name, uns
 // Queues the stats of the directory's names from its askedUpTo on, up to
 // LevelDepth in its queue and half the free slots, so that the directories
 // the walk enters below it still find room. Directories the walk goes into
-// are passed over, since the walk describes them by opening them.
-void TreeWalk::askAhead(Level &level)
+// are passed over, since the walk describes them by opening them. Returns
+// how many it asked for.
+int TreeWalk::askAhead(Level &level)
 {
     const int room = std::min(LevelDepth - level.stats.size, (m_batch->freeSlots() + 1) / 2);
     int asked = 0;
@@ -461,6 +461,7 @@ void TreeWalk::askAhead(Level &level)
         m_batch->ask(level.stats, level.fd.get(), name, at);
         ++asked;
     }
+    return asked;
 }
 
 // A link that leads to a directory carries the directory bit too, as the
@@ -618,8 +619,15 @@ sys::OpenFailure TreeWalk::withDescriptors(const Attempt &attempt)
 sys::OpenedDir TreeWalk::openCounted(int parentFd, const char *name, bool *otherVolume)
 {
     const auto open = [&] {
-        return otherVolume ? sys::openDirectoryWithinVolume(parentFd, name, *otherVolume)
-                           : sys::openDirectoryAt(parentFd, name);
+        if (!otherVolume)
+            return sys::openDirectoryAt(parentFd, name);
+        if (!m_batch)
+            return sys::openDirectoryWithinVolume(parentFd, name, *otherVolume);
+        // Through the ring: the requests and closings queued since the last
+        // batch go with it, in one system call.
+        struct open_how how = {};
+        sys::fillWithinVolumeRequest(how);
+        return sys::openedWithinVolume(m_batch->openAt(parentFd, name, how), parentFd, name, *otherVolume);
     };
     makeRoomForOne(parentFd);
     sys::OpenedDir opened = open();

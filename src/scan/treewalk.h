@@ -97,7 +97,7 @@ private:
     bool describeByOpening(Level &level, std::size_t at, const char *name, unsigned char type);
     bool lookUp(Level &level, std::size_t at, const char *name, unsigned char type);
     bool lookUpInBatch(Level &level, std::size_t at, const char *name, unsigned char type);
-    void askAhead(Level &level);
+    int askAhead(Level &level);
     bool withLinkTarget(const Level &level, const char *name);
     void giveUpBatch();
     void dropChild();
