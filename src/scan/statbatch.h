@@ -10,6 +10,8 @@
 // The requests belong to queues, one per directory being walked, that share
 // the walker's slots: a directory's requests stay in flight while the walk is
 // below it, and their answers wait in their slots until the walk comes back.
+// The walker opens sub-directories and closes directories through the same
+// ring, so that one system call carries all that was queued since the last.
 #pragma once
 
 #include <cstddef>
