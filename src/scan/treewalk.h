@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The depth-first walk that each worker of ScanTree runs: a stack of
 // directories whose names were read in one go, with only a bounded number of
-// them kept open, and the stat requests of the deepest one in flight.
+// them kept open, each with its stat requests in flight, and a few directories
+// set aside while the answers for their names come.
 #pragma once
 
 #include "scan/scantree.h"
@@ -130,15 +131,15 @@ private:
     sys::ReadBuffer m_buffer;
     sys::PackedNames m_scratch;
     std::vector<Level> m_levels;
-    std::deque<Parked> m_parked;
+    std::deque<Parked> m_parked; // oldest first, at most MostParked
     QByteArray m_path;
     sys::TSearchRec m_entry;
     // The sub-directory m_entry, opened to describe it, until it is entered;
     // or, when it could not be opened, whether to report it after its visit.
     std::optional<OpenDirectory> m_child;
     bool m_childUnlisted = false;
-    // The stat requests of the directories on the stack, each level's in a
-    // queue of its own; none when the plain calls are made.
+    // The stat requests of the directories on the stack and set aside, each
+    // directory's in a queue of its own; none when the plain calls are made.
     std::unique_ptr<StatBatch> m_batch;
     int m_openCount = 0;
     std::size_t m_evictFrom = 1; // levels above it (but the first) have no descriptor
