@@ -865,10 +865,19 @@ void TestMainWindow::shownDriveCanBeUnmountedAndIsDropped()
     f.clickFile(QStringLiteral("file.txt"));
     QVERIFY(f.text("Label2").startsWith(QLatin1String(" Modified      : ")));
 
-    const int unmounted = umount2(host.constData(), 0);
-    if (unmounted != 0)
+    // A process that looks at every volume (another test, a size lookup)
+    // holds it for the length of one system call: only a hold that lasts
+    // keeps it busy.
+    int failure = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        failure = umount2(host.constData(), 0) == 0 ? 0 : errno;
+        if (failure != EBUSY)
+            break;
+        QTest::qWait(50);
+    }
+    if (failure != 0)
         umount2(host.constData(), MNT_DETACH);
-    QCOMPARE(unmounted == 0 ? QString() : QString::fromLocal8Bit(strerror(errno)), QString());
+    QCOMPARE(failure == 0 ? QString() : QString::fromLocal8Bit(strerror(failure)), QString());
     QTRY_COMPARE(selector->findData(int(letter)), -1);
     QCOMPARE(f.dirs()->directory().left(2), QByteArray(1, sys::drives().first().letter) + ':');
     QVERIFY(f.dialogs.messages.isEmpty());
