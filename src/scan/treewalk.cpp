@@ -40,6 +40,24 @@ constexpr int RefillBelow = 48;
 // would hold slots the directories being read need.
 constexpr std::size_t MostParked = 4;
 
+// One name of a directory's listing: where its record starts, the type the
+// listing gave, and the name.
+struct ListedName {
+    std::size_t at;
+    unsigned char type;
+    const char *name;
+};
+
+// The name whose record starts at `cursor` in `names`; moves the cursor past it.
+ListedName takeName(const sys::PackedNames &names, std::size_t &cursor)
+{
+    const std::size_t at = cursor;
+    const char *record = names.data() + at;
+    const char *name = record + 1;
+    cursor += 2 + std::strlen(name);
+    return {at, static_cast<unsigned char>(record[0]), name};
+}
+
 // Reuses the record's buffer: no allocation per entry in a long walk.
 void setName(QByteArray &to, const char *name)
 {
@@ -210,18 +228,23 @@ bool TreeWalk::pushLevel(OpenDirectory dir, qsizetype parentPathLength)
 void TreeWalk::popLevel()
 {
     dropChild();
-    Level &child = m_levels.back();
     if (m_batch)
-        m_batch->drop(child.stats);
-    m_path.truncate(child.parentPathLength);
-    if (m_levels.size() >= 2) {
-        Level &parent = m_levels[m_levels.size() - 2];
-        if (!parent.fd.isOpen() && child.fd.isOpen())
-            reopenThroughDotDot(parent, child.fd.get());
-    }
+        m_batch->drop(m_levels.back().stats);
+    Level child = leaveDeepest();
     closeLevel(child);
+}
+
+// Takes the deepest directory off the stack and returns it, its parent's
+// descriptor, if it was closed, opened again through the child's "..".
+TreeWalk::Level TreeWalk::leaveDeepest()
+{
+    Level child = std::move(m_levels.back());
     m_levels.pop_back();
+    m_path.truncate(child.parentPathLength);
+    if (!m_levels.empty() && !m_levels.back().fd.isOpen() && child.fd.isOpen())
+        reopenThroughDotDot(m_levels.back(), child.fd.get());
     m_evictFrom = std::min(m_evictFrom, std::max<std::size_t>(1, m_levels.size()));
+    return child;
 }
 
 // The next entry of the directory that matches the mask, looked up now,
@@ -238,11 +261,7 @@ bool TreeWalk::nextEntry(Level &level)
         return true;
     }
     while (level.next < level.names.size()) {
-        const std::size_t at = level.next;
-        const char *record = level.names.data() + at;
-        const auto type = static_cast<unsigned char>(record[0]);
-        const char *name = record + 1;
-        level.next += 2 + std::strlen(name);
+        const auto [at, type, name] = takeName(level.names, level.next);
         if (isWalkedInto(type) != level.directoriesPass)
             continue;
         if (!level.fd.isOpen()
@@ -294,16 +313,8 @@ bool TreeWalk::canPark(Level &level)
 // than MostParked wait.
 Visit TreeWalk::parkLevel()
 {
-    m_parked.push_back(Parked{std::move(m_levels.back()), QByteArray(m_path.constData(), m_path.size())});
-    const Level &parked = m_parked.back().level;
-    m_path.truncate(parked.parentPathLength);
-    if (m_levels.size() >= 2) {
-        Level &parent = m_levels[m_levels.size() - 2];
-        if (!parent.fd.isOpen() && parked.fd.isOpen())
-            reopenThroughDotDot(parent, parked.fd.get());
-    }
-    m_levels.pop_back();
-    m_evictFrom = std::min(m_evictFrom, std::max<std::size_t>(1, m_levels.size()));
+    QByteArray path(m_path.constData(), m_path.size());
+    m_parked.push_back(Parked{leaveDeepest(), std::move(path)});
     while (!m_parked.empty()
            && (m_parked.size() > MostParked || !m_batch || m_batch->answered(m_parked.front().level.stats))) {
         if (visitParked() == Visit::StopWalk)
@@ -329,11 +340,7 @@ Visit TreeWalk::visitParked()
             result = Visit::StopWalk;
             break;
         }
-        const std::size_t at = level.next;
-        const char *record = level.names.data() + at;
-        const auto type = static_cast<unsigned char>(record[0]);
-        const char *name = record + 1;
-        level.next += 2 + std::strlen(name);
+        const auto [at, type, name] = takeName(level.names, level.next);
         if (isWalkedInto(type) || !lookUp(level, at, name, type))
             continue;
         const Visit next = m_visit(parked.path, m_entry);
@@ -450,11 +457,7 @@ int TreeWalk::askAhead(Level &level)
     const int room = std::min(LevelDepth - level.stats.size, (m_batch->freeSlots() + 1) / 2);
     int asked = 0;
     while (asked < room && level.askedUpTo < level.names.size()) {
-        const std::size_t at = level.askedUpTo;
-        const char *record = level.names.data() + at;
-        const auto type = static_cast<unsigned char>(record[0]);
-        const char *name = record + 1;
-        level.askedUpTo += 2 + std::strlen(name);
+        const auto [at, type, name] = takeName(level.names, level.askedUpTo);
         if (isWalkedInto(type))
             continue;
         level.unknownTypes |= type == UnknownType;
@@ -724,8 +727,7 @@ bool TreeWalk::reopenThroughDotDot(Level &parent, int childFd)
         return false; // the child was moved elsewhere: try the parent's path later
     parent.fd = std::move(opened.fd);
     ++m_openCount;
-    const std::size_t index = m_levels.size() - 2;
-    m_evictFrom = std::min(m_evictFrom, index);
+    m_evictFrom = std::min(m_evictFrom, m_levels.size() - 1); // the parent is the deepest now
     return true;
 }
 

@@ -88,6 +88,7 @@ private:
 
     bool pushLevel(OpenDirectory dir, qsizetype parentPathLength);
     void popLevel();
+    Level leaveDeepest();
     bool nextEntry(Level &level);
     bool isWalkedInto(unsigned char type) const;
     static bool startFilesPass(Level &level);
