@@ -37,14 +37,21 @@ OpenFailure failureOf(int error)
     }
 }
 
-OpenedDir opened(int fd)
+// An opening's outcome from a descriptor or a negative error number.
+OpenedDir openedOrFailed(int fdOrError)
 {
     OpenedDir result;
-    if (fd >= 0)
-        result.fd = DirFd(fd);
+    if (fdOrError >= 0)
+        result.fd = DirFd(fdOrError);
     else
-        result.failure = failureOf(errno);
+        result.failure = failureOf(-fdOrError);
     return result;
+}
+
+// The same from a system call's result, whose error is in errno.
+OpenedDir opened(int fd)
+{
+    return openedOrFailed(fd >= 0 ? fd : -errno);
 }
 
 } // namespace
@@ -90,9 +97,7 @@ OpenedDir openedWithinVolume(int fdOrError, int parentFd, const char *name, bool
     if (fdOrError == -ENOSYS || fdOrError == -EINVAL) // a kernel or ring without openat2
         return openDirectoryWithinVolume(parentFd, name, otherVolume);
     otherVolume = fdOrError == -EXDEV;
-    if (fdOrError < 0)
-        errno = -fdOrError;
-    return opened(fdOrError);
+    return openedOrFailed(fdOrError);
 }
 
 OpenedDir openDirectoryWithinVolume(int parentFd, const char *name, bool &otherVolume)
