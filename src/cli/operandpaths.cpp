@@ -236,6 +236,17 @@ std::variant<PlacedPath, Refusal> chosenOnVolume(const PlacedOperand &placed, co
     return std::get<QByteArray>(chosen) == placed.plain.drivePath ? placed.plain : *placed.escaped;
 }
 
+std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const QByteArray &operand)
+{
+    const auto placed = placeByName(operand);
+    if (const auto *refusal = std::get_if<Refusal>(&placed))
+        return *refusal;
+    auto chosen = chosenOnVolume(std::get<PlacedOperand>(placed), operand);
+    if (const auto *refusal = std::get_if<Refusal>(&chosen))
+        return *refusal;
+    return std::get<PlacedPath>(std::move(chosen)).hostPath;
+}
+
 std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> &operand)
 {
     if (!operand) {

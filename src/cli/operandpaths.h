@@ -59,6 +59,11 @@ std::variant<PlacedOperand, Refusal> placeByName(const QByteArray &operand);
 // Asks the volume: run it as a volume request.
 std::variant<PlacedPath, Refusal> chosenOnVolume(const PlacedOperand &placed, const QByteArray &operand);
 
+// The host path a typed drive path names, by the reading rule, or why there
+// is none. Asks the volume on the caller's thread: for the window's start
+// folder, entered before the window exists.
+std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const QByteArray &operand);
+
 // The root ("E:\") of the drive to verify, or the reason it is refused.
 // Asks the volume (under its time limit) and the drive table: call it in a
 // helper process.

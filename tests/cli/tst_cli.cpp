@@ -428,6 +428,8 @@ void TestCli::windowWithoutDisplay_data()
     QTest::newRow("a folder to start in") << words("docs");
     QTest::newRow("a folder as a drive path, and a Qt option") << words("-geometry 640x480+0+0 C:\\");
     QTest::newRow("a folder named like an option, after --") << QStringList{"--", "-verify"};
+    QTest::newRow("a folder as a drive path with /") << words("t:/docs/");
+    QTest::newRow("a folder with a name's backslash, as the window shows it") << words("T:\\back\\x5Cslash");
 }
 
 // Qt's own options and a folder ask for the window; with no display the
@@ -438,6 +440,7 @@ void TestCli::windowWithoutDisplay()
 
     m_drive->makeDir("docs");
     m_drive->makeDir("-verify");
+    m_drive->makeDir("back\\slash");
     const Outcome outcome = runFolvik(*m_drive, arguments);
     QCOMPARE(outcome.err,
              QByteArray("folvik: cannot open the window: no display (DISPLAY and WAYLAND_DISPLAY are not set). The "
