@@ -11,6 +11,7 @@
 #include "sys/volumerequest.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,30 +211,40 @@ std::variant<PlacedOperand, Refusal> placeByName(const QByteArray &operand)
         const auto plain = placedDrivePath(typed->plain);
         if (!plain)
             return nowhere;
-        return PlacedOperand{*plain, typed->escaped ? placedDrivePath(*typed->escaped) : std::nullopt};
+        PlacedOperand placed{*plain, {}};
+        for (const QByteArray &reading : typed->escaped) {
+            if (const auto escaped = placedDrivePath(reading))
+                placed.escaped.append(*escaped);
+        }
+        return placed;
     }
     const QByteArray host = absoluteHostPath(operand);
     const auto drivePath = drivePathOfHost(host);
     if (!drivePath)
         return nowhere;
-    return PlacedOperand{{*drivePath, host}, std::nullopt};
+    return PlacedOperand{{*drivePath, host}, {}};
 }
 
 std::variant<PlacedPath, Refusal> chosenOnVolume(const PlacedOperand &placed, const QByteArray &operand)
 {
-    const sys::TypedDrivePath readings{placed.plain.drivePath,
-                                       placed.escaped ? std::optional(placed.escaped->drivePath) : std::nullopt};
-    const auto exists = [&placed](const QByteArray &drivePath) {
-        return existsOnVolume(drivePath == placed.plain.drivePath ? placed.plain.hostPath : placed.escaped->hostPath);
+    sys::TypedDrivePath readings{placed.plain.drivePath, {}};
+    QHash<QByteArray, PlacedPath> byDrivePath{{placed.plain.drivePath, placed.plain}};
+    for (const PlacedPath &escaped : placed.escaped) {
+        readings.escaped.append(escaped.drivePath);
+        byDrivePath.insert(escaped.drivePath, escaped);
+    }
+    const auto exists = [&byDrivePath](const QByteArray &drivePath) {
+        return existsOnVolume(byDrivePath.value(drivePath).hostPath);
     };
     const auto chosen = sys::chosenReading(readings, exists);
-    if (std::holds_alternative<sys::AmbiguousDrivePath>(chosen)) {
-        return Refusal{QStringLiteral("%1: two files answer to it, %2 (each \"\\\" a separator) and %3 (\"\\xHH\" a "
+    if (const auto *ambiguous = std::get_if<sys::AmbiguousDrivePath>(&chosen)) {
+        return Refusal{QStringLiteral("%1: two files answer to it, %2 and %3 (\"\\xHH\" read as a separator, or as a "
                                       "byte of a name); name the one you mean by its path on this machine.")
-                           .arg(shownOperand(operand), sys::displayHostPath(placed.plain.hostPath),
-                                sys::displayHostPath(placed.escaped->hostPath))};
+                           .arg(shownOperand(operand),
+                                sys::displayHostPath(byDrivePath.value(ambiguous->first).hostPath),
+                                sys::displayHostPath(byDrivePath.value(ambiguous->second).hostPath))};
     }
-    return std::get<QByteArray>(chosen) == placed.plain.drivePath ? placed.plain : *placed.escaped;
+    return byDrivePath.value(std::get<QByteArray>(chosen));
 }
 
 std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const QByteArray &operand)

@@ -47,10 +47,10 @@ struct PlacedPath {
 };
 
 // An operand placed on its drive by name alone, the volume not asked: the
-// plain reading, and the escape reading when a typed drive path has one.
+// plain reading, and the escape readings of a typed drive path.
 struct PlacedOperand {
     PlacedPath plain;
-    std::optional<PlacedPath> escaped;
+    QList<PlacedPath> escaped;
 };
 
 std::variant<PlacedOperand, Refusal> placeByName(const QByteArray &operand);

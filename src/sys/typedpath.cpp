@@ -36,17 +36,26 @@ std::optional<char> escapeAt(const QByteArray &text, qsizetype at)
     return byte;
 }
 
-enum class Escapes { Separators, Bytes };
+// The positions in the text after the drive where a "\xHH" may be a byte:
+// not the separator that opens the path at the root.
+QList<qsizetype> escapesOf(const QByteArray &rest)
+{
+    QList<qsizetype> positions;
+    for (qsizetype at = 1; at < rest.size(); ++at) {
+        if (escapeAt(rest, at))
+            positions.append(at);
+    }
+    return positions;
+}
 
-// The names of the text after the drive: split at every "\" and "/", and,
-// in the escape reading, with "\xHH" taken as the byte HH.
-QList<QByteArray> namesOf(const QByteArray &rest, Escapes escapes)
+// The names of the text after the drive, split at every "\" and "/" but the
+// escapes at `asBytes`, each taken as its byte.
+QList<QByteArray> namesOf(const QByteArray &rest, const QList<qsizetype> &asBytes)
 {
     QList<QByteArray> names{QByteArray()};
     for (qsizetype at = 0; at < rest.size(); ++at) {
-        const auto byte = escapes == Escapes::Bytes ? escapeAt(rest, at) : std::nullopt;
-        if (byte) {
-            names.last().append(*byte);
+        if (asBytes.contains(at)) {
+            names.last().append(*escapeAt(rest, at));
             at += 3;
         } else if (rest[at] == '\\' || rest[at] == '/') {
             names.append(QByteArray());
@@ -65,6 +74,24 @@ QByteArray carriedDrivePath(char letter, const QList<QByteArray> &names)
     return path;
 }
 
+// Every choice of bytes among the escapes but none, as sets of positions;
+// past MaxEscapeChoices escapes, all of them.
+QList<QList<qsizetype>> byteChoices(const QList<qsizetype> &escapes)
+{
+    if (escapes.size() > MaxEscapeChoices)
+        return {escapes};
+    QList<QList<qsizetype>> choices;
+    for (quint32 mask = 1; mask < (quint32(1) << escapes.size()); ++mask) {
+        QList<qsizetype> chosen;
+        for (qsizetype i = 0; i < escapes.size(); ++i) {
+            if (mask & (quint32(1) << i))
+                chosen.append(escapes[i]);
+        }
+        choices.append(chosen);
+    }
+    return choices;
+}
+
 } // namespace
 
 std::optional<TypedDrivePath> readTypedDrivePath(const QByteArray &typed)
@@ -72,21 +99,28 @@ std::optional<TypedDrivePath> readTypedDrivePath(const QByteArray &typed)
     if (!isAbsoluteDrivePath(typed))
         return std::nullopt;
     const QByteArray rest = typed.mid(2);
-    TypedDrivePath readings{carriedDrivePath(typed[0], namesOf(rest, Escapes::Separators)), std::nullopt};
-    const QByteArray escaped = carriedDrivePath(typed[0], namesOf(rest, Escapes::Bytes));
-    if (escaped != readings.plain)
-        readings.escaped = escaped;
+    TypedDrivePath readings{carriedDrivePath(typed[0], namesOf(rest, {})), {}};
+    for (const QList<qsizetype> &asBytes : byteChoices(escapesOf(rest))) {
+        const QByteArray escaped = carriedDrivePath(typed[0], namesOf(rest, asBytes));
+        if (escaped != readings.plain && !readings.escaped.contains(escaped))
+            readings.escaped.append(escaped);
+    }
     return readings;
 }
 
 std::variant<QByteArray, AmbiguousDrivePath>
 chosenReading(const TypedDrivePath &typed, const std::function<bool(const QByteArray &drivePath)> &exists)
 {
-    if (!typed.escaped || !exists(*typed.escaped))
-        return typed.plain;
-    if (exists(typed.plain))
-        return AmbiguousDrivePath{typed.plain, *typed.escaped};
-    return *typed.escaped;
+    QList<QByteArray> found;
+    if (!typed.escaped.isEmpty() && exists(typed.plain))
+        found.append(typed.plain);
+    for (const QByteArray &reading : typed.escaped) {
+        if (found.size() < 2 && exists(reading))
+            found.append(reading);
+    }
+    if (found.size() == 2)
+        return AmbiguousDrivePath{found[0], found[1]};
+    return found.isEmpty() ? typed.plain : found[0];
 }
 
 } // namespace sys

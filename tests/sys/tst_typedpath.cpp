@@ -9,7 +9,7 @@
 #include <QSet>
 #include <QTest>
 
-using Readings = QList<QByteArray>; // the plain reading, then the escape reading when there is one
+using Readings = QList<QByteArray>; // the plain reading, then the escape readings
 
 class TestTypedPath : public QObject
 {
@@ -41,7 +41,11 @@ void TestTypedPath::readings_data()
         << QByteArray("F:/caf\\xe9") << Readings{"F:\\caf\\xe9", "F:\\caf\xe9"};
     QTest::newRow("a multiarch folder") << QByteArray("C:\\usr\\lib\\x86_64-linux-gnu")
                                         << Readings{"C:\\usr\\lib\\x86_64-linux-gnu", "C:\\usr\\lib\x86_64-linux-gnu"};
-    QTest::newRow("an escape that opens a name") << QByteArray("E:\\x41\\b") << Readings{"E:\\x41\\b", "E:\\A\\b"};
+    QTest::newRow("the root's separator is never a byte") << QByteArray("E:\\x41\\b") << Readings{"E:\\x41\\b"};
+    QTest::newRow("after a doubled separator, a name opens with a byte")
+        << QByteArray("E:\\d\\\\x41") << Readings{"E:\\d\\x41", "E:\\d\\A"};
+    QTest::newRow("two escapes: every mix of separator and byte")
+        << QByteArray("E:\\a\\x41\\x42") << Readings{"E:\\a\\x41\\x42", "E:\\aA\\x42", "E:\\a\\x41B", "E:\\aAB"};
     QTest::newRow("no hex digits: a separator") << QByteArray("E:\\xyz") << Readings{"E:\\xyz"};
     QTest::newRow("cut short: a separator") << QByteArray("E:\\a\\x5") << Readings{"E:\\a\\x5"};
     QTest::newRow("\\x2F is no name's byte") << QByteArray("E:\\a\\x2Fb") << Readings{"E:\\a\\x2Fb"};
@@ -56,7 +60,7 @@ void TestTypedPath::readings()
     const auto read = sys::readTypedDrivePath(typed);
     QVERIFY(read);
     QCOMPARE(read->plain, readings[0]);
-    QCOMPARE(read->escaped, readings.size() > 1 ? std::optional(readings[1]) : std::nullopt);
+    QCOMPARE(read->escaped, readings.mid(1));
 }
 
 void TestTypedPath::notADrivePath_data()
@@ -78,33 +82,40 @@ void TestTypedPath::ruleChoosesOneReading_data()
 {
     QTest::addColumn<QByteArray>("typed");
     QTest::addColumn<QList<QByteArray>>("existing");
-    QTest::addColumn<QByteArray>("chosen"); // empty: refused as ambiguous
+    QTest::addColumn<QList<QByteArray>>("chosen"); // two: refused as naming both
     const QByteArray multiarch = "C:\\usr\\lib\\x86_64-linux-gnu";
     const QByteArray folder = "C:\\usr\\lib\\x86_64-linux-gnu";
     const QByteArray strayFile = "C:\\usr\\lib\x86_64-linux-gnu";
-    QTest::newRow("plain exists: plain") << multiarch << QList<QByteArray>{folder} << folder;
-    QTest::newRow("only the escape reading exists") << multiarch << QList<QByteArray>{strayFile} << strayFile;
-    QTest::newRow("both exist: refused") << multiarch << QList<QByteArray>{folder, strayFile} << QByteArray();
-    QTest::newRow("neither: plain, to be reported missing") << multiarch << QList<QByteArray>{} << folder;
+    QTest::newRow("plain exists: plain") << multiarch << QList<QByteArray>{folder} << QList<QByteArray>{folder};
+    QTest::newRow("only the escape reading exists")
+        << multiarch << QList<QByteArray>{strayFile} << QList<QByteArray>{strayFile};
+    QTest::newRow("both exist: refused") << multiarch << QList<QByteArray>{folder, strayFile}
+                                         << QList<QByteArray>{folder, strayFile};
+    QTest::newRow("neither: plain, to be reported missing")
+        << multiarch << QList<QByteArray>{} << QList<QByteArray>{folder};
     QTest::newRow("no escape: plain without asking")
-        << QByteArray("C:/usr/lib") << QList<QByteArray>{} << QByteArray("C:\\usr\\lib");
+        << QByteArray("C:/usr/lib") << QList<QByteArray>{} << QList<QByteArray>{"C:\\usr\\lib"};
+    const QByteArray twoEscapes = "E:\\a\\x41\\x42";
+    QTest::newRow("a mixed reading alone exists")
+        << twoEscapes << QList<QByteArray>{"E:\\a\\x41B"} << QList<QByteArray>{"E:\\a\\x41B"};
+    QTest::newRow("two escape readings exist: refused")
+        << twoEscapes << QList<QByteArray>{"E:\\aAB", "E:\\aA\\x42"} << QList<QByteArray>{"E:\\aA\\x42", "E:\\aAB"};
 }
 
 void TestTypedPath::ruleChoosesOneReading()
 {
     QFETCH(QByteArray, typed);
     QFETCH(QList<QByteArray>, existing);
-    QFETCH(QByteArray, chosen);
+    QFETCH(QList<QByteArray>, chosen);
     const auto read = sys::readTypedDrivePath(typed);
     QVERIFY(read);
     const auto reading = sys::chosenReading(*read, [&](const QByteArray &path) { return existing.contains(path); });
-    if (chosen.isEmpty()) {
+    if (chosen.size() == 2) {
         const auto *ambiguous = std::get_if<sys::AmbiguousDrivePath>(&reading);
         QVERIFY(ambiguous);
-        QCOMPARE(ambiguous->plain, read->plain);
-        QCOMPARE(ambiguous->escaped, *read->escaped);
+        QCOMPARE((QList<QByteArray>{ambiguous->first, ambiguous->second}), chosen);
     } else {
-        QCOMPARE(std::get<QByteArray>(reading), chosen);
+        QCOMPARE(std::get<QByteArray>(reading), chosen[0]);
     }
 }
 
@@ -122,22 +133,21 @@ void TestTypedPath::shownNamesReadBack_data()
     QTest::newRow("colon") << QByteArray("a:b");
 }
 
-// The name as the window shows it, typed after a drive and a folder, reads
-// back (escape reading when it has escapes) as the carried path of the name:
-// the path the window holds for that row.
+// The name as the window shows it, typed after a drive and a folder (whose
+// own name could open an escape), names the file it shows: the path the
+// window holds for that row.
 void TestTypedPath::shownNamesReadBack()
 {
     QFETCH(QByteArray, name);
-    const QByteArray carried = sys::childPath("T:\\dir", name);
-    const QByteArray typed = sys::displayName(carried).toUtf8();
-    const auto read = sys::readTypedDrivePath(typed);
-    QVERIFY(read);
-    const QByteArray &escapeReading = read->escaped ? *read->escaped : read->plain;
-    QCOMPARE(escapeReading, carried);
-    QCOMPARE(sys::nameFromDrivePath(sys::extractFileName(escapeReading)), name);
-    // The forward-slash form reads the same.
-    const auto slashed = sys::readTypedDrivePath("T:/dir/" + sys::displayEntryName(name).toUtf8());
-    QCOMPARE(slashed->escaped ? *slashed->escaped : slashed->plain, carried);
+    const QByteArray carried = sys::childPath("T:\\x41dir", name);
+    const auto existsAlone = [&carried](const QByteArray &path) { return path == carried; };
+    for (const QByteArray &typed : {sys::displayName(carried).toUtf8(),
+                                    "t:/x41dir/" + sys::displayEntryName(name).toUtf8()}) { // the "/" form too
+        const auto read = sys::readTypedDrivePath(typed);
+        QVERIFY(read);
+        QCOMPARE(std::get<QByteArray>(sys::chosenReading(*read, existsAlone)), carried);
+    }
+    QCOMPARE(sys::nameFromDrivePath(sys::extractFileName(carried)), name);
 }
 
 QTEST_GUILESS_MAIN(TestTypedPath)
