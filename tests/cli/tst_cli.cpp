@@ -904,6 +904,7 @@ void TestCli::namesTravelBetweenWindowAndPrompt_data()
     shownForm("a C1 control", "docs/next line \xc2\x85");
     shownForm("a bidirectional override", "docs/invoice\xe2\x80\xaetxt.exe");
     shownForm("the text \\x41 in a name", "docs/the text \\x41 itself");
+    shownForm("a byte in a folder whose name reads like an escape", "docs/x41dir/caf\xe9.txt");
     QTest::newRow("/ as separator after the letter")
         << QList<QByteArray>{"docs/lower.txt"} << "T:/docs/lower.txt" << QByteArray("docs/lower.txt");
     QTest::newRow("lower-case escape") << QList<QByteArray>{"docs/caf\xe9.txt"} << "t:/docs/caf\\xe9.txt"
@@ -926,8 +927,10 @@ void TestCli::namesTravelBetweenWindowAndPrompt()
     QFETCH(QString, typed);
     QFETCH(QByteArray, named);
     for (const QByteArray &file : files) {
-        if (file.contains('/'))
-            m_drive->makeDir(file.left(file.lastIndexOf('/')));
+        for (qsizetype slash = file.indexOf('/'); slash > 0; slash = file.indexOf('/', slash + 1)) {
+            if (!testsupport::exists(m_drive->host(file.left(slash))))
+                m_drive->makeDir(file.left(slash));
+        }
         m_drive->makeFile(file);
         m_drive->setTimes(file, paris(2024, 3, 5, 9, 30), paris(2020, 6, 1, 8, 0));
     }
