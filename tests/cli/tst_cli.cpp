@@ -319,6 +319,8 @@ private slots:
     void surveyProcessKilledGivesNoResult();
     void interruptWhileResolvingOnADeadVolume_data();
     void interruptWhileResolvingOnADeadVolume();
+    void helperProcessKilledGivesNoResult_data();
+    void helperProcessKilledGivesNoResult();
     void namesTravelBetweenWindowAndPrompt_data();
     void namesTravelBetweenWindowAndPrompt();
     void progressOnlyOnATerminal();
@@ -885,6 +887,41 @@ void TestCli::interruptWhileResolvingOnADeadVolume()
     QVERIFY2(isAlive(helper[0]), "the helper should still be held by the volume");
     dead.closeConnection();
     QTRY_VERIFY_WITH_TIMEOUT(!isAlive(helper[0]), 10000);
+}
+
+void TestCli::helperProcessKilledGivesNoResult_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("error");
+    QTest::newRow("--verify") << "--verify" << QByteArray("folvik: DRIVE-OR-PATH could not be resolved: ");
+    QTest::newRow("--dates") << "--dates" << QByteArray("folvik: the files could not be looked up: ");
+}
+
+// A helper process killed by someone else before its answer gives status 3,
+// never a result and never 130.
+void TestCli::helperProcessKilledGivesNoResult()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, error);
+    if (const auto reason = whyNoDeadDrive())
+        QSKIP(qPrintable(*reason));
+    QTemporaryDir base;
+    QProcess process;
+    DeadNetworkDrive dead(mountPointIn(base));
+    const QString operand = QChar::fromLatin1(dead.letter()) + QStringLiteral(":\\docs");
+    const Held held = startHeldByDeadDrive(process, *m_drive, dead, {action, operand});
+    if (const auto reason = whySkipped(held))
+        QSKIP(qPrintable(*reason));
+    QCOMPARE(held, Held::Yes);
+    const QList<qint64> helper = childrenOf(process.processId());
+    QCOMPARE(helper.size(), 1);
+
+    QCOMPARE(kill(pid_t(helper[0]), SIGKILL), 0);
+    dead.closeConnection(); // frees the held request, so that the kill takes effect
+    const Outcome outcome = finish(process);
+    QCOMPARE(outcome.status, 3);
+    QCOMPARE(outcome.out, QByteArray());
+    QVERIFY2(outcome.err.startsWith(error + "its process was killed by signal 9 "), outcome.err.constData());
 }
 
 void TestCli::namesTravelBetweenWindowAndPrompt_data()
