@@ -319,6 +319,8 @@ private slots:
     void surveyProcessKilledGivesNoResult();
     void interruptWhileResolvingOnADeadVolume_data();
     void interruptWhileResolvingOnADeadVolume();
+    void interruptWithAVolumeInsideADeadOne_data();
+    void interruptWithAVolumeInsideADeadOne();
     void helperProcessKilledGivesNoResult_data();
     void helperProcessKilledGivesNoResult();
     void namesTravelBetweenWindowAndPrompt_data();
@@ -887,6 +889,50 @@ void TestCli::interruptWhileResolvingOnADeadVolume()
     QVERIFY2(isAlive(helper[0]), "the helper should still be held by the volume");
     dead.closeConnection();
     QTRY_VERIFY_WITH_TIMEOUT(!isAlive(helper[0]), 10000);
+}
+
+void TestCli::interruptWithAVolumeInsideADeadOne_data()
+{
+    // "%" stands for the inner volume's mount point; "+" for a file of a healthy drive.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--verify, the inner volume") << QStringList{"--verify", "%"};
+    QTest::newRow("--dates, a file on a healthy drive") << QStringList{"--dates", "+"};
+    QTest::newRow("--verify, a healthy drive") << QStringList{"--verify", "+"};
+}
+
+// A healthy volume mounted inside a volume whose server is gone: reading the
+// drive table looks at its mount point through the dead one. It is read in
+// the helper process, so Ctrl+C still ends the program within a second.
+void TestCli::interruptWithAVolumeInsideADeadOne()
+{
+    QFETCH(QStringList, arguments);
+    if (const auto reason = whyNoDeadDrive())
+        QSKIP(qPrintable(*reason));
+    QTemporaryDir base;
+    QProcess process;
+    const QByteArray mountPoint = mountPointIn(base);
+    QVERIFY(QDir().mkdir(QFile::decodeName(mountPoint + "/inner")));
+    QFile healthy(base.filePath(QStringLiteral("healthy.txt")));
+    QVERIFY(healthy.open(QIODevice::WriteOnly));
+    healthy.close();
+    DeadNetworkDrive dead(mountPoint, "inner");
+    for (QString &argument : arguments)
+        argument.replace(u'%', QFile::decodeName(mountPoint + "/inner")).replace(u'+', healthy.fileName());
+    const Held held = startHeldByDeadDrive(process, *m_drive, dead, arguments);
+    if (const auto reason = whySkipped(held))
+        QSKIP(qPrintable(*reason));
+    QCOMPARE(held, Held::Yes);
+    QCOMPARE(threadsOf(process.processId()), 1); // the program itself asks no volume
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(kill(-pid_t(process.processId()), SIGINT), 0);
+    QVERIFY2(process.waitForFinished(1000), "the program did not end within 1 s of Ctrl+C");
+    qInfo("The program ended %lld ms after SIGINT.", clock.elapsed());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(process.readAllStandardError(), QByteArray("folvik: interrupted.\n"));
 }
 
 void TestCli::helperProcessKilledGivesNoResult_data()
