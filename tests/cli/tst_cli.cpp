@@ -3,8 +3,11 @@
 // display: each option and its exit status, which command lines ask for the
 // window (and what it says without a display), output lost to a full disk,
 // the date lines against the window's, the survey's JSON against the survey
-// computed here, a link to another volume, and a walk stopped by SIGINT, also
-// on a network drive whose server is gone.
+// computed here, a link to another volume, a walk stopped by SIGINT, also
+// on a network drive whose server is gone, Ctrl+C while an operand is being
+// resolved on such a drive (or with a volume mounted inside one), child
+// processes ended by signals the program did not send, and names typed as
+// the window shows them.
 #include "deadnetworkdrive.h"
 #include "filedates/filedates.h"
 #include "ownvolume.h"
