@@ -2,17 +2,22 @@
 #include "cli/datescommand.h"
 
 #include "cli/datesjson.h"
+#include "cli/helperprocess.h"
+#include "cli/interrupt.h"
 #include "cli/operandpaths.h"
 #include "cli/output.h"
 #include "filedates/filedates.h"
 #include "sys/displayname.h"
-#include "sys/drives.h"
 #include "sys/errortext.h"
 #include "sys/findfile.h"
 #include "sys/volumerequest.h"
 
+#include <QDataStream>
+#include <QIODevice>
+
 #include <cstring>
 #include <map>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -20,120 +25,183 @@ namespace cli {
 
 namespace {
 
+// Where a file's lines stand: alone, or after their drive path, first or after another file's.
+enum class Spacing { Alone, First, AfterAnother };
+
 // Files looked up in one request to a volume: a request costs a thread, which
-// would double the time of a long list asked file by file.
+// would double the time of a long list asked file by file. Each run of files
+// is also one helper process.
 constexpr qsizetype FilesPerRequest = 64;
 
-// A file named on the command line, placed on its drive.
-struct NamedFile {
+// What became of one file: its place and stamps, or the line that says why
+// there are none.
+struct FileAnswer {
+    QString why; // empty when the file was found
     QByteArray drivePath;
     QByteArray hostPath;
+    sys::Win32FindData stamps;
 };
 
-// What became of one file: its stamps, or the line that says why there are none.
-using Found = std::variant<sys::Win32FindData, QString>;
-
-// The file's drive and host paths, or why there are none. Only names are
-// handled here: the volume is not asked.
-std::variant<NamedFile, QString> placeOnDrive(const QByteArray &file)
+QDataStream &operator<<(QDataStream &out, const FileAnswer &file)
 {
-    const auto onDrive = isDrivePath(file) ? sys::hostPath(file) : std::optional(absoluteHostPath(file));
-    const auto host = onDrive ? std::optional(absoluteHostPath(*onDrive)) : std::nullopt;
-    const auto drivePath = host ? drivePathOfHost(*host) : std::nullopt;
-    if (!drivePath)
-        return QStringLiteral("not on any drive.");
-    return NamedFile{*drivePath, *host};
+    return out << file.why << file.drivePath << file.hostPath << quint64(file.stamps.creationTime)
+               << quint64(file.stamps.lastAccessTime) << quint64(file.stamps.lastWriteTime);
 }
 
-Found foundOf(const sys::EntryLookup &found)
+QDataStream &operator>>(QDataStream &in, FileAnswer &file)
 {
+    quint64 created = 0;
+    quint64 accessed = 0;
+    quint64 written = 0;
+    in >> file.why >> file.drivePath >> file.hostPath >> created >> accessed >> written;
+    file.stamps = {created, accessed, written};
+    return in;
+}
+
+FileAnswer refused(const QByteArray &file, const QString &why)
+{
+    return FileAnswer{shownOperand(file) + QStringLiteral(": ") + why, {}, {}, {}};
+}
+
+// Chooses the reading of one file and looks it up. Asks the volume.
+FileAnswer lookedUp(const QByteArray &file, const PlacedOperand &placed)
+{
+    const auto chosen = chosenOnVolume(placed, file);
+    if (const auto *refusal = std::get_if<Refusal>(&chosen))
+        return FileAnswer{refusal->message, {}, {}, {}};
+    const PlacedPath &path = std::get<PlacedPath>(chosen);
+    const sys::EntryLookup found = sys::lookUpEntry(path.hostPath);
     if (found.error != 0)
-        return QString::fromLocal8Bit(std::strerror(found.error)) + u'.';
+        return refused(file, QString::fromLocal8Bit(std::strerror(found.error)) + u'.');
     if (found.isDirectory)
-        return QStringLiteral("is a folder; --dates reads files.");
-    return found.stamps;
+        return refused(file, QStringLiteral("is a folder; --dates reads files."));
+    return FileAnswer{{}, path.drivePath, path.hostPath, found.stamps};
 }
 
 // Looks the files of one drive up in one request under the volume's time
 // limit; every one of them is not ready when the volume does not answer.
-std::vector<Found> lookUpOnDrive(char drive, const std::vector<QByteArray> &hostPaths)
+std::vector<FileAnswer> lookUpOnDrive(char drive, const std::vector<std::pair<QByteArray, PlacedOperand>> &files)
 {
     try {
-        const auto lookups =
-            sys::askWithinTimeLimit<std::vector<sys::EntryLookup>>(sys::VolumeRequest::ReadDates, drive, [hostPaths] {
-                std::vector<sys::EntryLookup> found;
-                found.reserve(hostPaths.size());
-                for (const QByteArray &path : hostPaths)
-                    found.push_back(sys::lookUpEntry(path));
-                return found;
-            });
-        std::vector<Found> found;
-        found.reserve(lookups.size());
-        for (const sys::EntryLookup &lookup : lookups)
-            found.push_back(foundOf(lookup));
-        return found;
+        return sys::askWithinTimeLimit<std::vector<FileAnswer>>(sys::VolumeRequest::ReadDates, drive, [files] {
+            std::vector<FileAnswer> found;
+            found.reserve(files.size());
+            for (const auto &[file, placed] : files)
+                found.push_back(lookedUp(file, placed));
+            return found;
+        });
     } catch (const sys::PlatformError &failure) {
-        return std::vector<Found>(hostPaths.size(), sys::failureText(failure));
+        std::vector<FileAnswer> notReady;
+        notReady.reserve(files.size());
+        for (const auto &file : files)
+            notReady.push_back(refused(file.first, sys::failureText(failure)));
+        return notReady;
     }
 }
 
 // Places and looks up a run of files, each drive's files in one request.
-std::vector<Found> findAll(const QList<QByteArray> &files, std::vector<NamedFile> &named)
+// Runs in the helper process.
+std::vector<FileAnswer> findAll(const QList<QByteArray> &files)
 {
-    std::vector<Found> found(std::size_t(files.size()), QString());
-    named.assign(std::size_t(files.size()), NamedFile{});
+    std::vector<FileAnswer> found(std::size_t(files.size()));
     std::map<char, std::vector<std::size_t>> perDrive;
+    std::vector<std::optional<PlacedOperand>> placed(std::size_t(files.size()));
     for (std::size_t i = 0; i < std::size_t(files.size()); ++i) {
-        auto placed = placeOnDrive(files[qsizetype(i)]);
-        if (auto *why = std::get_if<QString>(&placed)) {
-            found[i] = *why;
+        auto place = placeByName(files[qsizetype(i)]);
+        if (const auto *refusal = std::get_if<Refusal>(&place)) {
+            found[i].why = refusal->message;
             continue;
         }
-        named[i] = std::get<NamedFile>(std::move(placed));
-        perDrive[named[i].drivePath[0]].push_back(i);
+        placed[i] = std::get<PlacedOperand>(std::move(place));
+        perDrive[placed[i]->plain.drivePath[0]].push_back(i);
     }
     for (const auto &[drive, indexes] : perDrive) {
-        std::vector<QByteArray> hostPaths;
-        hostPaths.reserve(indexes.size());
+        std::vector<std::pair<QByteArray, PlacedOperand>> onDrive;
+        onDrive.reserve(indexes.size());
         for (const std::size_t i : indexes)
-            hostPaths.push_back(named[i].hostPath);
-        const std::vector<Found> answers = lookUpOnDrive(drive, hostPaths);
+            onDrive.emplace_back(files[qsizetype(i)], *placed[i]);
+        const std::vector<FileAnswer> answers = lookUpOnDrive(drive, onDrive);
         for (std::size_t k = 0; k < indexes.size(); ++k)
             found[indexes[k]] = answers[k];
     }
     return found;
 }
 
+QByteArray encoded(const std::vector<FileAnswer> &files)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << quint32(files.size());
+    for (const FileAnswer &file : files)
+        out << file;
+    return bytes;
+}
+
+std::vector<FileAnswer> decoded(const QByteArray &bytes)
+{
+    QDataStream in(bytes);
+    quint32 count = 0;
+    in >> count;
+    std::vector<FileAnswer> files(count);
+    for (FileAnswer &file : files)
+        in >> file;
+    return files;
+}
+
+// A run of files found in a helper process; the exit status when the helper
+// gave no answer.
+std::variant<std::vector<FileAnswer>, ExitStatus> foundInHelper(const QList<QByteArray> &files)
+{
+    const HelperAnswer answer = askInHelperProcess([&files] { return encoded(findAll(files)); });
+    if (std::holds_alternative<HelperInterrupted>(answer) || InterruptCatcher::interrupted().load()) {
+        printError(QStringLiteral("interrupted."));
+        return Interrupted;
+    }
+    if (const auto *lost = std::get_if<HelperLost>(&answer)) {
+        printError(QStringLiteral("the files could not be looked up: %1.").arg(lost->reason));
+        return SurveyFailed;
+    }
+    return decoded(std::get<QByteArray>(answer));
+}
+
+void printFound(const QByteArray &file, const FileAnswer &found, VerifyOutput output, Spacing spacing)
+{
+    const auto table = filedates::dateTable(found.stamps);
+    if (output == VerifyOutput::Json) {
+        printBytesLine(datesJson(file, found.drivePath, found.hostPath, table));
+        return;
+    }
+    if (spacing != Spacing::Alone) {
+        if (spacing == Spacing::AfterAnother)
+            printLine(QString());
+        printLine(sys::displayName(found.drivePath)); // as the window shows it
+    }
+    for (const filedates::DateRow &row : table)
+        printLine(row.line());
+}
+
 } // namespace
 
 ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output)
 {
+    InterruptCatcher interrupts; // the files are looked up in helper processes, stopped by Ctrl+C
     ExitStatus status = Success;
     bool first = true;
     for (qsizetype start = 0; start < files.size(); start += FilesPerRequest) {
         const QList<QByteArray> run = files.mid(start, FilesPerRequest);
-        std::vector<NamedFile> named;
-        const std::vector<Found> found = findAll(run, named);
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            const QByteArray &file = run[qsizetype(i)];
-            if (const auto *why = std::get_if<QString>(&found[i])) {
-                printError(QString::fromLocal8Bit(file) + QStringLiteral(": ") + *why);
+        const auto found = foundInHelper(run);
+        if (const auto *ended = std::get_if<ExitStatus>(&found))
+            return *ended;
+        const auto &answers = std::get<std::vector<FileAnswer>>(found);
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (!answers[i].why.isEmpty()) {
+                printError(answers[i].why);
                 status = BadArguments;
                 continue;
             }
-            const auto table = filedates::dateTable(std::get<sys::Win32FindData>(found[i]));
-            if (output == VerifyOutput::Json) {
-                printBytesLine(datesJson(file, named[i].drivePath, named[i].hostPath, table));
-                continue;
-            }
-            if (files.size() > 1) {
-                if (!first)
-                    printLine(QString());
-                printLine(sys::displayName(named[i].drivePath)); // as the window shows it
-            }
+            const Spacing spacing = files.size() == 1 ? Spacing::Alone : first ? Spacing::First : Spacing::AfterAnother;
+            printFound(run[qsizetype(i)], answers[i], output, spacing);
             first = false;
-            for (const filedates::DateRow &row : table)
-                printLine(row.line());
         }
     }
     return status;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/datesjson.h"
 
+#include "sys/displayname.h"
 #include "sys/filetime.h"
 
 #include <QDateTime>
@@ -50,9 +51,10 @@ QByteArray datesJson(const QByteArray &file, const QByteArray &drivePath, const 
                      const std::array<filedates::DateRow, 3> &table)
 {
     QJsonObject json{
-        {QStringLiteral("file"), QString::fromLocal8Bit(file)},
-        {QStringLiteral("drivePath"), QString::fromLocal8Bit(drivePath)},
-        {QStringLiteral("hostPath"), QString::fromLocal8Bit(hostPath)},
+        {QStringLiteral("file"), sys::displayTypedText(file)},
+        {QStringLiteral("fileBytes"), QString::fromLatin1(file.toBase64())},
+        {QStringLiteral("drivePath"), sys::displayName(drivePath)},
+        {QStringLiteral("hostPath"), sys::displayHostPath(hostPath)},
         {QStringLiteral("hostPathBytes"), QString::fromLatin1(hostPath.toBase64())},
     };
     for (std::size_t i = 0; i < table.size(); ++i)

@@ -10,9 +10,10 @@
 
 namespace cli {
 
-// Keys: file (as named on the command line), drivePath, hostPath (as text;
-// bytes that are not UTF-8 become U+FFFD) and hostPathBytes (the exact bytes
-// in base64); created, modified and lastAccessed, each {time, text}: time is
+// Keys: file (as named on the command line) and fileBytes, drivePath,
+// hostPath and hostPathBytes: the paths as the program shows them
+// (sys/displayname.h) and, for the operand and the host path, their exact
+// bytes in base64; created, modified and lastAccessed, each {time, text}: time is
 // the stamp in ISO 8601 with the local offset, to 100 ns (null when the file
 // system keeps no such stamp), text is the window's text ("Unknown" for a
 // stamp the window cannot show, such as one before 1980).

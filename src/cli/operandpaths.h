@@ -1,10 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line's paths seen as drive paths: a path of this machine
-// becomes the path on the drive whose volume holds it, and "E:" or "E:\dir"
-// names a drive directly.
+// The command line's operands seen as drive paths: a path of this machine
+// becomes the path on the drive whose volume holds it, and "E:", "E:\dir" or
+// "E:/dir" names a drive directly, its names typed as the program shows
+// them (sys/typedpath.h: the plain reading first, "\xHH" as a byte only
+// when the plain path does not exist, refused when both exist).
+//
+// Every question to the drive table and to the volumes that the command line
+// asks goes through here, and the functions that ask a volume are called in
+// a helper process (helperprocess.h) or the survey's process, never in the
+// program itself.
 #pragma once
 
+#include "sys/mountinfo.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -17,18 +27,52 @@ namespace cli {
 // from the current folder.
 QByteArray absoluteHostPath(const QByteArray &path);
 
-// The drive path of a host path, or none when no drive holds it or a name
-// on the way cannot be written in a drive path (it holds a "\").
+// The drive path of a host path, or none when no drive holds it.
 std::optional<QByteArray> drivePathOfHost(const QByteArray &hostPath);
 
 // Whether an operand is written as a drive path: a letter, ':' and nothing
 // or a separator ("E:", "e:\", "E:/dir").
 bool isDrivePath(const QByteArray &operand);
 
-// The root ("E:\") of the drive to verify, or the one-line reason it is refused.
+// Why an operand names nothing to act on: one line for standard error.
 struct Refusal {
     QString message;
 };
+
+// One reading of an operand: its drive path (a name's "\" carried as "/")
+// and its host path.
+struct PlacedPath {
+    QByteArray drivePath;
+    QByteArray hostPath;
+};
+
+// An operand placed on its drive by name alone, the volume not asked: the
+// plain reading, and the escape readings of a typed drive path.
+struct PlacedOperand {
+    PlacedPath plain;
+    QList<PlacedPath> escaped;
+};
+
+std::variant<PlacedOperand, Refusal> placeByName(const QByteArray &operand);
+
+// The reading the rule takes, asking the volume whether each exists.
+// Asks the volume: run it as a volume request.
+std::variant<PlacedPath, Refusal> chosenOnVolume(const PlacedOperand &placed, const QByteArray &operand);
+
+// The host path a typed drive path names, by the reading rule, or why there
+// is none. Asks the volume on the caller's thread: for the window's start
+// folder, entered before the window exists.
+std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const QByteArray &operand);
+
+// The root ("E:\") of the drive to verify, or the reason it is refused.
+// Asks the volume (under its time limit) and the drive table: call it in a
+// helper process.
 std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> &operand);
+
+// The drive table the survey walks with. Call it in the survey's process.
+QList<sys::Drive> surveyedDrives();
+
+// The text of an operand as it is shown in a message.
+QString shownOperand(const QByteArray &operand);
 
 } // namespace cli

@@ -3,7 +3,6 @@
 
 #include "cli/operandpaths.h"
 #include "cli/qtoptions.h"
-#include "sys/drives.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,9 +44,12 @@ std::optional<QString> enterStartFolder(const QList<QByteArray> &operands)
     const QString shown = QString::fromLocal8Bit(folder);
     if (folder.isEmpty())
         return QStringLiteral("an empty name is no folder to open.");
-    const auto host = isDrivePath(folder) ? sys::hostPath(folder) : std::optional(folder);
-    if (!host)
-        return QStringLiteral("%1: not on any drive.").arg(shown);
+    // A drive path is read as the command line reads one: "/" separates, and
+    // names may be typed as the window shows them.
+    const auto named = isDrivePath(folder) ? hostPathOfTypedDrivePath(folder) : folder;
+    if (const auto *refusal = std::get_if<Refusal>(&named))
+        return refusal->message;
+    const QByteArray *host = std::get_if<QByteArray>(&named);
     struct stat status = {};
     if (stat(host->constData(), &status) != 0 || (S_ISDIR(status.st_mode) && chdir(host->constData()) != 0))
         return QStringLiteral("%1: %2.").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));

@@ -2,6 +2,7 @@
 #include "cli/surveyjson.h"
 
 #include "filedates/filedates.h"
+#include "sys/displayname.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,8 +42,8 @@ QByteArray surveyJson(const report::RankedReport &report)
 {
     QJsonObject json{
         {QStringLiteral("drive"), QString(QChar::fromLatin1(report.driveLetter)) + u':'},
-        {QStringLiteral("driveRoot"), QString::fromLocal8Bit(report.driveRoot)},
-        {QStringLiteral("hostPath"), QString::fromLocal8Bit(report.hostRoot)},
+        {QStringLiteral("driveRoot"), sys::displayName(report.driveRoot)},
+        {QStringLiteral("hostPath"), sys::displayHostPath(report.hostRoot)},
         {QStringLiteral("hostPathBytes"), QString::fromLatin1(report.hostRoot.toBase64())},
         {QStringLiteral("date"), QJsonValue::Null},
         {QStringLiteral("dateText"), QJsonValue::Null},

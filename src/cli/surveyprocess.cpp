@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/surveyprocess.h"
 
+#include "cli/childprocess.h"
 #include "cli/interrupt.h"
+#include "cli/operandpaths.h"
 #include "scan/surveyrun.h"
 
 #include <QElapsedTimer>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,60 +30,18 @@ constexpr std::chrono::milliseconds WatchInterval{100};
 // request before it kills it and leaves it behind.
 constexpr std::chrono::milliseconds StopGrace{500};
 
-// The survey's process: where it keeps the pipe, and its exit statuses when
-// it cannot do its work (0 once it has sent its outcome).
-constexpr int PipeInChild = 3;
-constexpr int CannotSend = 120;
-constexpr int ProgramGone = 121;
-
 // What the program reads from the pipe at a time.
 constexpr qsizetype ReadSize = qsizetype(64) * 1024;
 
-// Gives the survey's process /dev/null for its standard streams and closes
-// every other descriptor but the pipe (moved to PipeInChild): a process left
-// behind must not hold the caller's output open, since a shell's $(...) reads
-// until every writer is gone.
-int keepOnlyThePipe(int pipeFd)
-{
-    const int pipeCopy = fcntl(pipeFd, F_DUPFD, PipeInChild); // clear of 0 to 2, whatever was closed
-    const int null = open("/dev/null", O_RDWR);
-    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        dup2(null, stream);
-    if (pipeCopy != PipeInChild)
-        dup2(pipeCopy, PipeInChild);
-    close_range(PipeInChild + 1, ~0U, 0);
-    return PipeInChild;
-}
-
-void sendAll(int fd, const QByteArray &bytes)
-{
-    const char *next = bytes.constData();
-    std::size_t left = std::size_t(bytes.size());
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            _exit(CannotSend);
-        next += written;
-        left -= std::size_t(written);
-    }
-}
-
 // The child's whole life: the survey's run (scan::SurveyRun), whose estimate,
-// progress and result it sends, while it forwards Ctrl+C (or the program's
-// SIGTERM) as a stop request; then _exit, which runs nothing of the
-// program's own teardown.
-[[noreturn]] void beTheSurveyProcess(const scan::SurveyArgs &args, int pipeFd, pid_t program,
-                                     const sigset_t &signalMask)
+// progress and result it sends, while it takes the program's SIGTERM as a
+// stop request; then _exit, which runs nothing of the program's own teardown.
+[[noreturn]] void beTheSurveyProcess(scan::SurveyArgs args, int out, const sigset_t &signalMask)
 {
-    InterruptCatcher::catchInSurveyProcess();
+    InterruptCatcher::catchInSurveyProcess(getppid());
     pthread_sigmask(SIG_SETMASK, &signalMask, nullptr); // a stop request that came already is caught now
-    // Killed with the program, should the program itself be killed.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != program)
-        _exit(ProgramGone);
-    const int out = keepOnlyThePipe(pipeFd);
+    if (args.drives.isEmpty())
+        args.drives = surveyedDrives(); // read here, where a volume may hold the reading
     const auto send = [out](const SurveyMessage &message) { sendAll(out, frameOf(message)); };
     scan::SurveyRun run(args);
     bool estimateSent = false;
@@ -95,7 +53,7 @@ void sendAll(int fd, const QByteArray &bytes)
     };
     for (bool ended = false; !ended;) {
         if (InterruptCatcher::interrupted().load())
-            run.requestStop(); // a Ctrl+C that came before the walk stops it at its first entry
+            run.requestStop(); // a stop request that came before the walk stops it at its first entry
         ended = run.waitForEnd(WatchInterval);
         sendEstimate();
         if (const auto posted = run.takeProgress())
@@ -103,19 +61,6 @@ void sendAll(int fd, const QByteArray &bytes)
     }
     std::visit([&send](const auto &result) { send(result); }, run.result());
     _exit(0);
-}
-
-QString endOf(pid_t reaped, int status)
-{
-    if (reaped < 0)
-        return QStringLiteral("its process could not be waited for (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
-    if (WIFSIGNALED(status))
-        return QStringLiteral("its process was killed by signal %1 (%2)")
-            .arg(WTERMSIG(status))
-            .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-        return QStringLiteral("its process failed with status %1").arg(WEXITSTATUS(status));
-    return QStringLiteral("its process sent none");
 }
 
 // The program's side: reads the pipe, draws the progress, forwards Ctrl+C.
@@ -235,7 +180,9 @@ void SurveyWatch::drawFirstLine()
 }
 
 // The pipe closed: every thread of the survey's process is gone, so it is
-// reaped at once. Its outcome counts only if it ended well after sending it.
+// reaped at once. Its outcome counts only if it ended well after sending it,
+// and a stopped walk only if the program asked it to stop: a stop request
+// that someone else sent is no result, nor is it the user's Ctrl+C.
 SurveyProcessResult SurveyWatch::reap()
 {
     int status = 0;
@@ -243,9 +190,12 @@ SurveyProcessResult SurveyWatch::reap()
     do {
         reaped = waitpid(m_child, &status, 0);
     } while (reaped < 0 && errno == EINTR);
-    if (reaped == m_child && WIFEXITED(status) && WEXITSTATUS(status) == 0 && m_sent)
-        return *m_sent;
-    return SurveyLost{endOf(reaped, status)};
+    if (reaped != m_child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !m_sent)
+        return SurveyLost{endOfChild(reaped, status)};
+    const auto *outcome = std::get_if<scan::SurveyOutcome>(&*m_sent);
+    if (outcome && outcome->end == scan::SurveyEnd::Stopped && !m_stopAskedAt)
+        return SurveyLost{QStringLiteral("its process was stopped by a signal the program did not send")};
+    return *m_sent;
 }
 
 // Kills the survey's process and leaves it behind without waiting: a thread
@@ -260,33 +210,12 @@ SurveyProcessResult SurveyWatch::leave(SurveyProcessResult result)
 
 SurveyProcessResult surveyInOwnProcess(const scan::SurveyArgs &args, ProgressLine &progress)
 {
-    int ends[2] = {-1, -1};
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return SurveyLost{
-            QStringLiteral("its pipe could not be made (%1)").arg(QString::fromLocal8Bit(strerror(errno)))};
-    // SIGTERM is held back until the child catches it: the program may ask
-    // it to stop (SIGINT came already) before it has had time to listen.
-    sigset_t terminate;
-    sigset_t previousMask;
-    sigemptyset(&terminate);
-    sigaddset(&terminate, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &terminate, &previousMask);
-    const pid_t program = getpid();
-    const pid_t child = fork();
-    const int forkError = errno;
-    if (child == 0) {
-        ::close(ends[0]);
-        beTheSurveyProcess(args, ends[1], program, previousMask);
-    }
-    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    if (child < 0) {
-        ::close(ends[0]);
-        ::close(ends[1]);
-        return SurveyLost{
-            QStringLiteral("its process could not be started (%1)").arg(QString::fromLocal8Bit(strerror(forkError)))};
-    }
-    ::close(ends[1]);
-    return SurveyWatch(child, ends[0], progress).wait();
+    const auto started =
+        startChild([&args](int pipe, const sigset_t &signalMask) { beTheSurveyProcess(args, pipe, signalMask); });
+    if (const auto *failure = std::get_if<QString>(&started))
+        return SurveyLost{*failure};
+    const StartedChild child = std::get<StartedChild>(started);
+    return SurveyWatch(child.pid, child.pipe, progress).wait();
 }
 
 } // namespace cli

@@ -8,10 +8,8 @@
 // grace for its outcome, then kills it without waiting for it and ends. The
 // child sends its progress and its outcome through a pipe (surveymessage.h);
 // the program draws the progress line and never touches the volume itself.
-//
-// fork() copies only the calling thread, so it is called while the program
-// has no other thread: QCoreApplication starts none on Linux, and the command
-// line starts its threads only in the child.
+// The child runs in a process group of its own (childprocess.h): a stop that
+// the program did not ask for, or a signal that kills it, is no result.
 #pragma once
 
 #include "cli/progressline.h"
@@ -29,7 +27,8 @@ namespace cli {
 struct SurveyAbandoned {
 };
 
-// The survey's process ended without a result: it crashed, was killed, or
+// The survey's process ended without a result: it crashed, was killed (by
+// any signal the program did not send), was stopped by someone else, or
 // could not be started. The reason, in words.
 struct SurveyLost {
     QString reason;

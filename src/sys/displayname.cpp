@@ -3,6 +3,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace sys {
 
 namespace {
@@ -47,45 +49,86 @@ qsizetype validSequenceAt(const QByteArray &bytes, qsizetype at)
     return length;
 }
 
+// The code point of a valid sequence.
+char32_t codePointAt(const QByteArray &bytes, qsizetype at, qsizetype length)
+{
+    const auto byte = [&](qsizetype i) { return char32_t(static_cast<unsigned char>(bytes[at + i])); };
+    static constexpr char32_t LeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t code = byte(0) & LeadBits[length];
+    for (qsizetype i = 1; i < length; ++i)
+        code = (code << 6) | (byte(i) & 0x3F);
+    return code;
+}
+
+// Control characters, shown by no font, and the bidirectional controls,
+// which reorder the text around them so that a name can read as another
+// ("txt.exe" shown as "exe.txt").
+bool isHiddenCodePoint(char32_t code)
+{
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+        return true;
+    return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E)
+        || (code >= 0x2066 && code <= 0x2069);
+}
+
 QString escaped(unsigned char byte)
 {
     return QStringLiteral("\\x") + QString::number(byte, 16).rightJustified(2, u'0').toUpper();
+}
+
+// What a "/" stands for in the bytes being shown.
+enum class Slash { CarriedBackslash, Itself };
+
+// Valid text is decoded a run at a time, the bytes written out between runs.
+QString shown(const QByteArray &bytes, Slash slash)
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype runStart = 0;
+    qsizetype at = 0;
+    const auto endRun = [&] { text += QString::fromUtf8(bytes.constData() + runStart, at - runStart); };
+    while (at < bytes.size()) {
+        const qsizetype length = validSequenceAt(bytes, at);
+        const bool carried = slash == Slash::CarriedBackslash && bytes[at] == '/';
+        if (length > 0 && !carried && !isHiddenCodePoint(codePointAt(bytes, at, length))) {
+            at += length;
+            continue;
+        }
+        endRun();
+        if (carried)
+            text += escaped('\\');
+        for (qsizetype i = 0; !carried && i < std::max<qsizetype>(length, 1); ++i)
+            text += escaped(static_cast<unsigned char>(bytes[at + i]));
+        at += std::max<qsizetype>(length, 1);
+        runStart = at;
+    }
+    endRun();
+    return text;
 }
 
 } // namespace
 
 QString displayName(const QByteArray &bytes)
 {
-    QString text;
-    text.reserve(bytes.size());
-    qsizetype validStart = 0;
-    qsizetype at = 0;
-    while (at < bytes.size()) {
-        const qsizetype length = bytes[at] == '/' ? 0 : validSequenceAt(bytes, at);
-        if (length > 0) {
-            at += length;
-            continue;
-        }
-        text += QString::fromUtf8(bytes.constData() + validStart, at - validStart);
-        text += escaped(bytes[at] == '/' ? '\\' : static_cast<unsigned char>(bytes[at]));
-        ++at;
-        validStart = at;
-    }
-    text += QString::fromUtf8(bytes.constData() + validStart, at - validStart);
-    return text;
+    return shown(bytes, Slash::CarriedBackslash);
 }
 
 QString displayHostPath(const QByteArray &hostPath)
 {
     QStringList names;
     for (const QByteArray &name : hostPath.split('/'))
-        names << displayName(name);
+        names << displayEntryName(name);
     return names.join(u'/');
 }
 
 QString displayEntryName(const QByteArray &name)
 {
     return displayName(nameInDrivePath(name));
+}
+
+QString displayTypedText(const QByteArray &text)
+{
+    return shown(text, Slash::Itself);
 }
 
 QByteArray nameInDrivePath(const QByteArray &name)

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,8 +38,11 @@ public:
     static constexpr int CannotMount = 125;
 
     // Opens the connection and starts serving it; mountPoint must be an existing folder.
-    explicit DeadNetworkDrive(const QByteArray &mountPoint)
-        : m_mountPoint(mountPoint), m_fd(open("/dev/fuse", O_RDWR | O_CLOEXEC))
+    // With `innerFolder`, the server answers the first look-up of that folder
+    // (a folder, to be looked up again every time), so that another volume
+    // can be mounted on it (mountInChild), and then falls silent.
+    explicit DeadNetworkDrive(const QByteArray &mountPoint, const QByteArray &innerFolder = {})
+        : m_mountPoint(mountPoint), m_innerFolder(innerFolder), m_fd(open("/dev/fuse", O_RDWR | O_CLOEXEC))
     {
         if (m_fd >= 0)
             m_server = std::thread([this] { serve(); });
@@ -71,9 +75,13 @@ public:
     {
         const QByteArray at = m_mountPoint;
         const QByteArray options = "fd=" + QByteArray::number(m_fd) + ",rootmode=40000,user_id=0,group_id=0";
-        return [at, options] {
+        const QByteArray inner = m_innerFolder.isEmpty() ? QByteArray() : at + '/' + m_innerFolder;
+        return [at, options, inner] {
             if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
                 || mount("dead", at.constData(), "fuse.sshfs", MS_NOSUID | MS_NODEV, options.constData()) != 0)
+                _exit(CannotMount);
+            // A healthy volume inside the dead one, as a USB disk mounted in an sshfs home.
+            if (!inner.isEmpty() && mount("inner", inner.constData(), "tmpfs", MS_NOSUID | MS_NODEV, nullptr) != 0)
                 _exit(CannotMount);
         };
     }
@@ -111,6 +119,9 @@ private:
             std::memcpy(&header, request.data(), sizeof header);
             if (header.opcode == FUSE_INIT)
                 answerHandshake(header.unique);
+            else if (header.opcode == FUSE_LOOKUP && !m_innerAnswered && !m_innerFolder.isEmpty()
+                     && QByteArray(request.data() + sizeof header) == m_innerFolder)
+                answerInnerLookup(header.unique);
             else if (header.opcode != FUSE_INTERRUPT)
                 ++m_held;
         }
@@ -131,7 +142,26 @@ private:
         [[maybe_unused]] const ssize_t written = ::write(m_fd, &reply, sizeof reply);
     }
 
+    // The inner folder: a folder whose entry and attributes hold for no time,
+    // so that every later path through it asks the server again.
+    void answerInnerLookup(std::uint64_t unique)
+    {
+        struct {
+            fuse_out_header header;
+            fuse_entry_out entry;
+        } reply = {};
+        reply.header.len = sizeof reply;
+        reply.header.unique = unique;
+        reply.entry.nodeid = 2;
+        reply.entry.attr.ino = 2;
+        reply.entry.attr.mode = S_IFDIR | 0755;
+        reply.entry.attr.nlink = 2;
+        m_innerAnswered = ::write(m_fd, &reply, sizeof reply) == ssize_t(sizeof reply);
+    }
+
     QByteArray m_mountPoint;
+    QByteArray m_innerFolder;
+    bool m_innerAnswered = false;
     int m_fd;
     std::atomic<bool> m_stop = false;
     std::atomic<int> m_held = 0;

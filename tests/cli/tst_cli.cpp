@@ -3,8 +3,11 @@
 // display: each option and its exit status, which command lines ask for the
 // window (and what it says without a display), output lost to a full disk,
 // the date lines against the window's, the survey's JSON against the survey
-// computed here, a link to another volume, and a walk stopped by SIGINT, also
-// on a network drive whose server is gone.
+// computed here, a link to another volume, a walk stopped by SIGINT, also
+// on a network drive whose server is gone, Ctrl+C while an operand is being
+// resolved on such a drive (or with a volume mounted inside one), child
+// processes ended by signals the program did not send, and names typed as
+// the window shows them.
 #include "deadnetworkdrive.h"
 #include "filedates/filedates.h"
 #include "ownvolume.h"
@@ -13,6 +16,7 @@
 #include "scan/survey.h"
 #include "support/envguard.h"
 #include "support/tempdrive.h"
+#include "sys/displayname.h"
 #include "sys/drives.h"
 #include "sys/findfile.h"
 #include "sys/mountinfo.h"
@@ -198,9 +202,10 @@ std::optional<QString> whySkipped(Held held)
     return std::nullopt;
 }
 
-// Starts --verify on the dead drive, the program in a process group of its
-// own, and waits until its survey has asked the volume.
-Held startHeldByDeadDrive(QProcess &process, const TempDrive &drive, const DeadNetworkDrive &dead)
+// Starts the program (by default --verify on the dead drive) in a process
+// group of its own, and waits until it (its survey, its helper) has asked the volume.
+Held startHeldByDeadDrive(QProcess &process, const TempDrive &drive, const DeadNetworkDrive &dead,
+                          const QStringList &arguments = {})
 {
     if (!dead.isOpen())
         return Held::No;
@@ -213,11 +218,24 @@ Held startHeldByDeadDrive(QProcess &process, const TempDrive &drive, const DeadN
         setpgid(0, 0);
         mount();
     });
-    process.start(QStringLiteral(FOLVIK_BINARY), {QStringLiteral("--verify"), QChar::fromLatin1(dead.letter()) + u':'});
+    process.start(QStringLiteral(FOLVIK_BINARY),
+                  arguments.isEmpty() ? QStringList{QStringLiteral("--verify"), QChar::fromLatin1(dead.letter()) + u':'}
+                                      : arguments);
     const bool asked = QTest::qWaitFor([&] { return dead.requestsHeld() > 0; }, 10000);
     if (!asked && process.state() == QProcess::NotRunning)
         return process.exitCode() == DeadNetworkDrive::CannotMount ? Held::CannotMount : Held::No;
     return asked ? Held::Yes : Held::No;
+}
+
+// The drive path of a relative host path ("docs/a.txt") on drive T: as the
+// window shows it: its lists, its folder label and its dialogs show every
+// name in this one form (sys/displayname.h).
+QString windowForm(const QByteArray &relative)
+{
+    QByteArray drivePath = "T:\\";
+    for (const QByteArray &name : relative.split('/'))
+        drivePath = sys::childPath(drivePath, name);
+    return sys::displayName(drivePath);
 }
 
 std::optional<QString> whyNoOwnVolume()
@@ -300,7 +318,16 @@ private slots:
     void interruptedWalkEndsWith130();
     void interruptLeavesTheSurveyHeldByADeadVolume_data();
     void interruptLeavesTheSurveyHeldByADeadVolume();
+    void surveyProcessKilledGivesNoResult_data();
     void surveyProcessKilledGivesNoResult();
+    void interruptWhileResolvingOnADeadVolume_data();
+    void interruptWhileResolvingOnADeadVolume();
+    void interruptWithAVolumeInsideADeadOne_data();
+    void interruptWithAVolumeInsideADeadOne();
+    void helperProcessKilledGivesNoResult_data();
+    void helperProcessKilledGivesNoResult();
+    void namesTravelBetweenWindowAndPrompt_data();
+    void namesTravelBetweenWindowAndPrompt();
     void progressOnlyOnATerminal();
 
 private:
@@ -408,6 +435,8 @@ void TestCli::windowWithoutDisplay_data()
     QTest::newRow("a folder to start in") << words("docs");
     QTest::newRow("a folder as a drive path, and a Qt option") << words("-geometry 640x480+0+0 C:\\");
     QTest::newRow("a folder named like an option, after --") << QStringList{"--", "-verify"};
+    QTest::newRow("a folder as a drive path with /") << words("t:/docs/");
+    QTest::newRow("a folder with a name's backslash, as the window shows it") << words("T:\\back\\x5Cslash");
 }
 
 // Qt's own options and a folder ask for the window; with no display the
@@ -418,6 +447,7 @@ void TestCli::windowWithoutDisplay()
 
     m_drive->makeDir("docs");
     m_drive->makeDir("-verify");
+    m_drive->makeDir("back\\slash");
     const Outcome outcome = runFolvik(*m_drive, arguments);
     QCOMPARE(outcome.err,
              QByteArray("folvik: cannot open the window: no display (DISPLAY and WAYLAND_DISPLAY are not set). The "
@@ -778,9 +808,23 @@ void TestCli::interruptLeavesTheSurveyHeldByADeadVolume()
     QTRY_VERIFY_WITH_TIMEOUT(!isAlive(survey[0]), 10000);
 }
 
-// A survey's process that dies before its outcome is a failure, never a result.
+void TestCli::surveyProcessKilledGivesNoResult_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("SIGKILL") << int(SIGKILL) << QByteArray("its process was killed by signal 9 ");
+    QTest::newRow("SIGINT, not from the program") << int(SIGINT) << QByteArray("its process was killed by signal 2 ");
+    QTest::newRow("SIGTERM, not from the program")
+        << int(SIGTERM) << QByteArray("its process was killed by signal 15 ");
+}
+
+// A survey's process that dies before its outcome, or stops at a request the
+// program did not make, is a failure (status 3), never a result and never
+// the user's Ctrl+C (130).
 void TestCli::surveyProcessKilledGivesNoResult()
 {
+    QFETCH(int, signal);
+    QFETCH(QByteArray, reason);
     if (const auto reason = whyNoDeadDrive())
         QSKIP(qPrintable(*reason));
     QTemporaryDir base;
@@ -793,14 +837,217 @@ void TestCli::surveyProcessKilledGivesNoResult()
     const QList<qint64> survey = childrenOf(process.processId());
     QCOMPARE(survey.size(), 1);
 
-    QCOMPARE(kill(pid_t(survey[0]), SIGKILL), 0);
+    QCOMPARE(kill(pid_t(survey[0]), signal), 0);
+    dead.closeConnection(); // frees the held request, so that the signal takes effect
+    const Outcome outcome = finish(process);
+    QCOMPARE(outcome.status, 3);
+    QCOMPARE(outcome.out, QByteArray());
+    QVERIFY2(outcome.err.startsWith("folvik: the survey ended without a result: " + reason), outcome.err.constData());
+    QCOMPARE(outcome.err.count('\n'), 1);
+}
+
+void TestCli::interruptWhileResolvingOnADeadVolume_data()
+{
+    // "@" stands for the dead drive's letter, "%" for its mount point.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--dates, a drive path") << QStringList{"--dates", "@:\\report.txt"};
+    QTest::newRow("--dates, a host path") << QStringList{"--dates", "%/report.txt"};
+    QTest::newRow("--dates --json, with a file on a healthy drive first")
+        << QStringList{"--dates", "--json", "/", "@:/report.txt"};
+    QTest::newRow("--verify, a folder by drive path") << QStringList{"--verify", "@:\\docs"};
+    QTest::newRow("--verify, a folder by host path") << QStringList{"--verify", "%/docs"};
+}
+
+// The operand is resolved (stat, realpath, its drive) in a helper process:
+// on a volume whose server is gone the program still ends at Ctrl+C, within
+// a second, with status 130 and no result, the helper left behind.
+void TestCli::interruptWhileResolvingOnADeadVolume()
+{
+    QFETCH(QStringList, arguments);
+    if (const auto reason = whyNoDeadDrive())
+        QSKIP(qPrintable(*reason));
+    QTemporaryDir base;
+    QProcess process;
+    const QByteArray mountPoint = mountPointIn(base);
+    DeadNetworkDrive dead(mountPoint);
+    for (QString &argument : arguments)
+        argument.replace(u'@', QChar::fromLatin1(dead.letter())).replace(u'%', QFile::decodeName(mountPoint));
+    const Held held = startHeldByDeadDrive(process, *m_drive, dead, arguments);
+    if (const auto reason = whySkipped(held))
+        QSKIP(qPrintable(*reason));
+    QCOMPARE(held, Held::Yes);
+    const QList<qint64> helper = childrenOf(process.processId());
+    QCOMPARE(helper.size(), 1);
+    QCOMPARE(threadsOf(process.processId()), 1); // the program itself asks no volume
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(kill(-pid_t(process.processId()), SIGINT), 0); // Ctrl+C on a terminal: the foreground group
+    QVERIFY2(process.waitForFinished(1000), "the program did not end within 1 s of Ctrl+C");
+    qInfo("The program ended %lld ms after SIGINT.", clock.elapsed());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(process.readAllStandardError(), QByteArray("folvik: interrupted.\n"));
+    QVERIFY2(isAlive(helper[0]), "the helper should still be held by the volume");
+    dead.closeConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(helper[0]), 10000);
+}
+
+void TestCli::interruptWithAVolumeInsideADeadOne_data()
+{
+    // "%" stands for the inner volume's mount point; "+" for a file of a healthy drive.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--verify, the inner volume") << QStringList{"--verify", "%"};
+    QTest::newRow("--dates, a file on a healthy drive") << QStringList{"--dates", "+"};
+    QTest::newRow("--verify, a healthy drive") << QStringList{"--verify", "+"};
+}
+
+// A healthy volume mounted inside a volume whose server is gone: reading the
+// drive table looks at its mount point through the dead one. It is read in
+// the helper process, so Ctrl+C still ends the program within a second.
+void TestCli::interruptWithAVolumeInsideADeadOne()
+{
+    QFETCH(QStringList, arguments);
+    if (const auto reason = whyNoDeadDrive())
+        QSKIP(qPrintable(*reason));
+    QTemporaryDir base;
+    QProcess process;
+    const QByteArray mountPoint = mountPointIn(base);
+    QVERIFY(QDir().mkdir(QFile::decodeName(mountPoint + "/inner")));
+    QFile healthy(base.filePath(QStringLiteral("healthy.txt")));
+    QVERIFY(healthy.open(QIODevice::WriteOnly));
+    healthy.close();
+    DeadNetworkDrive dead(mountPoint, "inner");
+    for (QString &argument : arguments)
+        argument.replace(u'%', QFile::decodeName(mountPoint + "/inner")).replace(u'+', healthy.fileName());
+    const Held held = startHeldByDeadDrive(process, *m_drive, dead, arguments);
+    if (const auto reason = whySkipped(held))
+        QSKIP(qPrintable(*reason));
+    QCOMPARE(held, Held::Yes);
+    QCOMPARE(threadsOf(process.processId()), 1); // the program itself asks no volume
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(kill(-pid_t(process.processId()), SIGINT), 0);
+    QVERIFY2(process.waitForFinished(1000), "the program did not end within 1 s of Ctrl+C");
+    qInfo("The program ended %lld ms after SIGINT.", clock.elapsed());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(process.readAllStandardError(), QByteArray("folvik: interrupted.\n"));
+}
+
+void TestCli::helperProcessKilledGivesNoResult_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("error");
+    QTest::newRow("--verify") << "--verify" << QByteArray("folvik: DRIVE-OR-PATH could not be resolved: ");
+    QTest::newRow("--dates") << "--dates" << QByteArray("folvik: the files could not be looked up: ");
+}
+
+// A helper process killed by someone else before its answer gives status 3,
+// never a result and never 130.
+void TestCli::helperProcessKilledGivesNoResult()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, error);
+    if (const auto reason = whyNoDeadDrive())
+        QSKIP(qPrintable(*reason));
+    QTemporaryDir base;
+    QProcess process;
+    DeadNetworkDrive dead(mountPointIn(base));
+    const QString operand = QChar::fromLatin1(dead.letter()) + QStringLiteral(":\\docs");
+    const Held held = startHeldByDeadDrive(process, *m_drive, dead, {action, operand});
+    if (const auto reason = whySkipped(held))
+        QSKIP(qPrintable(*reason));
+    QCOMPARE(held, Held::Yes);
+    const QList<qint64> helper = childrenOf(process.processId());
+    QCOMPARE(helper.size(), 1);
+
+    QCOMPARE(kill(pid_t(helper[0]), SIGKILL), 0);
     dead.closeConnection(); // frees the held request, so that the kill takes effect
     const Outcome outcome = finish(process);
     QCOMPARE(outcome.status, 3);
     QCOMPARE(outcome.out, QByteArray());
-    QVERIFY2(outcome.err.startsWith("folvik: the survey ended without a result: its process was killed by signal 9 "),
-             outcome.err.constData());
-    QCOMPARE(outcome.err.count('\n'), 1);
+    QVERIFY2(outcome.err.startsWith(error + "its process was killed by signal 9 "), outcome.err.constData());
+}
+
+void TestCli::namesTravelBetweenWindowAndPrompt_data()
+{
+    // Files made on drive T: (relative host paths: a "\\" is a byte of a name),
+    // the operand typed (empty: the window's form of the first file), and
+    // the file it names (empty: refused as naming two files).
+    QTest::addColumn<QList<QByteArray>>("files");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("named");
+    const auto shownForm = [](const char *row, const QByteArray &file) {
+        QTest::newRow(row) << QList<QByteArray>{file} << QString() << file;
+    };
+    shownForm("a name's backslash", "docs/back\\slash.txt");
+    shownForm("a byte that is not UTF-8", "docs/caf\xe9.txt");
+    shownForm("C0 controls", "docs/tab\tand newline\n");
+    shownForm("a C1 control", "docs/next line \xc2\x85");
+    shownForm("a bidirectional override", "docs/invoice\xe2\x80\xaetxt.exe");
+    shownForm("the text \\x41 in a name", "docs/the text \\x41 itself");
+    shownForm("a byte in a folder whose name reads like an escape", "docs/x41dir/caf\xe9.txt");
+    QTest::newRow("/ as separator after the letter")
+        << QList<QByteArray>{"docs/lower.txt"} << "T:/docs/lower.txt" << QByteArray("docs/lower.txt");
+    QTest::newRow("lower-case escape") << QList<QByteArray>{"docs/caf\xe9.txt"} << "t:/docs/caf\\xe9.txt"
+                                       << QByteArray("docs/caf\xe9.txt");
+    const QString multiarch = QStringLiteral("T:\\lib\\x86_64-linux-gnu");
+    QTest::newRow("plain reading exists: separators")
+        << QList<QByteArray>{"lib/x86_64-linux-gnu"} << multiarch << QByteArray("lib/x86_64-linux-gnu");
+    QTest::newRow("only the escape reading exists: a byte")
+        << QList<QByteArray>{"lib\x86_64-linux-gnu"} << multiarch << QByteArray("lib\x86_64-linux-gnu");
+    QTest::newRow("both readings exist: refused")
+        << QList<QByteArray>{"lib/x86_64-linux-gnu", "lib\x86_64-linux-gnu"} << multiarch << QByteArray();
+}
+
+// A name the window shows, typed at the prompt as shown, names the same
+// file: the prompt prints it in the window's form, never with the program's
+// own carrier of a "\\", and its JSON holds the exact bytes beside it.
+void TestCli::namesTravelBetweenWindowAndPrompt()
+{
+    QFETCH(QList<QByteArray>, files);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, named);
+    for (const QByteArray &file : files) {
+        for (qsizetype slash = file.indexOf('/'); slash > 0; slash = file.indexOf('/', slash + 1)) {
+            if (!testsupport::exists(m_drive->host(file.left(slash))))
+                m_drive->makeDir(file.left(slash));
+        }
+        m_drive->makeFile(file);
+        m_drive->setTimes(file, paris(2024, 3, 5, 9, 30), paris(2020, 6, 1, 8, 0));
+    }
+    if (typed.isEmpty())
+        typed = windowForm(files[0]);
+
+    const Outcome json = runFolvik(*m_drive, {"--dates", "--json", typed});
+    if (named.isEmpty()) {
+        QCOMPARE(json.status, 2);
+        QCOMPARE(json.out, QByteArray());
+        const QString error = QString::fromUtf8(json.err);
+        QVERIFY2(error.startsWith(QStringLiteral("folvik: %1: two files answer to it, ").arg(typed)),
+                 json.err.constData());
+        for (const QByteArray &file : files)
+            QVERIFY2(error.contains(sys::displayHostPath(m_drive->host(file))), json.err.constData());
+        return;
+    }
+    QCOMPARE(json.err, QByteArray());
+    QCOMPARE(json.status, 0);
+    const QJsonObject object = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(object[u"file"].toString(), typed);
+    QCOMPARE(object[u"drivePath"].toString(), windowForm(named));
+    QCOMPARE(QByteArray::fromBase64(object[u"hostPathBytes"].toString().toLatin1()), m_drive->host(named));
+    QCOMPARE(object[u"hostPath"].toString(), sys::displayHostPath(m_drive->host(named)));
+    QCOMPARE(object[u"lastAccessed"][u"time"].toString(), u"2024-03-05T09:30:00.0000000+01:00");
+
+    // Two files: each one's lines follow its drive path, in the window's form.
+    const Outcome text = runFolvik(*m_drive, {"--dates", typed, typed});
+    QCOMPARE(text.err, QByteArray());
+    QCOMPARE(text.status, 0);
+    QCOMPARE(QString::fromUtf8(text.out.left(text.out.indexOf('\n'))), windowForm(named));
 }
 
 // On a terminal, standard error carries the progress line, erased before the result.
