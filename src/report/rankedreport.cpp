@@ -103,7 +103,9 @@ RankedReport rankSurvey(const scan::Survey &survey)
     // No file read after it was written: the same, whoever found it.
     if (report.accessTimes == scan::AccessTimes::Recorded && report.readRanked.empty() && report.winner())
         report.accessTimes = scan::AccessTimes::NeverAfterWrite;
-    report.accessTimesRecorded = report.accessTimes == scan::AccessTimes::Recorded;
+    // As the first JSON layout meant it: a volume that keeps only the dates of reads records them.
+    report.accessTimesRecorded =
+        report.accessTimes == scan::AccessTimes::Recorded || report.accessTimes == scan::AccessTimes::DateOnly;
     if (!report.readsKnown())
         report.readRanked.clear(); // what the volume keeps cannot tell reads from writes
     report.entries = survey.entries;
