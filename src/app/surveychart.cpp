@@ -27,6 +27,24 @@ QString shortDate(const QDate &date)
     return sys::formatDate(sys::currentFormats(), date);
 }
 
+// The votes at the top of the scale: the busiest day's, unless it has more
+// than BreakFactor times the votes of the next busiest; then a little above
+// the next busiest, and the bars above it are drawn cut, so that one huge day
+// does not flatten every other bar.
+constexpr std::int64_t BreakFactor = 4;
+
+std::int64_t scaleTopOf(const std::vector<report::ChartBand> &bands, std::int64_t most)
+{
+    std::int64_t next = 0;
+    for (const report::ChartBand &band : bands) {
+        for (const report::ChartDay &day : band.days) {
+            if (day.votes < most)
+                next = std::max(next, day.votes);
+        }
+    }
+    return next > 0 && most > BreakFactor * next ? next + (next + 3) / 4 : most;
+}
+
 QColor colourOf(const report::ChartDay &day)
 {
     return day.rank == 1 ? MarkedColour : day.rank > 0 ? RankedColour : BarColour;
@@ -34,10 +52,10 @@ QColor colourOf(const report::ChartDay &day)
 
 // A small triangle pointing at (x, tip), from above (down) or below (up).
 enum class Pointing { Down, Up };
-void drawTriangle(QPainter &painter, int x, int tip, int height, Pointing pointing, const QColor &colour)
+void drawTriangle(QPainter &painter, int x, int tip, int height, Pointing pointing, const QColor &colour, int halfWidth)
 {
     const int base = pointing == Pointing::Down ? tip - height : tip + height;
-    const QPolygon triangle({QPoint(x - MarkerHalfWidth, base), QPoint(x + MarkerHalfWidth, base), QPoint(x, tip)});
+    const QPolygon triangle({QPoint(x - halfWidth, base), QPoint(x + halfWidth, base), QPoint(x, tip)});
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
@@ -59,6 +77,7 @@ SurveyChart::SurveyChart(const report::RankedReport &report, QWidget *parent)
         for (const report::ChartDay &day : band.days)
             m_most = std::max(m_most, day.votes);
     }
+    m_scaleTop = scaleTopOf(m_bands, m_most);
     setMinimumSize(minimumSizeHint());
     setAccessibleName(QStringLiteral("Files read per day"));
     setAccessibleDescription(summary());
@@ -75,7 +94,7 @@ int SurveyChart::dayCount() const
 QSize SurveyChart::minimumSizeHint() const
 {
     const int breaks = std::max(0, int(m_bands.size()) - 1);
-    const int scale = fontMetrics().horizontalAdvance(QString::number(m_most)) + 2 * Margin;
+    const int scale = fontMetrics().horizontalAdvance(QString::number(m_scaleTop)) + 2 * Margin;
     return {std::max(240, scale + Margin + dayCount() * MinDayWidth + breaks * BreakWidth),
             110 + 2 * fontMetrics().height()};
 }
@@ -89,11 +108,11 @@ QSize SurveyChart::sizeHint() const
 QRect SurveyChart::plotRect() const
 {
     const QFontMetrics metrics = fontMetrics();
-    const int scaleWidth = metrics.horizontalAdvance(QString::number(m_most)) + 2 * Margin;
+    const int scaleWidth = metrics.horizontalAdvance(QString::number(m_scaleTop)) + 2 * Margin;
     const int labelHeight = metrics.height() + 2;
     // Below the axis: the ticks, a row of rank numbers and a row of dates.
     return rect().adjusted(scaleWidth, Margin + std::max(labelHeight / 2, MarkerHeight), -Margin,
-                           -(TickHeight + 2 * labelHeight + Margin));
+                           -(TickHeight + 3 * labelHeight + Margin));
 }
 
 std::vector<SurveyChart::DayColumn> SurveyChart::dayColumns() const
@@ -173,28 +192,43 @@ void SurveyChart::drawRankLabels(QPainter &painter, const std::vector<DayColumn>
 
 void SurveyChart::drawBandLabels(QPainter &painter, const std::vector<DayColumn> &columns, int top) const
 {
-    // Each band is named by its first day, unless that would run into the
-    // previous name; the winning band also by its last day.
-    const QFontMetrics metrics = painter.fontMetrics();
-    painter.setPen(palette().text().color());
-    int freeFrom = 0;
+    // Each band is named by the date of its best-ranked day, under that day,
+    // the winner's first; a name that would run into one already drawn is left
+    // out (the rank numbers above still tell the day).
+    std::vector<const DayColumn *> named;
     std::size_t first = 0;
     for (const report::ChartBand &band : m_bands) {
-        const DayColumn &start = columns[first];
-        const QString label = shortDate(band.days.front().date);
-        const int width = metrics.horizontalAdvance(label);
-        if (start.left >= freeFrom) {
-            painter.drawText(QRect(start.left, top, width + 2, metrics.height()), Qt::AlignLeft, label);
-            freeFrom = start.left + width + metrics.horizontalAdvance(QStringLiteral("  "));
+        const DayColumn *best = nullptr;
+        for (std::size_t i = first; i < first + band.days.size(); ++i) {
+            if (columns[i].day.rank > 0 && (!best || columns[i].day.rank < best->day.rank))
+                best = &columns[i];
         }
+        if (best)
+            named.push_back(best);
         first += band.days.size();
     }
-    const DayColumn &end = columns.back();
-    const QString last = shortDate(end.day.date);
-    const int width = metrics.horizontalAdvance(last);
-    if (end.left + end.width - width >= freeFrom)
-        painter.drawText(QRect(end.left + end.width - width - 2, top, width + 2, metrics.height()), Qt::AlignRight,
-                         last);
+    std::sort(named.begin(), named.end(),
+              [](const DayColumn *a, const DayColumn *b) { return a->day.rank < b->day.rank; });
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int gap = metrics.horizontalAdvance(QStringLiteral("  "));
+    std::vector<QRect> taken;
+    for (const DayColumn *column : named) {
+        const QString label = shortDate(column->day.date);
+        const int width = metrics.horizontalAdvance(label) + 2;
+        const int left =
+            std::clamp(column->left + column->width / 2 - width / 2, 0, std::max(0, this->width() - width));
+        // Two rows: a name that would run into one already drawn goes to the second.
+        for (const int row : {0, 1}) {
+            const QRect box(left, top + row * (metrics.height() + 2), width, metrics.height());
+            if (std::any_of(taken.begin(), taken.end(),
+                            [&](const QRect &other) { return other.adjusted(-gap, 0, gap, 0).intersects(box); }))
+                continue;
+            taken.push_back(box);
+            painter.setPen(column->day.rank == 1 ? MarkedColour : palette().text().color());
+            painter.drawText(box, Qt::AlignCenter, label);
+            break;
+        }
+    }
 }
 
 void SurveyChart::paintEvent(QPaintEvent * /*event*/)
@@ -208,15 +242,19 @@ void SurveyChart::paintEvent(QPaintEvent * /*event*/)
     for (const DayColumn &column : columns) {
         const int barWidth = column.width >= 3 ? column.width - 1 : column.width;
         if (column.day.rank == 1)
-            drawTriangle(painter, column.left + barWidth / 2, plot.top(), MarkerHeight, Pointing::Down, MarkedColour);
-        if (column.day.rank > 0)
+            drawTriangle(painter, column.left + barWidth / 2, plot.top(), MarkerHeight, Pointing::Down, MarkedColour,
+                         MarkerHalfWidth);
+        if (column.day.rank > 0) // as wide as the day's column at most, so that neighbours stay apart
             drawTriangle(painter, column.left + barWidth / 2, plot.bottom() + 2, TickHeight, Pointing::Up,
-                         colourOf(column.day));
+                         colourOf(column.day), std::clamp(barWidth / 2, 1, MarkerHalfWidth));
         if (column.day.votes == 0)
             continue;
         const int height =
-            std::max(MinBarHeight, int(double(plot.height()) * double(column.day.votes) / double(m_most)));
+            std::max(MinBarHeight,
+                     int(double(plot.height()) * double(std::min(column.day.votes, m_scaleTop)) / double(m_scaleTop)));
         painter.fillRect(QRect(column.left, plot.bottom() - height + 1, barWidth, height), colourOf(column.day));
+        if (column.day.votes > m_scaleTop) // cut: it runs far above the scale
+            painter.fillRect(QRect(column.left, plot.top() + plot.height() / 6, barWidth, 3), palette().base());
     }
 
     painter.setPen(palette().text().color());
@@ -229,7 +267,7 @@ void SurveyChart::paintEvent(QPaintEvent * /*event*/)
     const QFontMetrics metrics = painter.fontMetrics();
     const int labelHeight = metrics.height() + 2;
     const QRect scale(0, plot.top() - labelHeight / 2, plot.left() - Margin, plot.height() + labelHeight);
-    painter.drawText(scale, Qt::AlignRight | Qt::AlignTop, QString::number(m_most));
+    painter.drawText(scale, Qt::AlignRight | Qt::AlignTop, QString::number(m_scaleTop));
     painter.drawText(scale, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("0"));
     drawRankLabels(painter, columns, plot.bottom() + 2 + TickHeight);
     drawBandLabels(painter, columns, plot.bottom() + 2 + TickHeight + labelHeight);

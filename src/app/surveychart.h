@@ -6,8 +6,10 @@
 // Each day has a column of its own, at least MinDayWidth pixels wide, so
 // two ranked days side by side stay apart; every ranked day is marked
 // below the axis (the winner in red, with a triangle above its bar) and
-// labelled with its rank where there is room. A bar with votes is never
-// thinner than MinBarHeight, however many votes the busiest day has. A
+// labelled with its rank where there is room, and each band named by the
+// date of its best-ranked day where there is room (in two rows). A bar with
+// votes is never thinner than MinBarHeight; a day with far more votes than
+// every other is drawn cut, above a scale that fits the others. A
 // screen reader gets the same as sentences (the accessible description),
 // and a tooltip names the day under the pointer.
 #pragma once
@@ -24,7 +26,7 @@ class SurveyChart : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int MinDayWidth = 3;
+    static constexpr int MinDayWidth = 4;
     static constexpr int MinBarHeight = 2;
     static constexpr int BreakWidth = 14;
 
@@ -63,6 +65,7 @@ private:
     std::vector<report::RankedDate> m_ranked; // the ranked dates shown, the winner first
     QDate m_marked;
     std::int64_t m_most = 1;
+    std::int64_t m_scaleTop = 1; // the votes at the top of the scale (see scaleTopOf)
 };
 
 } // namespace app
