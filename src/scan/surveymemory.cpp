@@ -24,7 +24,7 @@ QList<QByteArray> readLines()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     // A state file of this program is a few kilobytes; anything larger is not one.
-    constexpr qint64 LargestStateFile = 256 * 1024;
+    constexpr qint64 LargestStateFile = qint64(256) * 1024;
     const QByteArray content = file.read(LargestStateFile);
     return content.split('\n');
 }
