@@ -9,7 +9,8 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libicu-dev libgl
 packages+=(pkg-config liburing-dev) # the walk sends its stat requests through io_uring
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(xvfb xauth clang clang-format clang-tidy libclang-rt-14-dev tzdata
-               desktop-file-utils appstream dpkg-dev file btrfs-progs lintian mandoc)
+               desktop-file-utils appstream dpkg-dev file btrfs-progs lintian mandoc
+               e2fsprogs util-linux) # e2fsprogs: the ext4 image of the read-or-written test
 fi
 
 missing=()

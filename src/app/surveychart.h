@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A bar chart of the files read per day, from some weeks before the winning
-// date up to the latest voting date or today: the winning day marked in
-// another colour, the first and last days labelled in the short date format,
-// a scale of votes on the left. Where there are more days than pixels, each
-// column shows the busiest of its days. A screen reader gets the same as a
-// sentence (the accessible description).
+// A bar chart of the files read per day, in the bands of days the report
+// chose (report/chartbands.h): the weeks before the winning date and a few
+// days around every ranked date the details list, a break drawn between
+// bands that lie apart, so that a date years away never squeezes the rest.
+// Each day has a column of its own, at least MinDayWidth pixels wide, so
+// two ranked days side by side stay apart; every ranked day is marked
+// below the axis (the winner in red, with a triangle above its bar) and
+// labelled with its rank where there is room, and each band named by the
+// date of its best-ranked day where there is room (in two rows). A bar with
+// votes is never thinner than MinBarHeight; a day with far more votes than
+// every other is drawn cut, above a scale that fits the others. A
+// screen reader gets the same as sentences (the accessible description),
+// and a tooltip names the day under the pointer.
 #pragma once
 
 #include "report/rankedreport.h"
@@ -19,30 +26,46 @@ class SurveyChart : public QWidget
 {
     Q_OBJECT
 public:
-    // The report's chart days and winning date; the date labels use the
-    // locale's short date format.
+    static constexpr int MinDayWidth = 4;
+    static constexpr int MinBarHeight = 2;
+    static constexpr int BreakWidth = 14;
+
+    // The report's chart bands and ranking; the date labels use the locale's
+    // short date format.
     explicit SurveyChart(const report::RankedReport &report, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
-    const std::vector<report::ChartDay> &days() const { return m_days; }
+    QSize minimumSizeHint() const override;
+    const std::vector<report::ChartBand> &bands() const { return m_bands; }
     QDate marked() const { return m_marked; }
     std::int64_t mostVotes() const { return m_most; }
 
+    // Where each day is drawn at the widget's present size: its column's
+    // left edge and width, one per day of every band, in order.
+    struct DayColumn {
+        report::ChartDay day;
+        int left = 0;
+        int width = 0;
+    };
+    std::vector<DayColumn> dayColumns() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
-    struct Column {
-        std::int64_t votes = 0;
-        bool marked = false;
-    };
-    // The busiest day of each of `columns` columns.
-    std::vector<Column> columns(int count) const;
+    QRect plotRect() const;
+    int dayCount() const;
     QString summary() const;
+    void drawBreak(class QPainter &painter, int x, int bottom) const;
+    void drawRankLabels(class QPainter &painter, const std::vector<DayColumn> &columns, int top) const;
+    void drawBandLabels(class QPainter &painter, const std::vector<DayColumn> &columns, int top) const;
 
-    std::vector<report::ChartDay> m_days;
+    std::vector<report::ChartBand> m_bands;
+    std::vector<report::RankedDate> m_ranked; // the ranked dates shown, the winner first
     QDate m_marked;
     std::int64_t m_most = 1;
+    std::int64_t m_scaleTop = 1; // the votes at the top of the scale (see scaleTopOf)
 };
 
 } // namespace app

@@ -3,6 +3,7 @@
 
 #include "sys/displayname.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +20,22 @@ namespace {
 constexpr std::chrono::milliseconds ProgressInterval{30};
 constexpr int ProgressSteps = 1000;
 
+// The steps of the bar for entries counted of an estimate: never full while
+// the walk runs, since the drive may hold more entries than last time.
+int progressSteps(std::int64_t entries, std::uint64_t estimate)
+{
+    const auto counted = std::min<std::uint64_t>(std::uint64_t(std::max<std::int64_t>(entries, 0)), estimate);
+    return std::min(int(counted * ProgressSteps / estimate), ProgressSteps - 1);
+}
+
+QString countText(std::int64_t entries, double seconds)
+{
+    QString text = entries == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(entries);
+    if (seconds > 0)
+        text += QStringLiteral(", %1/s").arg(qint64(double(entries) / seconds));
+    return text;
+}
+
 } // namespace
 
 VerifyRun::VerifyRun(QMainWindow *window, scan::SurveyFunction survey)
@@ -26,6 +43,7 @@ VerifyRun::VerifyRun(QMainWindow *window, scan::SurveyFunction survey)
     , m_window(window)
     , m_survey(std::move(survey))
     , m_progressBar(new QProgressBar(window))
+    , m_count(new QLabel(window))
     , m_stopButton(new QPushButton(QStringLiteral("Stop"), window))
     , m_escape(new QShortcut(Qt::Key_Escape, window))
 {
@@ -34,6 +52,8 @@ VerifyRun::VerifyRun(QMainWindow *window, scan::SurveyFunction survey)
     m_progressBar->setTextVisible(false);
     m_stopButton->setObjectName(QStringLiteral("VerifyStop"));
     m_stopButton->setFocusPolicy(Qt::NoFocus);
+    m_count->setObjectName(QStringLiteral("VerifyCount"));
+    window->statusBar()->addPermanentWidget(m_count);
     window->statusBar()->addPermanentWidget(m_progressBar);
     window->statusBar()->addPermanentWidget(m_stopButton);
     showWalking(false);
@@ -63,8 +83,13 @@ void VerifyRun::start(scan::SurveyArgs args)
     scan::SurveyRunOptions options;
     options.survey = m_survey;
     options.yieldToWindow = true;
-    m_progressBar->setRange(0, 0); // busy indicator until the volume says how many entries it holds
+    m_progressBar->setRange(0, 0); // busy indicator while no share can be known
     m_progressBar->setValue(0);
+    m_progressBar->setToolTip(QString());
+    m_count->clear();
+    m_clock.start();
+    m_shownSteps = 0;
+    m_driveLetter = args.drivePath.isEmpty() ? '?' : args.drivePath[0];
     showWalking(true);
     m_progressTimer.start();
     const int number = ++m_runNumber;
@@ -90,13 +115,18 @@ void VerifyRun::showProgress()
     if (!m_run)
         return;
     const auto expected = m_run->estimate();
-    if (expected && m_progressBar->maximum() == 0)
+    if (expected && *expected > 0 && m_progressBar->maximum() == 0) {
         m_progressBar->setRange(0, ProgressSteps);
+        m_progressBar->setToolTip(QStringLiteral("Share of the %1 entries the last survey of %2: counted")
+                                      .arg(*expected)
+                                      .arg(QChar::fromLatin1(m_driveLetter)));
+    }
     if (const auto progress = m_run->takeProgress()) {
         m_window->statusBar()->showMessage(sys::displayName(progress->drivePath));
+        m_count->setText(countText(progress->entries, double(m_clock.elapsed()) / 1000.0));
         if (expected && *expected > 0) {
-            const auto share = std::min<std::uint64_t>(std::uint64_t(progress->entries), *expected);
-            m_progressBar->setValue(int(share * ProgressSteps / *expected));
+            m_shownSteps = std::max(m_shownSteps, progressSteps(progress->entries, *expected));
+            m_progressBar->setValue(m_shownSteps);
         }
     }
 }
@@ -104,6 +134,7 @@ void VerifyRun::showProgress()
 void VerifyRun::showWalking(bool walking)
 {
     m_progressBar->setVisible(walking);
+    m_count->setVisible(walking);
     m_stopButton->setVisible(walking);
     m_escape->setEnabled(walking);
 }
@@ -120,6 +151,7 @@ void VerifyRun::end(int runNumber)
     m_stopGrace.stop();
     m_progressTimer.stop();
     showWalking(false);
+    m_count->clear();
     m_window->statusBar()->clearMessage();
     if (const auto *failure = std::get_if<scan::SurveyFailure>(&result))
         emit failed(failure->text);

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's part of a Verify survey: while the survey runs on its own
-// thread (scan::SurveyRun), the status bar shows the entry just collected, a
-// progress bar (the share of the volume's entries seen, or a busy indicator
-// when the volume does not say how many it holds) and a Stop button; Escape
-// stops the walk too.
+// thread (scan::SurveyRun), the status bar shows the entry just collected,
+// the entries counted and the rate, a progress bar and a Stop button; Escape
+// stops the walk too. The bar shows the share of the entries the last survey
+// of the same volume counted (its tooltip says so), never going back; with
+// no survey remembered no share is known, and it is a busy indicator.
 //
 // Stop ends the survey for the window within a short grace even when its
 // volume stopped answering: the run is then left behind, to end whenever the
@@ -13,12 +14,14 @@
 #include "scan/survey.h"
 #include "scan/surveyrun.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
 #include <memory>
 
+class QLabel;
 class QMainWindow;
 class QProgressBar;
 class QPushButton;
@@ -60,6 +63,10 @@ private:
     QMainWindow *m_window;
     scan::SurveyFunction m_survey;
     QProgressBar *m_progressBar;
+    QLabel *m_count;
+    QElapsedTimer m_clock;
+    int m_shownSteps = 0;
+    char m_driveLetter = '?';
     QPushButton *m_stopButton;
     QShortcut *m_escape;
     QTimer m_progressTimer;

@@ -15,7 +15,7 @@ QString progressText(char driveLetter, std::int64_t entries, double seconds, std
         const double share = 100.0 * double(entries) / double(estimatedEntries);
         text += QStringLiteral(" %1%").arg(int(std::min(share, 99.0)));
     }
-    text += QStringLiteral(" %1 entries").arg(entries);
+    text += entries == 1 ? QStringLiteral(" 1 entry") : QStringLiteral(" %1 entries").arg(entries);
     if (seconds > 0)
         text += QStringLiteral(", %1 entries/s").arg(qint64(double(entries) / seconds));
     return text;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one-line progress of a walk on standard error, redrawn in place: the
-// share done, estimated from the volume's used inodes, and the entries read
+// share done, of the entries the last survey of the volume counted
+// (scan/surveymemory.h), and the entries read
 // per second. Drawn only when standard error is a terminal.
 #pragma once
 
@@ -13,14 +14,14 @@ namespace cli {
 
 // The line's text: "T: 37% 120000 entries, 45000 entries/s". The share is
 // left out when the estimate is unknown, and kept below 100% while the walk
-// runs, since the estimate counts hidden entries that the walk passes over.
+// runs, since the volume may hold more entries than last time.
 QString progressText(char driveLetter, std::int64_t entries, double seconds, std::uint64_t estimatedEntries);
 
 class ProgressLine
 {
 public:
     enum class Shown { OnTerminal, Never };
-    // estimatedEntries: the volume's used inodes (every entry takes one), 0 when unknown.
+    // estimatedEntries: the entries of the last survey of the volume, 0 when unknown.
     ProgressLine(char driveLetter, std::uint64_t estimatedEntries, Shown shown);
     ~ProgressLine() { clear(); }
     ProgressLine(const ProgressLine &) = delete;

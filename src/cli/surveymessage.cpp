@@ -22,8 +22,12 @@ enum class Kind : quint8 { Estimate = 1, Progress, Outcome, Failure };
 void write(QDataStream &out, const std::vector<scan::DateVotes> &list)
 {
     out << quint32(list.size());
-    for (const scan::DateVotes &votes : list)
-        out << votes.text << votes.date << qint64(votes.votes);
+    for (const scan::DateVotes &votes : list) {
+        const scan::DaySpan &span = votes.span;
+        out << votes.text << votes.date << qint64(votes.votes) << qint64(votes.readVotes) << qint64(span.fromSecond)
+            << qint64(span.toSecond) << qint32(span.fromOffset) << qint32(span.toOffset) << qint64(span.votes)
+            << qint64(span.dayVotes);
+    }
 }
 
 void read(QDataStream &in, std::vector<scan::DateVotes> &list)
@@ -34,10 +38,32 @@ void read(QDataStream &in, std::vector<scan::DateVotes> &list)
     // at the end of the frame, not in a huge allocation.
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         scan::DateVotes votes;
-        qint64 number = 0;
-        in >> votes.text >> votes.date >> number;
+        qint64 number = 0, read = 0, from = 0, to = 0, spanVotes = 0, dayVotes = 0;
+        qint32 fromOffset = 0, toOffset = 0;
+        in >> votes.text >> votes.date >> number >> read >> from >> to >> fromOffset >> toOffset >> spanVotes
+            >> dayVotes;
         votes.votes = number;
+        votes.readVotes = read;
+        votes.span = scan::DaySpan{from, to, fromOffset, toOffset, spanVotes, dayVotes};
         list.push_back(std::move(votes));
+    }
+}
+
+void write(QDataStream &out, const std::vector<QByteArray> &paths)
+{
+    out << quint32(paths.size());
+    for (const QByteArray &path : paths)
+        out << path;
+}
+
+void read(QDataStream &in, std::vector<QByteArray> &paths)
+{
+    quint32 count = 0;
+    in >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        QByteArray path;
+        in >> path;
+        paths.push_back(std::move(path));
     }
 }
 
@@ -48,6 +74,7 @@ void write(QDataStream &out, const scan::SurveyOutcome &outcome)
     write(out, survey.votesPerDate);
     out << qint64(survey.entries) << qint64(survey.folders) << qint64(survey.unreadableFolders)
         << qint64(survey.entriesWithoutTime) << survey.seconds << quint8(survey.accessTimes) << survey.today;
+    write(out, survey.unreadablePaths);
 }
 
 std::optional<scan::SurveyOutcome> readOutcome(QDataStream &in)
@@ -61,7 +88,8 @@ std::optional<scan::SurveyOutcome> readOutcome(QDataStream &in)
     qint64 entries = 0, folders = 0, unreadable = 0, withoutTime = 0;
     quint8 accessTimes = 0;
     in >> entries >> folders >> unreadable >> withoutTime >> survey.seconds >> accessTimes >> survey.today;
-    if (end > quint8(scan::SurveyEnd::NoSuchDrive) || accessTimes > quint8(scan::AccessTimes::NeverAfterWrite))
+    read(in, survey.unreadablePaths);
+    if (end > quint8(scan::SurveyEnd::NoSuchDrive) || accessTimes > quint8(scan::AccessTimes::DateOnly))
         return std::nullopt;
     outcome.end = scan::SurveyEnd(end);
     survey.driveLetter = char(letter);

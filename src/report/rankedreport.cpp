@@ -2,6 +2,7 @@
 #include "report/rankedreport.h"
 
 #include "filedates/filedates.h"
+#include "report/doubts.h"
 
 #include <QCollator>
 
@@ -43,55 +44,6 @@ bool textSortsBefore(const QCollator &collator, const QString &a, const QString 
     return order != 0 ? order < 0 : a < b;
 }
 
-std::vector<ChartDay> chartOf(const std::vector<scan::DateVotes> &votesPerDate, const RankedDate &winner,
-                              const QDate &today)
-{
-    const QDate first = winner.date.addDays(-ChartDaysBeforeWinner);
-    QDate last = votesPerDate.back().date;
-    if (today.isValid() && today > last)
-        last = today;
-    std::vector<ChartDay> chart;
-    chart.reserve(std::size_t(first.daysTo(last) + 1));
-    auto known = std::lower_bound(votesPerDate.begin(), votesPerDate.end(), first,
-                                  [](const scan::DateVotes &day, const QDate &date) { return day.date < date; });
-    for (QDate day = first; day <= last; day = day.addDays(1)) {
-        ChartDay bar{day, 0};
-        if (known != votesPerDate.end() && known->date == day)
-            bar.votes = (known++)->votes;
-        chart.push_back(bar);
-    }
-    return chart;
-}
-
-QString accessTimesDoubt(scan::AccessTimes accessTimes)
-{
-    if (accessTimes == scan::AccessTimes::NotRecorded)
-        return QStringLiteral("This drive is mounted with \"noatime\": it does not record when files are read, "
-                              "so this date may not be the day of a scan.");
-    return QStringLiteral("No file on this drive was read after its last change: the drive may not record "
-                          "when files are read, so this date may not be the day of a scan.");
-}
-
-QString unreadableDoubt(std::int64_t folders)
-{
-    return folders == 1
-        ? QStringLiteral("1 folder could not be read: the files in it were not counted.")
-        : QStringLiteral("%1 folders could not be read: the files in them were not counted.").arg(folders);
-}
-
-QStringList doubtsOf(const scan::Survey &survey, const RankedDate *winner)
-{
-    QStringList doubts;
-    if (winner && survey.accessTimes != scan::AccessTimes::Recorded)
-        doubts << accessTimesDoubt(survey.accessTimes);
-    else if (winner && winner->onlyFuture)
-        doubts << QStringLiteral("This date is in the future: a clock was wrong when the files were read, "
-                                 "so it may not be the day of a scan.");
-    if (survey.unreadableFolders > 0)
-        doubts << unreadableDoubt(survey.unreadableFolders);
-    return doubts;
-}
-
 } // namespace
 
 std::vector<RankedDate> rankDates(const std::vector<scan::DateVotes> &votesPerDate, const QDate &today)
@@ -102,9 +54,11 @@ std::vector<RankedDate> rankDates(const std::vector<scan::DateVotes> &votesPerDa
         TextGroup &group = perText[day.text];
         group.row.text = day.text;
         group.row.votes += day.votes;
+        group.row.readVotes += day.readVotes;
         group.anyNotFuture = group.anyNotFuture || !isAfter(day.date, today);
         if (standsBetter(day, group, today)) {
             group.row.date = day.date;
+            group.row.span = day.span;
             group.dateVotes = day.votes;
         }
         total += day.votes;
@@ -125,6 +79,16 @@ std::vector<RankedDate> rankDates(const std::vector<scan::DateVotes> &votesPerDa
     return ranked;
 }
 
+std::vector<RankedDate> rankReadDates(const std::vector<scan::DateVotes> &votesPerDate, const QDate &today)
+{
+    std::vector<scan::DateVotes> read;
+    for (const scan::DateVotes &day : votesPerDate) {
+        if (day.readVotes > 0)
+            read.push_back(scan::DateVotes{day.text, day.date, day.readVotes, day.readVotes, day.span});
+    }
+    return rankDates(read, today);
+}
+
 RankedReport rankSurvey(const scan::Survey &survey)
 {
     RankedReport report;
@@ -132,18 +96,32 @@ RankedReport rankSurvey(const scan::Survey &survey)
     report.driveRoot = survey.driveRoot;
     report.hostRoot = survey.hostRoot;
     report.ranked = rankDates(survey.votesPerDate, survey.today);
+    report.readRanked = rankReadDates(survey.votesPerDate, survey.today);
     for (const RankedDate &row : report.ranked)
         report.totalVotes += row.votes;
-    report.doubts = doubtsOf(survey, report.winner());
-    if (const RankedDate *winner = report.winner())
-        report.chart = chartOf(survey.votesPerDate, *winner, survey.today);
+    report.accessTimes = survey.accessTimes;
+    // No file read after it was written: the same, whoever found it.
+    if (report.accessTimes == scan::AccessTimes::Recorded && report.readRanked.empty() && report.winner())
+        report.accessTimes = scan::AccessTimes::NeverAfterWrite;
+    // As the first JSON layout meant it: a volume that keeps only the dates of reads records them.
+    report.accessTimesRecorded =
+        report.accessTimes == scan::AccessTimes::Recorded || report.accessTimes == scan::AccessTimes::DateOnly;
+    if (!report.readsKnown())
+        report.readRanked.clear(); // what the volume keeps cannot tell reads from writes
     report.entries = survey.entries;
     report.folders = survey.folders;
     report.unreadableFolders = survey.unreadableFolders;
+    report.unreadablePaths = survey.unreadablePaths;
     report.entriesWithoutTime = survey.entriesWithoutTime;
     report.seconds = survey.seconds;
-    report.accessTimesRecorded = survey.accessTimes == scan::AccessTimes::Recorded;
     report.today = survey.today;
+    report.doubtList = doubtsOf(report);
+    for (const Doubt &doubt : report.doubtList)
+        report.doubts << doubt.text;
+    std::vector<QDate> shown;
+    for (std::size_t i = 0; i < std::min(report.ranked.size(), RankedShown); ++i)
+        shown.push_back(report.ranked[i].date);
+    report.chart = chartBands(survey.votesPerDate, shown);
     return report;
 }
 

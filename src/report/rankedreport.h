@@ -4,6 +4,7 @@
 // show this one value, so they can never rank differently.
 #pragma once
 
+#include "report/chartbands.h"
 #include "scan/survey.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,16 +29,22 @@ struct RankedDate {
     std::int64_t votes = 0;
     double share = 0; // of all votes, 0 .. 1
     bool onlyFuture = false; // every date behind the text lies after today
+    // Of `votes`, those of files read after they were last written (all dates
+    // behind the text).
+    std::int64_t readVotes = 0;
+    // When `date` was read: the shortest stretch of it with 90 % of its votes.
+    scan::DaySpan span;
 };
 
-// The votes of one day of the chart (0 for a day without votes).
-struct ChartDay {
-    QDate date;
-    std::int64_t votes = 0;
-};
+// How many ranked dates the details, the chart and the JSON show.
+inline constexpr std::size_t RankedShown = 10;
 
-// Days shown before the winning date in the chart.
-inline constexpr int ChartDaysBeforeWinner = 59;
+// One line of doubt: a code that stays the same from version to version,
+// for scripts, and its sentence.
+struct Doubt {
+    QString code;
+    QString text;
+};
 
 struct RankedReport {
     char driveLetter = '?';
@@ -46,20 +54,34 @@ struct RankedReport {
     // texts (without regard to case, then by code points).
     std::vector<RankedDate> ranked;
     std::int64_t totalVotes = 0;
-    // Why the winning date may not be the day of a scan, one line each: the
-    // volume does not record reads, or the date lies in the future; and the
-    // folders that could not be read, whose files are missing from the count.
+    // The same ranking over the votes of files read after they were last
+    // written alone; empty when no such file voted.
+    std::vector<RankedDate> readRanked;
+    // Why the winning date may not be the day of a scan, one each (doubts.h).
+    std::vector<Doubt> doubtList;
+    // Their sentences, in the same order.
     QStringList doubts;
-    // From ChartDaysBeforeWinner days before the winning date up to the
-    // latest voting date or today, whichever is later; empty without a winner.
-    std::vector<ChartDay> chart;
+    // The days the chart draws, in bands (chartbands.h); empty without a winner.
+    std::vector<ChartBand> chart;
     std::int64_t entries = 0;
     std::int64_t folders = 0;
     std::int64_t unreadableFolders = 0;
+    // The drive paths of the first of them in path order (at most
+    // scan::NamedUnreadableFolders): fewer than unreadableFolders when cut.
+    std::vector<QByteArray> unreadablePaths;
     std::int64_t entriesWithoutTime = 0;
     double seconds = 0;
+    scan::AccessTimes accessTimes = scan::AccessTimes::Recorded;
     bool accessTimesRecorded = true;
     QDate today;
+
+    // Whether reads can be told from writes, and a day's span known: not on
+    // a volume that records no reads or only their date.
+    bool readsKnown() const
+    {
+        return accessTimes == scan::AccessTimes::Recorded || accessTimes == scan::AccessTimes::NeverAfterWrite;
+    }
+    bool unreadableListCut() const { return std::int64_t(unreadablePaths.size()) < unreadableFolders; }
 
     // The first of `ranked`; null when no file voted.
     const RankedDate *winner() const { return ranked.empty() ? nullptr : &ranked.front(); }
@@ -69,5 +91,8 @@ RankedReport rankSurvey(const scan::Survey &survey);
 
 // Votes per date (in date order) -> one row per text, ranked as RankedReport::ranked.
 std::vector<RankedDate> rankDates(const std::vector<scan::DateVotes> &votesPerDate, const QDate &today);
+
+// The same over the read votes alone: dates without one are left out.
+std::vector<RankedDate> rankReadDates(const std::vector<scan::DateVotes> &votesPerDate, const QDate &today);
 
 } // namespace report

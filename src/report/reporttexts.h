@@ -24,13 +24,17 @@ QString nothingToCountMessage(char driveLetter);
 // nothingToCountMessage when no file voted, then the doubts after a blank line.
 QString resultMessage(const RankedReport &report);
 
-// The same words for a terminal: the message on one line, then one line per doubt.
+// The same words for a terminal: the message on one line, then the line of
+// when the winning date was read (where known), then one line per doubt.
 QStringList resultLines(const RankedReport &report);
 
-// The details: the ten first ranked dates with weekday, votes and share of
-// all votes, then the counts of entries, folders, unreadable folders and
-// entries without a usable time; no line break at the end.
-inline constexpr int DetailsDates = 10;
+// The details: the first RankedShown ranked dates with weekday, votes and
+// share of all votes (and, where reads are known, the votes of files read
+// after they were written and the day's span), the head of the ranking of
+// those files alone (or why it is not known), then the counts of entries,
+// folders, unreadable folders (the first UnreadableShown named) and entries
+// without a usable time; no line break at the end.
+inline constexpr std::size_t UnreadableShown = 10;
 QString detailsText(const RankedReport &report);
 
 } // namespace report

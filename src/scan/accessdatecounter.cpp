@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan/accessdatecounter.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace scan {
@@ -35,8 +36,9 @@ QDate dosDateOfDay(std::int64_t days)
 
 AccessDateCounter::AccessDateCounter(UtcOffsetAt zone) : m_zone(std::move(zone)) { }
 
-bool AccessDateCounter::add(sys::FileTime lastAccess)
+bool AccessDateCounter::add(sys::FileTime lastAccess, Reading reading)
 {
+    const std::int64_t read = reading == Reading::ReadAfterWrite ? 1 : 0;
     const std::int64_t second = sys::unixSecondsFromFileTime(lastAccess);
     if (second < FirstUsefulSecond || second > LastUsefulSecond) {
         ++m_outOfRange;
@@ -45,6 +47,7 @@ bool AccessDateCounter::add(sys::FileTime lastAccess)
     QuarterHour &quarterHour = quarterHourOf(second);
     if (quarterHour.splitIndex == OneDate) {
         ++quarterHour.votes;
+        quarterHour.readVotes += read;
         return quarterHour.julianDay != 0;
     }
     std::vector<Piece> &pieces = m_splits[std::size_t(quarterHour.splitIndex)];
@@ -52,6 +55,7 @@ bool AccessDateCounter::add(sys::FileTime lastAccess)
     while (piece->firstSecond > second)
         ++piece;
     ++piece->votes;
+    piece->readVotes += read;
     return piece->date.isValid();
 }
 
@@ -65,6 +69,7 @@ AccessDateCounter::QuarterHour &AccessDateCounter::quarterHourOf(std::int64_t se
     if (block == 0) {
         m_quarterHours.resize(m_quarterHours.size() + std::size_t(QuartersPerDay));
         block = std::uint32_t(m_quarterHours.size() / QuartersPerDay);
+        m_dayOfBlock.push_back(day);
     }
     const std::int64_t quarter = second % DaySeconds / QuarterHourSeconds;
     QuarterHour &found = m_quarterHours[std::size_t((block - 1) * QuartersPerDay + quarter)];
@@ -125,40 +130,78 @@ std::vector<AccessDateCounter::Piece> AccessDateCounter::piecesOf(std::int64_t f
     return pieces;
 }
 
-// Calls `count(date, votes)` for each stretch of a quarter hour that has
-// votes, an invalid date for those without a DOS date.
+// Calls `count(date, stretch, readVotes)` for each stretch of a quarter hour
+// that has votes, an invalid date for those without a DOS date.
 template<typename Count>
 void AccessDateCounter::forEachQuarterHour(const Count &count) const
 {
-    for (const QuarterHour &quarterHour : m_quarterHours) {
+    std::vector<std::int64_t> startOfSplit(m_splits.size());
+    for (std::size_t i = 0; i < m_quarterHours.size(); ++i) {
+        const QuarterHour &quarterHour = m_quarterHours[i];
+        const std::int64_t start =
+            m_dayOfBlock[i / QuartersPerDay] * DaySeconds + std::int64_t(i % QuartersPerDay) * QuarterHourSeconds;
+        if (quarterHour.splitIndex >= 0)
+            startOfSplit[std::size_t(quarterHour.splitIndex)] = start;
         if (quarterHour.splitIndex == OneDate && quarterHour.votes > 0)
             count(quarterHour.julianDay != 0 ? QDate::fromJulianDay(quarterHour.julianDay) : QDate(),
-                  quarterHour.votes);
+                  TimedVotes{start, start + QuarterHourSeconds, quarterHour.votes}, quarterHour.readVotes);
     }
-    for (const auto &pieces : m_splits) {
-        for (const Piece &piece : pieces) {
-            if (piece.votes > 0)
-                count(piece.date, piece.votes);
+    for (std::size_t split = 0; split < m_splits.size(); ++split) {
+        const std::vector<Piece> &pieces = m_splits[split];
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const std::int64_t end =
+                i + 1 < pieces.size() ? pieces[i + 1].firstSecond : startOfSplit[split] + QuarterHourSeconds;
+            if (pieces[i].votes > 0)
+                count(pieces[i].date, TimedVotes{pieces[i].firstSecond, end, pieces[i].votes}, pieces[i].readVotes);
         }
     }
+}
+
+std::int32_t AccessDateCounter::offsetAt(std::int64_t second) const
+{
+    return std::int32_t(m_zone(second).value_or(0));
 }
 
 std::map<QDate, std::int64_t> AccessDateCounter::votesPerDate() const
 {
     std::map<QDate, std::int64_t> perDate;
-    forEachQuarterHour([&perDate](const QDate &date, std::int64_t votes) {
+    forEachQuarterHour([&perDate](const QDate &date, const TimedVotes &stretch, std::int64_t /*read*/) {
         if (date.isValid())
-            perDate[date] += votes;
+            perDate[date] += stretch.votes;
     });
+    return perDate;
+}
+
+std::map<QDate, DayCount> AccessDateCounter::countsPerDate() const
+{
+    std::map<QDate, DayCount> perDate;
+    std::map<QDate, std::vector<TimedVotes>> stretches;
+    forEachQuarterHour([&](const QDate &date, const TimedVotes &stretch, std::int64_t read) {
+        if (!date.isValid())
+            return;
+        DayCount &day = perDate[date];
+        day.votes += stretch.votes;
+        day.readVotes += read;
+        stretches[date].push_back(stretch);
+    });
+    for (auto &[date, dayStretches] : stretches) {
+        std::sort(dayStretches.begin(), dayStretches.end(),
+                  [](const TimedVotes &a, const TimedVotes &b) { return a.fromSecond < b.fromSecond; });
+        DaySpan span = shortestSpan(dayStretches);
+        span.fromOffset = offsetAt(span.fromSecond);
+        span.toOffset = offsetAt(span.toSecond - 1);
+        perDate[date].span = span;
+        dayStretches = {}; // one day's stretches at a time
+    }
     return perDate;
 }
 
 std::int64_t AccessDateCounter::withoutDate() const
 {
     std::int64_t without = m_outOfRange;
-    forEachQuarterHour([&without](const QDate &date, std::int64_t votes) {
+    forEachQuarterHour([&without](const QDate &date, const TimedVotes &stretch, std::int64_t /*read*/) {
         if (!date.isValid())
-            without += votes;
+            without += stretch.votes;
     });
     return without;
 }

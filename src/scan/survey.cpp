@@ -32,7 +32,12 @@ std::optional<sys::Drive> driveWithLetter(const QList<sys::Drive> &drives, char 
 
 AccessTimes accessTimesOf(const sys::Drive &drive)
 {
-    return drive.mountOptions.split(',').contains("noatime") ? AccessTimes::NotRecorded : AccessTimes::Recorded;
+    if (drive.mountOptions.split(',').contains("noatime"))
+        return AccessTimes::NotRecorded;
+    // FAT keeps the date of the last access and no time of day.
+    if (drive.fileSystem == "vfat" || drive.fileSystem == "msdos")
+        return AccessTimes::DateOnly;
+    return AccessTimes::Recorded;
 }
 
 QDate localToday(const UtcOffsetAt &zone)
@@ -46,7 +51,7 @@ QDate localToday(const UtcOffsetAt &zone)
 // its last change.
 struct Stamp {
     sys::FileTime lastAccess;
-    bool readAfterWrite;
+    Reading reading;
 };
 
 // Stamps a worker gathers before it hands them to the counter.
@@ -65,7 +70,7 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         for (const Stamp &stamp : batch) {
-            if (m_counter.add(stamp.lastAccess) && stamp.readAfterWrite)
+            if (m_counter.add(stamp.lastAccess, stamp.reading) && stamp.reading == Reading::ReadAfterWrite)
                 m_readAfterWrite = true;
         }
     }
@@ -81,6 +86,31 @@ private:
     bool m_readAfterWrite = false;
 };
 
+// The first NamedUnreadableFolders unreadable folders one worker met, in
+// path order, kept as a heap whose top is the last of them: a drive with
+// millions of them costs no more memory than a thousand.
+class FirstPaths
+{
+public:
+    void add(const QByteArray &path)
+    {
+        const auto later = [](const QByteArray &a, const QByteArray &b) { return pathSortsBefore(a, b); };
+        if (m_paths.size() == NamedUnreadableFolders) {
+            if (!pathSortsBefore(path, m_paths.front()))
+                return;
+            std::pop_heap(m_paths.begin(), m_paths.end(), later);
+            m_paths.back() = path;
+        } else {
+            m_paths.push_back(path);
+        }
+        std::push_heap(m_paths.begin(), m_paths.end(), later);
+    }
+    const std::vector<QByteArray> &paths() const { return m_paths; }
+
+private:
+    std::vector<QByteArray> m_paths;
+};
+
 // What one worker of the walk gathers on its own, with no lock: its counts,
 // merged into the survey in one place once the walk is over, and the stamps
 // it has not yet handed to the shared counter.
@@ -90,6 +120,7 @@ struct Tally {
     std::vector<Stamp> stamps; // not yet handed to the counter
     std::int64_t listedFolders = 0; // below the root, counted by their "." entries
     std::int64_t unlistedFolders = 0;
+    FirstPaths unlistedPaths;
     bool rootUnlisted = false;
     // The entries this worker collected: written by it alone, read by the
     // worker that posts progress. On a cache line of its own, so that the
@@ -139,7 +170,8 @@ public:
 private:
     void keepStamp(const sys::Win32FindData &times)
     {
-        m_tally.stamps.push_back({times.lastAccessTime, times.lastAccessTime > times.lastWriteTime});
+        m_tally.stamps.push_back(
+            {times.lastAccessTime, readingOf(times.lastAccessTime, times.lastWriteTime, times.changeTime)});
         if (m_tally.stamps.size() == StampsPerBatch) {
             m_counter.add(m_tally.stamps);
             m_tally.stamps.clear();
@@ -163,8 +195,13 @@ const AccessDateCounter &mergeInto(Survey &survey, const Tallies &tallies, Share
         survey.entries += tally->entries.load(std::memory_order_relaxed);
         listedBelowRoot += tally->listedFolders;
         survey.unreadableFolders += tally->unlistedFolders;
+        const auto &paths = tally->unlistedPaths.paths();
+        survey.unreadablePaths.insert(survey.unreadablePaths.end(), paths.begin(), paths.end());
         rootListed = rootListed && !tally->rootUnlisted;
     }
+    std::sort(survey.unreadablePaths.begin(), survey.unreadablePaths.end(), pathSortsBefore);
+    if (survey.unreadablePaths.size() > NamedUnreadableFolders)
+        survey.unreadablePaths.resize(NamedUnreadableFolders);
     survey.folders = listedBelowRoot + (rootListed ? 1 : 0);
     survey.entriesWithoutTime = shared.counter().withoutDate();
     // A volume that records reads shows some file read after its last change;
@@ -175,6 +212,14 @@ const AccessDateCounter &mergeInto(Survey &survey, const Tallies &tallies, Share
 }
 
 } // namespace
+
+bool pathSortsBefore(const QByteArray &a, const QByteArray &b)
+{
+    // "\" sorts before every other byte, so that "C:\a\b" comes before "C:\a b".
+    const auto key = [](char byte) { return byte == '\\' ? -1 : int(static_cast<unsigned char>(byte)); };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&key](char x, char y) { return key(x) < key(y); });
+}
 
 std::optional<sys::Drive> surveyedDrive(const SurveyArgs &args)
 {
@@ -215,6 +260,7 @@ SurveyOutcome runSurvey(const SurveyArgs &args)
         Tally &tally = *tallies[std::size_t(worker)];
         const auto countUnlisted = [&tally, &rootPath](const QByteArray &dir) {
             ++tally.unlistedFolders;
+            tally.unlistedPaths.add(dir);
             if (dir == rootPath)
                 tally.rootUnlisted = true;
         };
@@ -231,8 +277,9 @@ SurveyOutcome runSurvey(const SurveyArgs &args)
         outcome.end = SurveyEnd::Stopped;
         return outcome;
     }
-    for (const auto &[date, votes] : merged.votesPerDate())
-        survey.votesPerDate.push_back(DateVotes{sys::formatDate(args.formats, date), date, votes});
+    for (const auto &[date, day] : merged.countsPerDate())
+        survey.votesPerDate.push_back(
+            DateVotes{sys::formatDate(args.formats, date), date, day.votes, day.readVotes, day.span});
     survey.today = localToday(args.zone);
     survey.seconds = double(clock.nsecsElapsed()) / 1e9;
     return outcome;

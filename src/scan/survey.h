@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -31,6 +32,8 @@ struct DateVotes {
     QString text;
     QDate date;
     std::int64_t votes = 0;
+    std::int64_t readVotes = 0; // of files read after they were last written (dayspan.h)
+    DaySpan span; // the shortest stretch of the day with 90 % of its votes
 };
 
 // Whether the drive's volume records when files are read.
@@ -38,7 +41,16 @@ enum class AccessTimes {
     Recorded,
     NotRecorded, // "noatime" among its mount options
     NeverAfterWrite, // no voting file was read after its last change: a volume that may not record reads
+    DateOnly, // the file system keeps the date of a read, not its time (FAT)
 };
+
+// The unreadable folders a survey names: the first ones in path order (see
+// pathSortsBefore), so that every run names the same ones.
+inline constexpr std::size_t NamedUnreadableFolders = 1000;
+
+// The order in which unreadable folders are named: name by name, each by its
+// bytes, so that a folder comes right before its inside.
+bool pathSortsBefore(const QByteArray &a, const QByteArray &b);
 
 struct Survey {
     char driveLetter = '?';
@@ -48,6 +60,8 @@ struct Survey {
     std::int64_t entries = 0; // visible entries listed, "." and ".." aside
     std::int64_t folders = 0; // folders listed, the root included
     std::int64_t unreadableFolders = 0; // folders the walk came to but could not list (or only in part)
+    // The drive paths of the first NamedUnreadableFolders of them, in path order.
+    std::vector<QByteArray> unreadablePaths;
     std::int64_t entriesWithoutTime = 0; // files whose access time has no DOS date
     double seconds = 0; // the time the walk and count took
     AccessTimes accessTimes = AccessTimes::Recorded;

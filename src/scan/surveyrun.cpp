@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan/surveyrun.h"
 
+#include "scan/surveymemory.h"
 #include "sys/errortext.h"
-#include "sys/volumeusage.h"
 
 #include <sys/resource.h>
 
@@ -89,8 +89,9 @@ void SurveyRun::work(const std::shared_ptr<Shared> &shared, const SurveyArgs &ar
         yieldToTheWindow();
     std::optional<SurveyResult> result;
     try {
-        if (const auto drive = surveyedDrive(args)) {
-            if (const auto entries = sys::usedInodes(drive->mountPoint)) {
+        const auto drive = surveyedDrive(args);
+        if (drive) {
+            if (const auto entries = rememberedEntries(*drive)) {
                 shared->estimate.store(*entries);
                 shared->estimateKnown.store(true);
             }
@@ -99,6 +100,9 @@ void SurveyRun::work(const std::shared_ptr<Shared> &shared, const SurveyArgs &ar
             result = SurveyOutcome{SurveyEnd::Stopped, {}};
         else
             result = shared->options.survey(args);
+        const auto *outcome = std::get_if<SurveyOutcome>(&*result);
+        if (drive && outcome && outcome->end == SurveyEnd::Finished)
+            rememberEntries(*drive, outcome->survey.entries);
     } catch (...) {
         result = SurveyFailure{failureText(std::current_exception())};
     }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A survey under way on a thread of its own, for a watcher that looks at it
 // at its own pace: the window with a timer, the command line's survey process
-// in a loop. The run's thread first asks the volume how many entries it holds
-// (the estimate behind a progress share), then surveys the drive.
+// in a loop. The run's thread first looks up how many entries the last
+// survey of the volume counted (the estimate behind a progress share,
+// surveymemory.h), then surveys the drive, and remembers its count.
 //
 // A walk on a volume that stops answering may never come back from a
 // request. So nothing here waits for the run's thread unless asked to, and
@@ -57,7 +58,8 @@ public:
     SurveyRun &operator=(const SurveyRun &) = delete;
 
     void requestStop();
-    // How many entries the volume holds; none until it said (or when it cannot).
+    // How many entries the last survey of the volume counted; none when no
+    // survey of it is remembered: then no share can honestly be shown.
     std::optional<std::uint64_t> estimate() const;
     // What the walk posted since the last call, if anything; asks for the next.
     std::optional<SurveyControl::Progress> takeProgress();

@@ -46,11 +46,14 @@ constexpr bool matchesMask(std::uint32_t attributes, std::uint32_t mask)
     return (attributes & attr::Special & ~mask) == 0;
 }
 
-// The raw find data: the entry's three UTC time stamps (0 when not kept).
+// The raw find data: the entry's three UTC time stamps (0 when not kept),
+// and the host's last status change, which Verify compares with the last
+// access to tell a file read after it was written from one only written.
 struct Win32FindData {
     FileTime creationTime = 0;
     FileTime lastAccessTime = 0;
     FileTime lastWriteTime = 0;
+    FileTime changeTime = 0;
 };
 
 struct TSearchRec {

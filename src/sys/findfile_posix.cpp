@@ -27,7 +27,7 @@ namespace sys {
 namespace {
 
 constexpr unsigned StatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
-constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_ATIME | STATX_MTIME | STATX_CTIME | STATX_BTIME;
 
 bool isDotOrDotDot(const char *name)
 {
@@ -46,6 +46,7 @@ Win32FindData findDataOf(const struct statx &sx)
         data.creationTime = fileTimeOf(sx.stx_btime);
     data.lastAccessTime = fileTimeOf(sx.stx_atime);
     data.lastWriteTime = fileTimeOf(sx.stx_mtime);
+    data.changeTime = fileTimeOf(sx.stx_ctime);
     return data;
 }
 

@@ -1305,8 +1305,10 @@ void TestMainWindow::verifyReportsAndRestoresTheWindow()
     std::unique_ptr<QWidget> picture(details.makePicture());
     const auto *chart = qobject_cast<app::SurveyChart *>(picture.get());
     QVERIFY(chart);
-    QCOMPARE(chart->days().front().date, chart->marked().addDays(-report::ChartDaysBeforeWinner));
-    QVERIFY(chart->days().back().date >= QDate::currentDate().addDays(-1)); // up to today, in any zone
+    const auto columns = chart->dayColumns();
+    QVERIFY(std::any_of(columns.begin(), columns.end(), [chart](const app::SurveyChart::DayColumn &column) {
+        return column.day.rank == 1 && column.day.date == chart->marked();
+    }));
     QVERIFY(chart->accessibleDescription().contains(QLatin1String("Files read per day")));
     QVERIFY(f.dateLinesEmpty());
     QVERIFY(QApplication::overrideCursor() == nullptr);

@@ -121,6 +121,14 @@ report::RankedReport reportHere()
     return report::rankSurvey(scan::runSurvey(args).survey);
 }
 
+// The lines --verify prints for the drive as it is here: the headline, then
+// the evidence and the doubts (the fixture's files, stamped with utimensat,
+// were never read after their last change, which moves to now).
+QByteArray verifyLinesHere()
+{
+    return report::resultLines(reportHere()).join(u'\n').toUtf8() + '\n';
+}
+
 // The fields of /proc/PID/stat after the name (state, parent, ...); none once the process is gone.
 QList<QByteArray> statusOf(qint64 pid, qint64 thread = 0)
 {
@@ -643,7 +651,8 @@ void TestCli::verifyPrintsOneLine()
     buildVotingTree(*m_drive);
     const Outcome outcome = runFolvik(*m_drive, arguments);
     QCOMPARE(outcome.err, QByteArray());
-    QCOMPARE(outcome.out, TuesdayLine);
+    QVERIFY(outcome.out.startsWith(TuesdayLine));
+    QCOMPARE(outcome.out, verifyLinesHere());
     QCOMPARE(outcome.status, 0);
 }
 
@@ -657,9 +666,10 @@ void TestCli::verifyAddsTheDoubtLine()
     const Outcome outcome = runFolvik(*m_drive, words("--verify T:"));
     QCOMPARE(outcome.status, 0);
     const QList<QByteArray> lines = outcome.out.split('\n');
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], "The date of your last virus detection, on disk T, is probably : Friday 02/01/2099");
-    QVERIFY2(lines[1].startsWith("This date is in the future"), lines[1].constData());
+    QCOMPARE(lines[1], "Read between 12:00 and 12:15, 100 % of that day's votes.");
+    QVERIFY2(lines[2].startsWith("This date is in the future"), lines[2].constData());
 }
 
 void TestCli::verifyDetails()
@@ -667,7 +677,7 @@ void TestCli::verifyDetails()
     buildVotingTree(*m_drive);
     const Outcome outcome = runFolvik(*m_drive, words("--verify --details T:"));
     QCOMPARE(outcome.status, 0);
-    const QByteArray expected = TuesdayLine + '\n' + report::detailsText(reportHere()).toUtf8() + '\n';
+    const QByteArray expected = verifyLinesHere() + '\n' + report::detailsText(reportHere()).toUtf8() + '\n';
     QVERIFY2(outcome.out.startsWith(expected), outcome.out.constData());
     QVERIFY(outcome.out.mid(expected.size()).startsWith("Seconds: "));
     QVERIFY(outcome.out.contains("Entries: 5\n"));
@@ -696,7 +706,7 @@ void TestCli::verifyJsonIsTheSurvey()
     QCOMPARE(json[u"weekday"].toString(), u"Tuesday");
     QCOMPARE(json[u"votes"].toInteger(), 3);
     QCOMPARE(json[u"totalVotes"].toInteger(), here.totalVotes);
-    QVERIFY(json[u"doubt"].isNull());
+    QCOMPARE(json[u"doubt"].toString(), here.doubts.join(u' '));
     QCOMPARE(json[u"accessTimesRecorded"].toBool(), here.accessTimesRecorded);
     QCOMPARE(json[u"entries"].toInteger(), here.entries);
     QCOMPARE(json[u"folders"].toInteger(), here.folders);
@@ -1068,7 +1078,7 @@ void TestCli::progressOnlyOnATerminal()
     shown.resize(length > 0 ? length : 0);
 
     QCOMPARE(outcome.status, 0);
-    QCOMPARE(outcome.out, TuesdayLine);
+    QCOMPARE(outcome.out, verifyLinesHere());
     QVERIFY2(shown.startsWith("\rT: "), shown.constData());
     QVERIFY2(shown.contains(" entries"), shown.constData());
     QVERIFY2(shown.endsWith("\r\033[K"), shown.constData());

@@ -26,14 +26,17 @@ scan::SurveyOutcome fullSurvey()
     survey.driveLetter = 'E';
     survey.driveRoot = "E:\\";
     survey.hostRoot = "/media/caf\xc3\xa9/\xff-not-utf8";
-    survey.votesPerDate = {{QStringLiteral("05/03/2024"), QDate(2024, 3, 5), 3},
-                           {QStringLiteral("14/03/01"), QDate(2101, 3, 14), std::numeric_limits<std::int64_t>::max()}};
+    const scan::DaySpan span{1709600400, 1709604000, 3600, 7200, 2, 3};
+    survey.votesPerDate = {{QStringLiteral("05/03/2024"), QDate(2024, 3, 5), 3, 1, span},
+                           {QStringLiteral("14/03/01"), QDate(2101, 3, 14), std::numeric_limits<std::int64_t>::max(),
+                            std::numeric_limits<std::int64_t>::max() - 1, scan::DaySpan{}}};
+    survey.unreadablePaths = {"E:\\a", "E:\\caf\xc3\xa9\\\xff"};
     survey.entries = 123456789012;
     survey.folders = 42;
     survey.unreadableFolders = 7;
     survey.entriesWithoutTime = 1;
     survey.seconds = 0.125;
-    survey.accessTimes = scan::AccessTimes::NeverAfterWrite;
+    survey.accessTimes = scan::AccessTimes::DateOnly; // the last of its values
     survey.today = QDate(2026, 12, 16);
     return outcome;
 }
@@ -60,6 +63,8 @@ void compareVotes(const std::vector<scan::DateVotes> &got, const std::vector<sca
         QCOMPARE(got[i].text, sent[i].text);
         QCOMPARE(got[i].date, sent[i].date);
         QCOMPARE(got[i].votes, sent[i].votes);
+        QCOMPARE(got[i].readVotes, sent[i].readVotes);
+        QVERIFY(got[i].span == sent[i].span);
     }
 }
 
@@ -75,6 +80,7 @@ void compareOutcomes(const scan::SurveyOutcome &got, const scan::SurveyOutcome &
     QCOMPARE(a.entries, b.entries);
     QCOMPARE(a.folders, b.folders);
     QCOMPARE(a.unreadableFolders, b.unreadableFolders);
+    QCOMPARE(a.unreadablePaths, b.unreadablePaths);
     QCOMPARE(a.entriesWithoutTime, b.entriesWithoutTime);
     QCOMPARE(a.seconds, b.seconds);
     QCOMPARE(a.accessTimes, b.accessTimes);

@@ -79,9 +79,12 @@ sys::DateFormats twoDigitYears()
     return sys::formatsFromLocale(QLocale(QStringLiteral("en_US")));
 }
 
+// The result message up to its headline: the lines after it tell whether the
+// files were read after they were written, which fixtures made with utimensat
+// cannot show (it moves the status change to now).
 QString messageOf(const Survey &survey)
 {
-    return report::resultMessage(report::rankSurvey(survey));
+    return report::resultMessage(report::rankSurvey(survey)).section(QStringLiteral("\r\n\r\n"), 0, 1);
 }
 
 std::int64_t totalVotes(const Survey &survey)
@@ -213,6 +216,7 @@ private slots:
     void oneAndFourWorkersAgree();
     void hiddenTreesDoNotVote();
     void foldersThatCannotBeRead();
+    void unreadableFoldersAreNamedInPathOrder();
     void nothingToCount_data();
     void nothingToCount();
     void unknownDriveIsNotWalked();
@@ -435,6 +439,43 @@ void TestSurvey::foldersThatCannotBeRead()
     QVERIFY(counted);
 }
 
+// More unreadable folders than the survey names: the first in path order,
+// the same with one worker as with four, and the count of them all.
+void TestSurvey::unreadableFoldersAreNamedInPathOrder()
+{
+    TempDrive drive;
+    chmod(drive.host().constData(), 0755);
+    const int folders = int(scan::NamedUnreadableFolders) + 5;
+    QList<QByteArray> names;
+    for (int i = folders - 1; i >= 0; --i) {
+        names.prepend(QByteArray::number(i).rightJustified(5, '0'));
+        drive.makeDir(names.first());
+        drive.makeFile(names.first() + "/inside");
+        chmod(drive.host(names.first()).constData(), 0);
+    }
+    const QList<sys::Drive> drives = sys::drives();
+    const QByteArray root = drive.path();
+    const bool named = testsupport::runUnprivileged([&] {
+        for (const int workers : {1, 4}) {
+            scan::SurveyArgs args{root, drives, sys::currentFormats(), sys::localUtcOffset, nullptr};
+            args.walkThreads = workers;
+            const Survey survey = scan::runSurvey(args).survey;
+            if (survey.unreadableFolders != folders || survey.unreadablePaths.size() != scan::NamedUnreadableFolders)
+                return false;
+            for (std::size_t i = 0; i < survey.unreadablePaths.size(); ++i) {
+                if (survey.unreadablePaths[i] != "T:\\" + names[qsizetype(i)])
+                    return false;
+            }
+        }
+        return true;
+    });
+    for (const QByteArray &name : names)
+        chmod(drive.host(name).constData(), 0755);
+    QVERIFY(named);
+    QVERIFY(scan::pathSortsBefore("T:\\a\\b", "T:\\a b"));
+    QVERIFY(!scan::pathSortsBefore("T:\\a b", "T:\\a\\b"));
+}
+
 void TestSurvey::nothingToCount_data()
 {
     QTest::addColumn<bool>("onlyDirectories");
@@ -475,8 +516,8 @@ void TestSurvey::noatimeComesFromTheDriveTable()
     const auto outcome =
         scan::runSurvey(scan::SurveyArgs{drive.path(), drives, sys::currentFormats(), sys::localUtcOffset, nullptr});
     QCOMPARE(outcome.survey.accessTimes, scan::AccessTimes::NotRecorded);
-    QVERIFY(messageOf(outcome.survey).contains(QLatin1String("\"noatime\"")));
-    QCOMPARE(surveyOf(drive).survey.accessTimes, scan::AccessTimes::Recorded);
+    QVERIFY(report::resultMessage(report::rankSurvey(outcome.survey)).contains(QLatin1String("\"noatime\"")));
+    QVERIFY(surveyOf(drive).survey.accessTimes != scan::AccessTimes::NotRecorded);
 }
 
 void TestSurvey::walkReadsOnlyTheSnapshotOfTheDriveTable()
@@ -498,24 +539,33 @@ void TestSurvey::walkReadsOnlyTheSnapshotOfTheDriveTable()
 
 void TestSurvey::filesNeverReadAfterAChange_data()
 {
-    QTest::addColumn<int>("readAfterChangeHours"); // of the last file, which only the second worker may see
-    QTest::addColumn<int>("lastFileAccessYear");
+    // Of the last file, which only the second worker may see. Its status
+    // change is now (utimensat moves it), so only an access after now is a
+    // read after its last change.
+    QTest::addColumn<QDateTime>("accessed");
+    QTest::addColumn<QDateTime>("written");
     QTest::addColumn<scan::AccessTimes>("accessTimes");
+    QTest::addColumn<QString>("doubt");
 
-    QTest::newRow("one file read after its change") << 1 << 2020 << scan::AccessTimes::Recorded;
-    QTest::newRow("read when changed") << 0 << 2020 << scan::AccessTimes::NeverAfterWrite;
-    QTest::newRow("read before the change") << -1 << 2020 << scan::AccessTimes::NeverAfterWrite;
+    const QDateTime now = QDateTime::currentDateTime();
+    QTest::newRow("one file read after its change")
+        << now.addSecs(3600) << now.addSecs(-3600) << scan::AccessTimes::Recorded << "winnerOnlyWritten";
+    QTest::newRow("read when written") << paris(2020, 5, 5) << paris(2020, 5, 5) << scan::AccessTimes::NeverAfterWrite
+                                       << "neverReadAfterWrite";
+    QTest::newRow("read before the change")
+        << paris(2020, 5, 5) << paris(2020, 5, 4) << scan::AccessTimes::NeverAfterWrite << "neverReadAfterWrite";
     QTest::newRow("the only one read after its change has no usable date")
-        << 1 << 1975 << scan::AccessTimes::NeverAfterWrite;
+        << paris(2200, 5, 5) << paris(2020, 5, 4) << scan::AccessTimes::NeverAfterWrite << "neverReadAfterWrite";
 }
 
 // Every file is accessed and changed at the same instant (an unpacked
 // archive), but for the last one in a sub-folder.
 void TestSurvey::filesNeverReadAfterAChange()
 {
-    QFETCH(int, readAfterChangeHours);
-    QFETCH(int, lastFileAccessYear);
+    QFETCH(QDateTime, accessed);
+    QFETCH(QDateTime, written);
     QFETCH(scan::AccessTimes, accessTimes);
+    QFETCH(QString, doubt);
     TempDrive drive;
     for (const char *name : {"a", "b", "c"}) {
         drive.makeFile(name);
@@ -523,14 +573,15 @@ void TestSurvey::filesNeverReadAfterAChange()
     }
     drive.makeDir("sub");
     drive.makeFile("sub/last");
-    const QDateTime accessed = paris(lastFileAccessYear, 5, 5);
-    drive.setTimes("sub/last", accessed, accessed.addSecs(-3600 * readAfterChangeHours));
+    drive.setTimes("sub/last", accessed, written);
     for (const int workers : {1, 4}) {
         scan::SurveyArgs args{drive.path(), sys::drives(), sys::currentFormats(), sys::localUtcOffset, nullptr};
         args.walkThreads = workers;
         const auto outcome = scan::runSurvey(args);
         QCOMPARE(outcome.survey.accessTimes, accessTimes);
-        QCOMPARE(report::rankSurvey(outcome.survey).doubts.isEmpty(), accessTimes == scan::AccessTimes::Recorded);
+        const auto doubts = report::rankSurvey(outcome.survey).doubtList;
+        QCOMPARE(doubts.size(), 1u);
+        QCOMPARE(doubts.front().code, doubt);
     }
 }
 
