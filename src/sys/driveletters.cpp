@@ -31,9 +31,10 @@ std::optional<RememberedLetter> parseLine(const QByteArray &line)
 
 // The letter for a volume seen for the first time: the lowest one that no
 // volume holds, else the one of the volume away for the longest time.
-std::optional<char> letterForNewVolume(LetterState &state, const QSet<QByteArray> &mountedNow)
+std::optional<char> letterForNewVolume(LetterState &state, const QSet<QByteArray> &mountedNow,
+                                       const QSet<char> &reserved)
 {
-    QSet<char> held;
+    QSet<char> held = reserved;
     for (const RememberedLetter &remembered : state.letters)
         held.insert(remembered.letter);
     for (char letter = 'D'; letter <= 'Z'; ++letter) {
@@ -42,7 +43,8 @@ std::optional<char> letterForNewVolume(LetterState &state, const QSet<QByteArray
     }
     auto oldest = state.letters.end();
     for (auto it = state.letters.begin(); it != state.letters.end(); ++it) {
-        if (!mountedNow.contains(it->identity) && (oldest == state.letters.end() || it->lastSeen < oldest->lastSeen))
+        if (!mountedNow.contains(it->identity) && !reserved.contains(it->letter)
+            && (oldest == state.letters.end() || it->lastSeen < oldest->lastSeen))
             oldest = it;
     }
     if (oldest == state.letters.end())
@@ -87,7 +89,7 @@ std::optional<LetterState> parseLetterState(const QByteArray &text)
     return state;
 }
 
-QList<Drive> assignLetters(LetterState &state, QList<Drive> volumes, qint64 now)
+QList<Drive> assignLetters(LetterState &state, QList<Drive> volumes, qint64 now, const QSet<char> &reserved)
 {
     QSet<QByteArray> mountedNow;
     for (const Drive &volume : volumes)
@@ -106,11 +108,13 @@ QList<Drive> assignLetters(LetterState &state, QList<Drive> volumes, qint64 now)
             continue;
         }
         known->lastSeen = now;
+        if (reserved.contains(known->letter))
+            continue; // a folder is shown with its letter for now
         volume.letter = known->letter;
         table.append(volume);
     }
     for (Drive &volume : unknown) {
-        const auto letter = letterForNewVolume(state, mountedNow);
+        const auto letter = letterForNewVolume(state, mountedNow, reserved);
         if (!letter)
             continue; // every letter is held by a volume mounted now
         state.letters.append(RememberedLetter{*letter, now, volume.identity});

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 
 #include <optional>
 
@@ -42,7 +43,8 @@ std::optional<LetterState> parseLetterState(const QByteArray &text);
 // Gives letters to the volumes (as volumesOfMountTable returns them, "/"
 // first) by the rule above and records them in `state`, seen at `now`.
 // Returns the drives that have a letter, by letter; a volume finds none only
-// when all 23 letters are held by volumes mounted now.
-QList<Drive> assignLetters(LetterState &state, QList<Drive> volumes, qint64 now);
+// when all 23 letters are held by volumes mounted now. `reserved` letters
+// (folders shown as drives) are given to no volume.
+QList<Drive> assignLetters(LetterState &state, QList<Drive> volumes, qint64 now, const QSet<char> &reserved = {});
 
 } // namespace sys

@@ -106,12 +106,13 @@ void setDrives(const QList<Drive> &table)
     owner().table = table;
 }
 
-DriveTableReading readDriveTable(const LetterState &known)
+DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &reserved)
 {
     DriveTableReading reading;
     reading.mounts = parseMountTable(readMountTableText().value_or(QByteArray()));
     const QList<Drive> volumes = volumesOfMountTable(reading.mounts, systemDriveProbes());
-    LetterOutcome outcome = rememberLetters(letterStateFolder(), known, volumes, QDateTime::currentSecsSinceEpoch());
+    LetterOutcome outcome = rememberLetters(letterStateFolder(), known, volumes, QDateTime::currentSecsSinceEpoch(),
+                                            LetterStateTimeLimit, reserved);
     reading.table = std::move(outcome.table);
     reading.letters = std::move(outcome.state);
     reading.problem = std::move(outcome.problem);
@@ -121,6 +122,16 @@ DriveTableReading readDriveTable(const LetterState &known)
 LetterState knownLetters()
 {
     return owner().letters;
+}
+
+QSet<char> shownFolderLetters()
+{
+    QSet<char> letters;
+    for (const Drive &drive : owner().table) {
+        if (drive.device.isEmpty() && drive.mountPoint != "/")
+            letters.insert(drive.letter);
+    }
+    return letters;
 }
 
 QList<char> applyDriveTable(const DriveTableReading &reading)
@@ -168,7 +179,7 @@ QList<char> dropUnmounted(const QList<MountEntry> &mounts)
 
 QList<char> reloadDrives()
 {
-    return applyDriveTable(readDriveTable(owner().letters));
+    return applyDriveTable(readDriveTable(owner().letters, shownFolderLetters()));
 }
 
 std::optional<Drive> driveOf(char letter)

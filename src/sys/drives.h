@@ -36,10 +36,13 @@ struct DriveTableReading {
     std::optional<QString> problem; // why the letters hold for this run only
 };
 // Reads the mount table, probes the volumes and gives the letters (from the
-// file, else from `known`, the state last applied). Safe on any thread.
-DriveTableReading readDriveTable(const LetterState &known);
+// file, else from `known`, the state last applied), none of `reserved`.
+// Safe on any thread.
+DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &reserved = {});
 // The letters as the table last applied knows them, for readDriveTable.
 LetterState knownLetters();
+// The letters of folders shown as drives, which no volume is given.
+QSet<char> shownFolderLetters();
 // Makes a reading the drive table; drives shown by hand (no device) stay
 // while their letter is free. Returns the letters of the drives gone.
 QList<char> applyDriveTable(const DriveTableReading &reading);

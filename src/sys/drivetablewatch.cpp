@@ -46,7 +46,8 @@ void DriveTableWatch::readInBackground()
     m_reading = true;
     m_again = false;
     askLater<DriveTableReading>(
-        VolumeRequest::DriveTable, '\0', this, [known = knownLetters()] { return readDriveTable(known); },
+        VolumeRequest::DriveTable, '\0', this,
+        [known = knownLetters(), reserved = shownFolderLetters()] { return readDriveTable(known, reserved); },
         [this](const Reply<DriveTableReading> &reply) {
             m_reading = false;
             if (reply.isAnswer())

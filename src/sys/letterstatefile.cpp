@@ -119,7 +119,8 @@ QByteArray letterStateFolder()
     return {};
 }
 
-RememberedTable assignInStateFile(const QByteArray &folder, const QList<Drive> &volumes, qint64 now)
+RememberedTable assignInStateFile(const QByteArray &folder, const QList<Drive> &volumes, qint64 now,
+                                  const QSet<char> &reserved)
 {
     if (folder.isEmpty())
         throw StateFileError("no folder for the drive letters (neither XDG_STATE_HOME nor HOME is set)");
@@ -137,21 +138,20 @@ RememberedTable assignInStateFile(const QByteArray &folder, const QList<Drive> &
     auto state = parseLetterState(text);
     if (!state)
         throw StateFileError((path + " is damaged").toStdString());
-    RememberedTable result{assignLetters(*state, volumes, now), *state};
+    RememberedTable result{assignLetters(*state, volumes, now, reserved), *state};
     if (letterStateText(result.state) != text)
         replaceFile(path, letterStateText(result.state));
     return result; // the lock goes with its descriptor
 }
 
 LetterOutcome rememberLetters(const QByteArray &folder, const LetterState &known, const QList<Drive> &volumes,
-                              qint64 now, std::chrono::milliseconds limit)
+                              qint64 now, std::chrono::milliseconds limit, const QSet<char> &reserved)
 {
     std::optional<QString> problem;
     try {
-        RememberedTable remembered =
-            askWithinTimeLimit<RememberedTable>(VolumeRequest::LetterState, '\0', limit, [folder, volumes, now] {
-                return assignInStateFile(folder, volumes, now);
-            });
+        RememberedTable remembered = askWithinTimeLimit<RememberedTable>(
+            VolumeRequest::LetterState, '\0', limit,
+            [folder, volumes, now, reserved] { return assignInStateFile(folder, volumes, now, reserved); });
         return {remembered.table, remembered.state, std::nullopt};
     } catch (const NotAnsweringError &) {
         problem = QStringLiteral("%1 did not answer").arg(QString::fromLocal8Bit(folder + '/' + FileName));
@@ -159,7 +159,7 @@ LetterOutcome rememberLetters(const QByteArray &folder, const LetterState &known
         problem = QString::fromLocal8Bit(error.what());
     }
     LetterState state = known;
-    QList<Drive> table = assignLetters(state, volumes, now);
+    QList<Drive> table = assignLetters(state, volumes, now, reserved);
     return {table, state, problem};
 }
 

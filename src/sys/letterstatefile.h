@@ -38,7 +38,8 @@ struct RememberedTable {
     QList<Drive> table;
     LetterState state;
 };
-RememberedTable assignInStateFile(const QByteArray &folder, const QList<Drive> &volumes, qint64 now);
+RememberedTable assignInStateFile(const QByteArray &folder, const QList<Drive> &volumes, qint64 now,
+                                  const QSet<char> &reserved = {});
 
 // The same through the volume boundary within `limit`. When the file cannot
 // be used, the letters are given from `known` (the state last read, kept
@@ -49,6 +50,7 @@ struct LetterOutcome {
     std::optional<QString> problem;
 };
 LetterOutcome rememberLetters(const QByteArray &folder, const LetterState &known, const QList<Drive> &volumes,
-                              qint64 now, std::chrono::milliseconds limit = LetterStateTimeLimit);
+                              qint64 now, std::chrono::milliseconds limit = LetterStateTimeLimit,
+                              const QSet<char> &reserved = {});
 
 } // namespace sys

@@ -158,7 +158,10 @@ void runDetached(std::function<void()> work);
 class LaterRequest : public std::enable_shared_from_this<LaterRequest>
 {
 public:
+    explicit LaterRequest(char drive) : m_drive(drive) { }
     virtual ~LaterRequest() = default;
+    // The drive the request waits on, named when it does not answer.
+    char drive() const { return m_drive; }
     // Runs on the helper thread, then hands the answer over.
     void runAndHandOver();
     // Waits at most QuickAnswerWait for the answer, delivers it when it came,
@@ -174,6 +177,7 @@ private:
     class Courier;
     void deliverOnce(const std::function<void()> &delivery);
 
+    char m_drive;
     std::mutex m_mutex;
     std::condition_variable m_ended;
     bool m_hasEnded = false;
@@ -185,8 +189,8 @@ template<typename Answer>
 class TypedLaterRequest : public LaterRequest
 {
 public:
-    TypedLaterRequest(std::function<Answer()> ask, std::function<void(const Reply<Answer> &)> answered)
-        : m_ask(std::move(ask)), m_answered(std::move(answered))
+    TypedLaterRequest(char drive, std::function<Answer()> ask, std::function<void(const Reply<Answer> &)> answered)
+        : LaterRequest(drive), m_ask(std::move(ask)), m_answered(std::move(answered))
     {
     }
 
@@ -243,6 +247,7 @@ Answered askLater(VolumeRequest kind, char drive, QObject *receiver, std::functi
         return Answered::AtOnce;
     }
     auto request = std::make_shared<detail::TypedLaterRequest<Answer>>(
+        drive,
         [kind, drive, ask = std::move(ask)] {
             const detail::Release release(kind, drive);
             return ask();

@@ -3,6 +3,7 @@
 
 #include "sys/displayname.h"
 #include "sys/errors.h"
+#include "sys/volumeprobes.h"
 #include "sys/volumerequest.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecomboboxaccessible.h"
@@ -118,8 +119,8 @@ void DriveComboBox::fillDrives()
         setItemData(count() - 1, hintText(drive, std::nullopt, SizeAnswer::Awaited), Qt::ToolTipRole);
         setItemData(count() - 1, popupRowText(drive), PopupRowRole);
         setItemData(count() - 1, drive.mountPoint, MountPointRole);
-        askSizeOf(drive);
     }
+    askSizes();
     fitPopupWidth();
 }
 
@@ -135,20 +136,44 @@ void DriveComboBox::fitPopupWidth()
     view()->setMinimumWidth(widest);
 }
 
-void DriveComboBox::askSizeOf(const sys::Drive &drive)
+// All the sizes in one request, each volume asked on a thread of its own
+// under one limit: the window waits once, at most the quick answer wait,
+// however many drives there are, and a silent volume holds only its own row.
+void DriveComboBox::askSizes()
 {
-    sys::askLater<std::optional<sys::VolumeSize>>(
-        sys::VolumeRequest::DriveHint, drive.letter, this,
-        [mountPoint = drive.mountPoint] { return sys::volumeSize(mountPoint); },
-        [this, drive](const sys::Reply<std::optional<sys::VolumeSize>> &reply) {
-            const int index = findData(int(drive.letter));
-            if (index < 0 || itemData(index, MountPointRole).toByteArray() != drive.mountPoint)
-                return; // the drive went, or its letter is another volume's now
-            if (reply.isAnswer())
-                setItemData(index, hintText(drive, reply.get()), Qt::ToolTipRole);
-            else // the request failed only when the volume did not answer in time
-                setItemData(index, hintText(drive, std::nullopt, SizeAnswer::NotAnswering), Qt::ToolTipRole);
-        });
+    using Sizes = QList<std::optional<std::optional<sys::VolumeSize>>>;
+    QList<sys::Drive> table = sys::drives(); // a copy: the answer comes later
+    QList<QByteArray> mountPoints;
+    for (const sys::Drive &drive : table)
+        mountPoints.append(drive.mountPoint);
+    // Well within the request's own limit, so that the round always answers.
+    const auto limit = std::min(SizeTimeLimit, sys::answerTimeLimit() / 2);
+    const auto ask = [mountPoints, limit] {
+        return sys::probeVolumes<std::optional<sys::VolumeSize>>(
+            sys::VolumeProbe::Size, mountPoints, [](const QByteArray &at) { return sys::volumeSize(at); }, limit);
+    };
+    m_sizesAgain = false;
+    sys::askLater<Sizes>(sys::VolumeRequest::DriveHint, '\0', this, ask, [this, table](const sys::Reply<Sizes> &reply) {
+        if (!reply.isAnswer()) { // a round still runs: ask again when it has answered
+            m_sizesAgain = true;
+            return;
+        }
+        for (qsizetype i = 0; i < table.size(); ++i)
+            showSize(table[i], reply.get().value(i));
+        if (m_sizesAgain)
+            askSizes();
+    });
+}
+
+void DriveComboBox::showSize(const sys::Drive &drive, const std::optional<std::optional<sys::VolumeSize>> &size)
+{
+    const int index = findData(int(drive.letter));
+    if (index < 0 || itemData(index, MountPointRole).toByteArray() != drive.mountPoint)
+        return; // the drive went, or its letter is another volume's now
+    if (size)
+        setItemData(index, hintText(drive, *size), Qt::ToolTipRole);
+    else
+        setItemData(index, hintText(drive, std::nullopt, SizeAnswer::NotAnswering), Qt::ToolTipRole);
 }
 
 void DriveComboBox::followDriveTable(const QList<char> &gone)

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QHash>
 
+#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -60,7 +61,8 @@ protected:
 
 private:
     void fillDrives();
-    void askSizeOf(const sys::Drive &drive);
+    void askSizes();
+    void showSize(const sys::Drive &drive, const std::optional<std::optional<sys::VolumeSize>> &size);
     void followDriveTable(const QList<char> &gone);
     void fitPopupWidth();
     void selectEntryOf(char letter);
@@ -69,6 +71,8 @@ private:
 
     DirectoryListBox *m_dirList = nullptr;
     sys::DriveTableWatch *m_watch = nullptr;
+    bool m_sizesAgain = false; // the drives changed while their sizes were asked
+    static constexpr std::chrono::milliseconds SizeTimeLimit{1000};
     QHash<char, QByteArray> m_lastDirectory; // each drive's directory when it was left
 };
 

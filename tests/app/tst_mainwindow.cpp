@@ -909,11 +909,12 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent_data()
     QTest::addColumn<QByteArray>("operation");
     QTest::addColumn<QString>("failureBox"); // empty: none expected
     QTest::newRow("click on a file") << QByteArray("click") << QString();
-    QTest::newRow("Delete") << QByteArray("BBSupp") << QStringLiteral("Erreur E/S 21.");
-    QTest::newRow("Rename") << QByteArray("BBRen") << QStringLiteral("Erreur E/S 21.");
-    QTest::newRow("Execute") << QByteArray("BBExec") << QStringLiteral("Erreur E/S 21.");
+    QTest::newRow("Delete") << QByteArray("BBSupp") << QStringLiteral("Erreur E/S 21. Le lecteur T: ne répond pas.");
+    QTest::newRow("Rename") << QByteArray("BBRen") << QStringLiteral("Erreur E/S 21. Le lecteur T: ne répond pas.");
+    QTest::newRow("Execute") << QByteArray("BBExec") << QStringLiteral("Erreur E/S 21. Le lecteur T: ne répond pas.");
     QTest::newRow("reading the folder again after a command") << QByteArray("reread") << QString();
-    QTest::newRow("opening a folder") << QByteArray("open") << QStringLiteral("Erreur E/S 21.");
+    QTest::newRow("opening a folder") << QByteArray("open")
+                                      << QStringLiteral("Erreur E/S 21. Le lecteur T: ne répond pas.");
     QTest::newRow("Verify, then Stop") << QByteArray("stop") << QString();
     QTest::newRow("Verify, then closing the window") << QByteArray("close") << QString();
 }

@@ -75,6 +75,7 @@ private slots:
     void lettersStay();
     void whenNoLetterIsFreeTheLongestAwayGivesItsLetter();
     void allLettersMountedLeavesTheNextOneOut();
+    void aFolderShownAsADriveKeepsItsLetterFromVolumes();
     void stateText_data();
     void stateText();
     void stateFileRemembersAcrossRuns();
@@ -133,6 +134,18 @@ void TestDriveLetters::allLettersMountedLeavesTheNextOneOut()
     QCOMPARE(table.first().letter, 'C');
     QCOMPARE(table.last().letter, 'Z');
     QCOMPARE(table.last().mountPoint, QByteArray("/media/m22"));
+}
+
+// A folder shown as drive E: (by hand, not a volume): a new volume does not
+// take E:, and a volume remembered at E: waits until the folder is gone.
+void TestDriveLetters::aFolderShownAsADriveKeepsItsLetterFromVolumes()
+{
+    sys::LetterState state;
+    sys::assignLetters(state, {rootVolume(), volume("d"), volume("e")}, 1);
+    const QList<Drive> table = sys::assignLetters(state, {rootVolume(), volume("e"), volume("new")}, 2, {'D', 'E'});
+    QCOMPARE(lettersOf(table), (QStringList{"=C", "new=F"}));
+    QCOMPARE(lettersOf(sys::assignLetters(state, {rootVolume(), volume("e"), volume("new")}, 3)),
+             (QStringList{"=C", "e=E", "new=F"}));
 }
 
 void TestDriveLetters::stateText_data()
