@@ -429,7 +429,10 @@ void TForm1::showWaiting()
         return;
     m_showsWaiting = waiting;
     if (waiting) {
-        statusBar()->showMessage(QStringLiteral("Waiting for %1:").arg(QChar::fromLatin1(shownDrive())));
+        // The drive being opened, when a change of drive waits, else the one shown.
+        const QByteArray entering = ui->DirectoryListBox1->enteringDirectory();
+        const char drive = entering.isEmpty() ? shownDrive() : entering[0];
+        statusBar()->showMessage(QStringLiteral("Waiting for %1:").arg(QChar::fromLatin1(drive)));
         ui->centralwidget->setCursor(Qt::BusyCursor);
     } else {
         statusBar()->clearMessage();

@@ -22,9 +22,13 @@ const QCommandLineOption DetailsOption(QStringLiteral("details"),
                                                       "survey's counts."));
 const QCommandLineOption JsonOption(QStringLiteral("json"),
                                     QStringLiteral("With --verify: print the whole survey as one JSON object; with "
-                                                   "--dates: one JSON object per FILE and line."));
+                                                   "--dates: one JSON object per FILE and line; with --drives: one "
+                                                   "JSON object per drive and line."));
 const QCommandLineOption DatesOption(QStringLiteral("dates"),
                                      QStringLiteral("Print each FILE's created, modified and last-accessed lines."));
+const QCommandLineOption DrivesOption(QStringLiteral("drives"),
+                                      QStringLiteral("List every drive: letter, kind, label, mount point, file "
+                                                     "system, size and free space."));
 
 void describe(QCommandLineParser &parser)
 {
@@ -33,7 +37,7 @@ void describe(QCommandLineParser &parser)
                        "Without an action, opens the window, in FOLDER if one is given, with Qt's options\n"
                        "(see --help-all). Exit status: 0 a result, 1 nothing to count, 2 bad arguments or a\n"
                        "refused drive, 3 the survey failed, 4 a write error, 130 interrupted."));
-    parser.addOptions({VerifyOption, DetailsOption, JsonOption, DatesOption});
+    parser.addOptions({VerifyOption, DetailsOption, JsonOption, DatesOption, DrivesOption});
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("DRIVE-OR-PATH"),
@@ -137,6 +141,7 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
     request.operands = operandsOf(parser, argc, argv);
     const bool verify = parser.isSet(VerifyOption);
     const bool dates = parser.isSet(DatesOption);
+    const bool drives = parser.isSet(DrivesOption);
     const bool details = parser.isSet(DetailsOption);
     const bool json = parser.isSet(JsonOption);
 
@@ -150,10 +155,13 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
     }
     if (verify && dates)
         return fail(QStringLiteral("--verify and --dates cannot be combined."));
+    if (drives && (verify || dates))
+        return fail(QStringLiteral("--drives cannot be combined with --%1.")
+                        .arg(verify ? QStringLiteral("verify") : QStringLiteral("dates")));
     if (details && !verify)
         return fail(QStringLiteral("--details goes with --verify."));
-    if (json && !verify && !dates)
-        return fail(QStringLiteral("--json goes with --verify or --dates."));
+    if (json && !verify && !dates && !drives)
+        return fail(QStringLiteral("--json goes with --verify, --dates or --drives."));
     if (details && json)
         return fail(QStringLiteral("--details and --json cannot be combined: the JSON object holds the details."));
 
@@ -164,6 +172,13 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
         request.output = json ? VerifyOutput::Json : details ? VerifyOutput::Details : VerifyOutput::Line;
         return request;
     }
+    if (drives) {
+        if (!request.operands.isEmpty())
+            return fail(QStringLiteral("--drives takes no operand: it lists every drive."));
+        request.action = Action::Drives;
+        request.output = json ? VerifyOutput::Json : VerifyOutput::Line;
+        return request;
+    }
     if (dates) {
         if (request.operands.isEmpty())
             return fail(QStringLiteral("--dates needs at least one FILE."));
@@ -172,8 +187,8 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
         return request;
     }
     if (request.operands.isEmpty())
-        return fail(QStringLiteral("choose an action: --verify or --dates (see --help)."));
-    return fail(QStringLiteral("unexpected argument '%1': choose --verify or --dates (see --help).")
+        return fail(QStringLiteral("choose an action: --verify, --dates or --drives (see --help)."));
+    return fail(QStringLiteral("unexpected argument '%1': choose --verify, --dates or --drives (see --help).")
                     .arg(QString::fromLocal8Bit(request.operands.value(0))));
 }
 

@@ -11,8 +11,8 @@
 
 namespace cli {
 
-enum class Action { Help, HelpAll, Version, Verify, Dates };
-// How --verify prints (--dates: Line or Json).
+enum class Action { Help, HelpAll, Version, Verify, Dates, Drives };
+// How --verify prints (--dates and --drives: Line or Json).
 enum class VerifyOutput { Line, Details, Json };
 
 struct Request {

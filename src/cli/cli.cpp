@@ -3,6 +3,7 @@
 
 #include "cli/arguments.h"
 #include "cli/datescommand.h"
+#include "cli/drivescommand.h"
 #include "cli/exitstatus.h"
 #include "cli/output.h"
 #include "cli/verifycommand.h"
@@ -30,6 +31,8 @@ int runRequest(const Request &request, const RunSeams &seams)
         return Success;
     case Action::Dates:
         return printDates(request.operands, request.output);
+    case Action::Drives:
+        return printDrives(request.output);
     case Action::Verify:
         return verify(request.operands.isEmpty() ? std::nullopt : std::optional(request.operands.first()),
                       request.output, seams.beforeSurvey);

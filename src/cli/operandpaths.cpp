@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QList>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,70 +52,15 @@ QByteArray resolvedPath(const QByteArray &hostPath)
     return result;
 }
 
-struct Mount {
-    QByteArray device; // "major:minor" of the mounted file system
-    QByteArray mountPoint;
-};
-
-// mountinfo writes space, tab, newline and backslash in a path as \040, \011, \012, \134.
-QByteArray unescaped(const QByteArray &field)
-{
-    QByteArray path;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && std::isdigit(static_cast<unsigned char>(field[i + 1]))) {
-            path.append(char(field.mid(i + 1, 3).toInt(nullptr, 8)));
-            i += 3;
-        } else {
-            path.append(field[i]);
-        }
-    }
-    return path;
-}
-
-QList<Mount> mountTable()
-{
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    QList<Mount> mounts;
-    if (!table.open(QIODevice::ReadOnly))
-        return mounts;
-    for (const QByteArray &line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() > 4)
-            mounts.append({fields[2], unescaped(fields[4])});
-    }
-    return mounts;
-}
-
-bool contains(const QByteArray &folder, const QByteArray &path)
-{
-    return path == folder || folder == "/" || path.startsWith(folder + '/');
-}
-
-// The file system that holds a path: the deepest mount over it (the last
-// one mounted where several share a mount point).
-QByteArray deviceHolding(const QByteArray &path, const QList<Mount> &mounts)
-{
-    const Mount *deepest = nullptr;
-    for (const Mount &mount : mounts) {
-        if (contains(mount.mountPoint, path) && (!deepest || mount.mountPoint.size() >= deepest->mountPoint.size()))
-            deepest = &mount;
-    }
-    return deepest ? deepest->device : QByteArray();
-}
-
 // The drive path of a host path whose links are followed, when the drive
 // that holds it by name also holds its file system: a pseudo file system
 // (/proc, /sys) or any other mount that is not a drive lies on no drive.
 std::optional<QByteArray> drivePathOnVolume(const QByteArray &realPath)
 {
-    auto drivePath = drivePathOfHost(realPath);
-    const auto drive = drivePath ? sys::driveOf((*drivePath)[0]) : std::nullopt;
-    if (!drive)
+    const auto location = sys::locate(realPath);
+    if (!location)
         return std::nullopt;
-    const QList<Mount> mounts = mountTable();
-    if (deviceHolding(realPath, mounts) != deviceHolding(drive->mountPoint, mounts))
-        return std::nullopt;
-    return drivePath;
+    return location->drivePath;
 }
 
 // Whether something answers to a host path (a dangling link does). A path
@@ -190,13 +136,10 @@ QByteArray absoluteHostPath(const QByteArray &path)
 
 std::optional<QByteArray> drivePathOfHost(const QByteArray &hostPath)
 {
-    // drivePath falls back to C: for a path outside every drive; mapping the
-    // answer back tells whether a drive really holds the path.
-    const QByteArray drivePath = sys::drivePath(hostPath);
-    const auto back = sys::hostPath(drivePath);
-    if (!back || *back != hostPath)
+    const auto location = sys::locate(hostPath);
+    if (!location)
         return std::nullopt;
-    return drivePath;
+    return location->drivePath;
 }
 
 bool isDrivePath(const QByteArray &operand)

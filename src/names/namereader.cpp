@@ -131,7 +131,7 @@ void NameReader::readDirectory(const QByteArray &directory)
         return;
     }
     if (sys::isWaiting(sys::VolumeRequest::ListFolder, directory[0])) {
-        emit failed(sys::notAnswering()); // an earlier reading is still stuck on this volume
+        emit failed(sys::notAnswering(directory[0])); // an earlier reading is still stuck on this volume
         return;
     }
     startReading(location);
@@ -248,7 +248,7 @@ void NameReader::giveUpOnSilence()
             m_reading->markedStuck = true;
         }
     }
-    fail(sys::notAnswering());
+    fail(sys::notAnswering(m_reading->drive));
 }
 
 // Names found in a slice go to the worker to be sorted while the next slice

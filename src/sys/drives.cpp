@@ -2,41 +2,51 @@
 #include "sys/drives.h"
 
 #include "sys/errors.h"
+#include "sys/letterstatefile.h"
+
+#include <QDateTime>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 
 namespace sys {
 
 namespace {
 
-bool isUnder(const QByteArray &path, const QByteArray &folder)
-{
-    return path == folder || path.startsWith(folder + '/');
-}
+struct DriveTable {
+    bool isRead = false;
+    QList<Drive> table;
+    QList<MountEntry> mounts;
+    LetterState letters;
+};
 
-// The mount points of the volumes as the mount table last showed them, to
-// tell a volume that went away from a drive set by hand.
-QList<QByteArray> &lastMounted()
+DriveTable &owner()
 {
-    static QList<QByteArray> mountPoints;
-    return mountPoints;
-}
-
-void rememberMounted(const QList<Drive> &system)
-{
-    lastMounted().clear();
-    for (const Drive &drive : system)
-        lastMounted().append(drive.mountPoint);
-}
-
-QList<Drive> &driveTable()
-{
-    static QList<Drive> table = [] {
-        QList<Drive> system = readSystemDrives();
-        rememberMounted(system);
-        return system;
-    }();
+    static DriveTable table;
     return table;
+}
+
+DriveTable &readOwner()
+{
+    if (!owner().isRead)
+        reloadDrives();
+    return owner();
+}
+
+// Said on standard error once a run, never in the window: the letters still
+// work, they are only not remembered.
+void sayLettersAreForThisRun(const QString &problem)
+{
+    static std::atomic<bool> said{false};
+    if (said.exchange(true))
+        return;
+    std::fprintf(stderr, "folvik: drive letters are given for this run only: %s.\n", problem.toLocal8Bit().constData());
+}
+
+bool isSameVolume(const Drive &a, const Drive &b)
+{
+    return a.letter == b.letter && a.mountPoint == b.mountPoint && a.identity == b.identity;
 }
 
 // Splits a drive path's rest into names: "\" separates, "." stays, ".." goes
@@ -64,48 +74,112 @@ QByteArray carriedRest(const QByteArray &rest)
     return carried;
 }
 
+// The drive whose mount point holds the host path most closely, by name.
+const Drive *deepestDriveHolding(const QList<Drive> &table, const QByteArray &host)
+{
+    const Drive *best = nullptr;
+    for (const Drive &drive : table) {
+        if (isPathUnder(host, drive.mountPoint) && (!best || drive.mountPoint.size() > best->mountPoint.size()))
+            best = &drive;
+    }
+    return best;
+}
+
+QByteArray pathOnDrive(const Drive &drive, const QByteArray &host)
+{
+    QByteArray rest = carriedRest(host.mid(drive.mountPoint == "/" ? 0 : drive.mountPoint.size()));
+    if (rest.isEmpty() || rest[0] != '\\')
+        rest.prepend('\\');
+    return QByteArray(1, drive.letter) + ':' + rest;
+}
+
 } // namespace
 
 const QList<Drive> &drives()
 {
-    return driveTable();
+    return readOwner().table;
 }
 
 void setDrives(const QList<Drive> &table)
 {
-    driveTable() = table;
+    owner().isRead = true;
+    owner().table = table;
 }
 
-void reloadDrives()
+DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &reserved)
 {
-    const QList<Drive> system = readSystemDrives();
-    setDrives(keepLetters(drives(), system));
-    rememberMounted(system);
+    DriveTableReading reading;
+    reading.mounts = parseMountTable(readMountTableText().value_or(QByteArray()));
+    const QList<Drive> volumes = volumesOfMountTable(reading.mounts, systemDriveProbes());
+    LetterOutcome outcome = rememberLetters(letterStateFolder(), known, volumes, QDateTime::currentSecsSinceEpoch(),
+                                            LetterStateTimeLimit, reserved);
+    reading.table = std::move(outcome.table);
+    reading.letters = std::move(outcome.state);
+    reading.problem = std::move(outcome.problem);
+    return reading;
 }
 
-QList<char> followMountTable()
+LetterState knownLetters()
 {
-    const QList<Drive> &before = drives(); // read before the table is set below
-    const QList<Drive> system = readSystemDrives();
-    QList<Drive> table = keepLetters(before, system);
-    QList<char> gone;
-    for (const Drive &drive : before) {
-        const bool stillThere = std::any_of(table.cbegin(), table.cend(), [&](const Drive &d) {
-            return d.letter == drive.letter && d.mountPoint == drive.mountPoint;
-        });
-        if (stillThere)
-            continue;
-        const bool wasMounted = lastMounted().contains(drive.mountPoint);
-        const bool letterFree =
-            std::none_of(table.cbegin(), table.cend(), [&](const Drive &d) { return d.letter == drive.letter; });
-        if (wasMounted || !letterFree)
-            gone.append(drive.letter);
-        else
-            table.append(drive); // a drive set by hand, not a mounted volume: it stays
+    return owner().letters;
+}
+
+QSet<char> shownFolderLetters()
+{
+    QSet<char> letters;
+    for (const Drive &drive : owner().table) {
+        if (drive.device.isEmpty() && drive.mountPoint != "/")
+            letters.insert(drive.letter);
     }
-    setDrives(table);
-    rememberMounted(system);
+    return letters;
+}
+
+QList<char> applyDriveTable(const DriveTableReading &reading)
+{
+    if (reading.problem)
+        sayLettersAreForThisRun(*reading.problem);
+    const QList<Drive> before = owner().table;
+    QList<Drive> table = reading.table;
+    QList<char> gone;
+    for (const Drive &old : before) {
+        if (std::any_of(table.cbegin(), table.cend(), [&](const Drive &d) { return isSameVolume(d, old); }))
+            continue;
+        const bool letterFree =
+            std::none_of(table.cbegin(), table.cend(), [&](const Drive &d) { return d.letter == old.letter; });
+        if (old.device.isEmpty() && old.mountPoint != "/" && letterFree)
+            table.append(old); // a folder shown as a drive, not a mounted volume: it stays
+        else
+            gone.append(old.letter);
+    }
+    std::sort(table.begin(), table.end(), [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
+    DriveTable &current = owner();
+    current.isRead = true;
+    current.table = table;
+    current.mounts = reading.mounts;
+    current.letters = reading.letters;
     return gone;
+}
+
+QList<char> dropUnmounted(const QList<MountEntry> &mounts)
+{
+    QList<char> gone;
+    owner().table.removeIf([&](const Drive &drive) {
+        if (drive.device.isEmpty())
+            return false;
+        const bool mounted = std::any_of(mounts.cbegin(), mounts.cend(), [&](const MountEntry &entry) {
+            return entry.device == drive.device && entry.mountPoint == drive.mountPoint;
+        });
+        if (!mounted)
+            gone.append(drive.letter);
+        return !mounted;
+    });
+    owner().mounts = mounts;
+    return gone;
+}
+
+QList<char> reloadDrives()
+{
+    return applyDriveTable(readDriveTable(owner().letters, shownFolderLetters()));
 }
 
 std::optional<Drive> driveOf(char letter)
@@ -116,6 +190,20 @@ std::optional<Drive> driveOf(char letter)
             return drive;
     }
     return std::nullopt;
+}
+
+std::optional<DriveLocation> locate(const QByteArray &host)
+{
+    const DriveTable &current = readOwner();
+    const Drive *drive = deepestDriveHolding(current.table, host);
+    if (!drive)
+        return std::nullopt;
+    // The mount that really holds the path may be one that is no drive
+    // (/proc under C:) and then the path is on no drive.
+    const MountEntry *holding = mountHolding(current.mounts, host);
+    if (!drive->device.isEmpty() && holding && holding->device != drive->device)
+        return std::nullopt;
+    return DriveLocation{*drive, pathOnDrive(*drive, host)};
 }
 
 std::optional<QByteArray> hostPath(const QByteArray &path)
@@ -146,17 +234,14 @@ QByteArray hostPathOrThrow(const QByteArray &path)
 
 QByteArray drivePath(const QByteArray &host)
 {
-    const Drive *best = nullptr;
-    for (const Drive &drive : drives()) {
-        const bool contains = drive.mountPoint == "/" ? host.startsWith('/') : isUnder(host, drive.mountPoint);
-        if (contains && (!best || drive.mountPoint.size() > best->mountPoint.size()))
-            best = &drive;
+    const Drive *best = deepestDriveHolding(drives(), host);
+    if (!best) {
+        QByteArray rest = carriedRest(host);
+        if (rest.isEmpty() || rest[0] != '\\')
+            rest.prepend('\\');
+        return "C:" + rest;
     }
-    QByteArray rest = carriedRest(best ? host.mid(best->mountPoint == "/" ? 0 : best->mountPoint.size()) : host);
-    if (rest.isEmpty() || rest[0] != '\\')
-        rest.prepend('\\');
-    const char letter = best ? best->letter : 'C';
-    return QByteArray(1, letter) + ':' + rest;
+    return pathOnDrive(*best, host);
 }
 
 } // namespace sys

@@ -2,6 +2,7 @@
 #include "sys/errortext.h"
 
 #include "sys/displayname.h"
+#include "sys/drivepath.h"
 
 namespace sys {
 
@@ -78,10 +79,15 @@ QString ioErrorText(int win32Code)
 }
 
 // A volume that is not ready says so in the run-time library's words
-// whatever was asked of it: the request never reached the file.
+// whatever was asked of it: the request never reached the file. One that did
+// not answer in time is named, so that the user knows which drive to look at.
 QString failureText(const PlatformError &failure)
 {
     const QString opening = refusalOpening(failure.operation());
+    const QByteArray &drive = failure.file().drivePath;
+    if (failure.operation() == Operation::AwaitVolume && startsWithDrive(drive))
+        return ioErrorText(failure.code())
+            + QStringLiteral(" Le lecteur %1: ne répond pas.").arg(QChar::fromLatin1(drive[0]));
     if (opening.isEmpty() || failure.code() == win32::NotReady)
         return ioErrorText(failure.code());
     QString text = opening;

@@ -15,8 +15,4 @@ namespace sys {
 // nothing when the mount table or the directory's path cannot be read.
 std::optional<std::vector<QByteArray>> mountPointNamesIn(int dirFd);
 
-// A mount point as the mount table writes it: space, tab, newline and
-// backslash as a backslash and three octal digits.
-QByteArray unescapeMountPath(const QByteArray &field);
-
 } // namespace sys

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sys/mountinfo.h"
 
+#include "sys/volumeprobes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -12,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -20,88 +21,24 @@ namespace sys {
 
 namespace {
 
-struct MountLine {
-    QByteArray id;
-    QByteArray parentId;
-    QByteArray device; // "MAJ:MIN"
-    QByteArray root;
-    QByteArray mountPoint;
-    QByteArray fsType;
-    QByteArray source;
-    QByteArray superOptions;
-    QByteArray options; // the mount point's own options
-};
-
-// mountinfo writes space, tab, newline and backslash as \040, \011, \012, \134.
-QByteArray unescapeOctal(const QByteArray &field)
-{
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const QByteArray digits = field.mid(i + 1, 3);
-            bool ok = false;
-            const int value = digits.toInt(&ok, 8);
-            if (ok && digits.size() == 3) {
-                out.append(char(value));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field[i]);
-    }
-    return out;
-}
-
-std::optional<MountLine> parseLine(const QByteArray &line)
-{
-    const QList<QByteArray> fields = line.split(' ');
-    const qsizetype dash = fields.indexOf("-");
-    if (fields.size() < 5 || dash < 6 || dash + 2 >= fields.size())
-        return std::nullopt;
-    return MountLine{fields[0],
-                     fields[1],
-                     fields[2],
-                     unescapeOctal(fields[3]),
-                     unescapeOctal(fields[4]),
-                     fields[dash + 1],
-                     unescapeOctal(fields[dash + 2]),
-                     dash + 3 < fields.size() ? fields[dash + 3] : QByteArray(),
-                     fields[5]};
-}
-
-// What tells one volume from another: the device, and for btrfs the
-// subvolume, since every subvolume of one btrfs shows the same device here.
-// Two mounts with the same identity show the same files (bind mounts).
-QByteArray volumeIdentity(const MountLine &m)
-{
-    if (m.fsType != "btrfs")
-        return m.device;
-    for (const QByteArray &option : m.superOptions.split(',')) {
-        if (option.startsWith("subvol="))
-            return m.device + ' ' + option.mid(7);
-    }
-    return m.device + ' ' + m.root; // kernels that do not name the subvolume
-}
-
 // The ids of mounts hidden by another mount on the same mount point, and of
 // the mounts made inside those: only the top of such a stack can be reached,
 // so only it may become a drive.
-QSet<QByteArray> coveredMounts(const QList<MountLine> &lines)
+QSet<QByteArray> coveredMounts(const QList<MountEntry> &lines)
 {
-    QHash<QByteArray, const MountLine *> byId;
-    for (const MountLine &line : lines)
+    QHash<QByteArray, const MountEntry *> byId;
+    for (const MountEntry &line : lines)
         byId.insert(line.id, &line);
     QSet<QByteArray> covered;
-    for (const MountLine &line : lines) {
-        const MountLine *parent = byId.value(line.parentId);
+    for (const MountEntry &line : lines) {
+        const MountEntry *parent = byId.value(line.parentId);
         if (parent && parent != &line && parent->mountPoint == line.mountPoint)
             covered.insert(parent->id);
     }
     QSet<QByteArray> hidden = covered;
-    for (const MountLine &line : lines) {
+    for (const MountEntry &line : lines) {
         // Walks up the parents; the step limit ends a loop in a damaged table.
-        const MountLine *ancestor = byId.value(line.parentId);
+        const MountEntry *ancestor = byId.value(line.parentId);
         for (qsizetype steps = 0; ancestor && steps < lines.size(); ++steps) {
             if (covered.contains(ancestor->id) && ancestor->mountPoint != line.mountPoint) {
                 hidden.insert(line.id);
@@ -113,28 +50,61 @@ QSet<QByteArray> coveredMounts(const QList<MountLine> &lines)
     return hidden;
 }
 
-bool isUnder(const QByteArray &path, const QByteArray &folder)
+// What tells one mounted file system from another in this table: the
+// device, and for btrfs the subvolume, since every subvolume of one btrfs
+// shows the same device here. Two mounts with the same one show the same
+// files (bind mounts).
+QByteArray subvolumeOf(const MountEntry &m)
 {
-    return path == folder || path.startsWith(folder + '/');
+    if (m.fsType != "btrfs")
+        return {};
+    for (const QByteArray &option : m.superOptions.split(',')) {
+        if (option.startsWith("subvol="))
+            return option.mid(7);
+    }
+    return m.root; // kernels that do not name the subvolume
 }
 
-bool isNetworkType(const QByteArray &type)
+QByteArray mountedFileSystem(const MountEntry &m)
 {
-    static const QSet<QByteArray> types = {"nfs",        "nfs4",        "cifs",      "smb3",           "smbfs",
-                                           "9p",         "afs",         "ceph",      "glusterfs",      "davfs",
-                                           "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.curlftpfs", "fuse.gcsfuse"};
-    return types.contains(type);
+    return m.device + ' ' + subvolumeOf(m);
 }
 
-// A volume served by a program of the user's (FUSE): when that program stops
-// answering, any look at the mount point waits for it, so the table is read
-// without touching such mount points.
-bool isServedByUserProgram(const QByteArray &type)
+bool isFuse(const QByteArray &type)
 {
     return type == "fuse" || type == "fuseblk" || type.startsWith("fuse.");
 }
 
-bool isBlockDevice(const MountLine &m)
+bool isNetworkType(const QByteArray &type)
+{
+    static const QSet<QByteArray> types = {
+        "nfs",       "nfs4",           "cifs",         "smb3",          "smbfs",       "9p",
+        "afs",       "ceph",           "glusterfs",    "davfs",         "fuse.sshfs",  "fuse.rclone",
+        "fuse.s3fs", "fuse.curlftpfs", "fuse.gcsfuse", "fuse.smbnetfs", "fuse.davfs2", "fuse.httpdirfs"};
+    return types.contains(type);
+}
+
+// A FUSE source that names a remote place, as sshfs writes it: "host:path"
+// or "user@host:path".
+bool isRemoteSource(const QByteArray &source)
+{
+    const qsizetype colon = source.indexOf(':');
+    return colon > 0 && !source.startsWith('/') && source.indexOf('/') > colon;
+}
+
+// A FUSE volume made from an image file (fusefat, fuse2fs, fuseiso, ...):
+// its source is the image's absolute path. The source is never looked at.
+std::optional<DriveKind> kindOfFuseImage(const MountEntry &m)
+{
+    if (!m.source.startsWith('/') || m.source.startsWith("/dev/"))
+        return std::nullopt;
+    const QByteArray type = m.fsType.toLower();
+    if (m.source.toLower().endsWith(".iso") || type.contains("iso"))
+        return DriveKind::CdRom;
+    return DriveKind::Fixed;
+}
+
+bool isBlockDevice(const MountEntry &m)
 {
     return m.source.startsWith("/dev/") && m.fsType != "squashfs";
 }
@@ -147,6 +117,7 @@ QByteArray readSmallFile(const QByteArray &path)
     return file.read(64).trimmed();
 }
 
+// Only for paths under /dev and /sys, which are not volumes.
 QByteArray canonical(const QByteArray &path)
 {
     char resolved[PATH_MAX];
@@ -169,7 +140,7 @@ bool isRemovable(const QByteArray &device, const DriveProbes &probes)
     return flag == "1";
 }
 
-// by-label names escape blanks and other bytes as \xNN.
+// udev's link names escape blanks and other bytes as \xNN.
 QByteArray unescapeHex(const QByteArray &name)
 {
     QByteArray out;
@@ -193,57 +164,138 @@ QByteArray baseName(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-std::optional<QByteArray> labelFromLinks(const QByteArray &source, const DriveProbes &probes)
+// The name of the link in a /dev/disk/by-* folder that leads to the source's
+// device: none when the folder is missing (no udev), empty when no link does.
+std::optional<QByteArray> linkNameOf(const QByteArray &source, const QByteArray &linkFolder)
 {
-    QDir folder(QFile::decodeName(probes.byLabel));
+    QDir folder(QFile::decodeName(linkFolder));
     if (!folder.exists())
         return std::nullopt;
     QByteArray device = canonical(source);
     if (device.isEmpty())
         device = source;
     const QByteArray deviceName = baseName(device);
-    const QStringList labels = folder.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
-    for (const QString &label : labels) {
-        const QByteArray link = QFile::encodeName(folder.filePath(label));
+    const QStringList names = folder.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QByteArray link = QFile::encodeName(folder.filePath(name));
         char target[PATH_MAX];
         const ssize_t length = readlink(link.constData(), target, sizeof target);
         if (length > 0 && baseName(QByteArray(target, length)) == deviceName)
-            return unescapeHex(QFile::encodeName(label));
+            return unescapeHex(QFile::encodeName(name));
     }
     return QByteArray();
 }
 
-std::optional<DriveKind> kindOf(const MountLine &m, const DriveProbes &probes)
+// The file-system UUID of a mounted block device: udev's data of the device
+// itself, so that two devices with one UUID (a copied stick) both have it;
+// else the by-uuid link, which udev keeps for one of them.
+QByteArray uuidOf(const MountEntry &m, const DriveProbes &probes)
 {
+    QFile data(QFile::decodeName(probes.udevData + "/b" + m.device));
+    if (data.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : data.read(65536).split('\n')) {
+            if (line.startsWith("E:ID_FS_UUID="))
+                return line.mid(13);
+        }
+    }
+    return linkNameOf(m.source, probes.byUuid).value_or(QByteArray());
+}
+
+bool isUnder(const QByteArray &path, const QByteArray &folder)
+{
+    return !folder.isEmpty() && isPathUnder(path, folder);
+}
+
+std::optional<DriveKind> kindOf(const MountEntry &m, const DriveProbes &probes)
+{
+    if (isFuse(m.fsType) && isUnder(m.mountPoint, probes.runtimeDir))
+        return std::nullopt; // the desktop's own: document portal, gvfs bridge, ...
     if (m.fsType == "iso9660" || m.fsType == "udf")
         return DriveKind::CdRom;
-    if (isNetworkType(m.fsType))
+    if (isNetworkType(m.fsType) || (isFuse(m.fsType) && isRemoteSource(m.source)))
         return DriveKind::Network;
     if (m.fsType == "tmpfs" || m.fsType == "ramfs") {
         for (const char *hidden : {"/run", "/dev", "/sys", "/proc"}) {
-            if (isUnder(m.mountPoint, hidden))
+            if (isPathUnder(m.mountPoint, hidden))
                 return std::nullopt;
         }
         return DriveKind::RamDisk;
     }
     if (isBlockDevice(m))
         return isRemovable(m.device, probes) ? DriveKind::Removable : DriveKind::Fixed;
+    if (isFuse(m.fsType))
+        return kindOfFuseImage(m);
     return std::nullopt;
 }
 
-Drive makeDrive(char letter, DriveKind kind, const MountLine &m, const DriveProbes &probes)
+Drive makeVolume(DriveKind kind, const MountEntry &m, const DriveProbes &probes)
 {
-    Drive drive{letter, kind, m.mountPoint, {}, {}, m.options, m.fsType};
+    Drive drive{'\0', kind, m.mountPoint, {}, {}, m.options, m.fsType};
+    drive.device = m.device;
+    drive.source = m.source;
+    QByteArray uuid;
     if (kind == DriveKind::Network) {
         drive.connection = m.source;
     } else if (isBlockDevice(m)) {
-        const auto label = labelFromLinks(m.source, probes);
-        if (label)
-            drive.volumeName = *label;
-        else if (probes.labelOfMountPoint && !isServedByUserProgram(m.fsType))
-            drive.volumeName = probes.labelOfMountPoint(m.mountPoint);
+        drive.volumeName = linkNameOf(m.source, probes.byLabel).value_or(QByteArray());
+        uuid = uuidOf(m, probes);
     }
+    drive.identity = volumeIdentity(uuid, subvolumeOf(m), m.source, m.mountPoint);
     return drive;
+}
+
+// The candidates that a probe may look at: never a FUSE or network volume,
+// whose server may be a program that has stopped answering.
+bool mayBeProbed(const Drive &drive)
+{
+    return drive.kind != DriveKind::Network && !isFuse(drive.fileSystem);
+}
+
+// Leaves out mounts of single files and asks labels where udev keeps none,
+// all volumes at once under the probes' time limit.
+void probeMountPoints(QList<Drive> &volumes, const DriveProbes &probes, bool labelsFromVolumes)
+{
+    QList<QByteArray> points;
+    QList<qsizetype> indexes;
+    for (qsizetype i = 0; i < volumes.size(); ++i) {
+        if (mayBeProbed(volumes[i])) {
+            points.append(volumes[i].mountPoint);
+            indexes.append(i);
+        }
+    }
+    QList<std::optional<bool>> folders(points.size(), true);
+    QList<std::optional<QByteArray>> labels(points.size(), QByteArray());
+    if (probes.isDirectory)
+        folders = sys::probeVolumes<bool>(VolumeProbe::IsDirectory, points, probes.isDirectory, probes.probeTimeLimit);
+    if (labelsFromVolumes && probes.labelOfMountPoint)
+        labels =
+            sys::probeVolumes<QByteArray>(VolumeProbe::Label, points, probes.labelOfMountPoint, probes.probeTimeLimit);
+    QSet<qsizetype> files;
+    for (qsizetype k = 0; k < indexes.size(); ++k) {
+        Drive &drive = volumes[indexes[k]];
+        if (!folders[k] || !labels[k])
+            drive.answer = VolumeAnswer::NotAnswering; // kept: a silent volume is still a drive
+        else if (!*folders[k] && drive.mountPoint != "/")
+            files.insert(indexes[k]);
+        if (labels[k] && drive.volumeName.isEmpty())
+            drive.volumeName = *labels[k];
+    }
+    for (qsizetype i = volumes.size() - 1; i >= 0; --i) {
+        if (files.contains(i))
+            volumes.removeAt(i);
+    }
+}
+
+// A second volume with the identity of an earlier one (a copied stick, a
+// cloned disk) is told apart by its source.
+void setIdentitiesApart(QList<Drive> &volumes)
+{
+    QSet<QByteArray> seen;
+    for (Drive &drive : volumes) {
+        if (seen.contains(drive.identity))
+            drive.identity += " source:" + drive.source;
+        seen.insert(drive.identity);
+    }
 }
 
 QByteArray labelByIoctl(const QByteArray &mountPoint)
@@ -260,105 +312,75 @@ QByteArray labelByIoctl(const QByteArray &mountPoint)
 bool isDirectoryOnDisk(const QByteArray &path)
 {
     struct stat st = {};
-    return stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return stat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode);
+}
+
+QByteArray userRuntimeDir()
+{
+    QByteArray dir = qgetenv("XDG_RUNTIME_DIR");
+    if (dir.startsWith('/'))
+        return dir;
+    return "/run/user/" + QByteArray::number(getuid());
 }
 
 } // namespace
 
+QByteArray volumeIdentity(const QByteArray &uuid, const QByteArray &subvolume, const QByteArray &source,
+                          const QByteArray &mountPoint)
+{
+    if (uuid.isEmpty())
+        return "source:" + source + " at:" + mountPoint;
+    return subvolume.isEmpty() ? "uuid:" + uuid : "uuid:" + uuid + " subvol:" + subvolume;
+}
+
 DriveProbes systemDriveProbes()
 {
     DriveProbes probes;
+    probes.runtimeDir = userRuntimeDir();
     probes.isDirectory = isDirectoryOnDisk;
     probes.labelOfMountPoint = labelByIoctl;
     return probes;
 }
 
-QList<Drive> parseMountInfo(const QByteArray &mountInfo, const DriveProbes &probes)
+QList<Drive> volumesOfMountTable(const QList<MountEntry> &table, const DriveProbes &probes)
 {
-    QList<MountLine> all;
-    for (const QByteArray &text : mountInfo.split('\n')) {
-        if (const auto line = parseLine(text))
-            all.append(*line);
-    }
-    const QSet<QByteArray> covered = coveredMounts(all);
-    QList<MountLine> lines;
-    std::optional<MountLine> rootLine;
-    for (const MountLine &line : all) {
+    const QSet<QByteArray> covered = coveredMounts(table);
+    QList<Drive> volumes;
+    std::optional<Drive> root;
+    QSet<QByteArray> seen;
+    for (const MountEntry &line : table) {
         if (covered.contains(line.id))
             continue;
-        if (line.mountPoint == "/")
-            rootLine = line; // a later mount on "/" hides the earlier one
-        else
-            lines.append(line);
-    }
-
-    QList<Drive> table;
-    QSet<QByteArray> seenVolumes;
-    if (rootLine) {
-        const DriveKind kind = kindOf(*rootLine, probes).value_or(DriveKind::Fixed);
-        table.append(makeDrive('C', kind, *rootLine, probes));
-        seenVolumes.insert(volumeIdentity(*rootLine));
-    } else {
-        // No mount table (a minimal container): the whole machine is one drive.
-        table.append(Drive{'C', DriveKind::Fixed, "/", {}, {}});
-    }
-    char next = 'D';
-    for (const MountLine &line : lines) {
-        if (next > 'Z')
-            break;
-        if (seenVolumes.contains(volumeIdentity(line)))
-            continue;
-        const auto kind = kindOf(line, probes);
-        if (!kind)
-            continue;
-        if (*kind != DriveKind::Network && !isServedByUserProgram(line.fsType) && probes.isDirectory
-            && !probes.isDirectory(line.mountPoint))
-            continue;
-        seenVolumes.insert(volumeIdentity(line));
-        table.append(makeDrive(next++, *kind, line, probes));
-    }
-    return table;
-}
-
-QList<Drive> keepLetters(const QList<Drive> &previous, QList<Drive> fresh)
-{
-    QSet<char> taken{'C'};
-    QList<Drive *> unplaced;
-    for (Drive &drive : fresh) {
-        if (drive.mountPoint == "/")
-            continue; // always C:
-        const auto known = std::find_if(previous.cbegin(), previous.cend(), [&](const Drive &old) {
-            return old.mountPoint == drive.mountPoint && old.letter != 'C';
-        });
-        if (known != previous.cend() && !taken.contains(known->letter)) {
-            drive.letter = known->letter;
-            taken.insert(drive.letter);
-        } else {
-            unplaced.append(&drive);
+        if (line.mountPoint == "/") { // a later mount on "/" hides the earlier one
+            root = makeVolume(kindOf(line, probes).value_or(DriveKind::Fixed), line, probes);
+            seen.insert(mountedFileSystem(line));
         }
     }
-    char next = 'D';
-    QList<Drive> placed;
-    for (Drive *drive : unplaced) {
-        while (next <= 'Z' && taken.contains(next))
-            ++next;
-        drive->letter = next <= 'Z' ? next++ : '\0';
+    for (const MountEntry &line : table) {
+        if (covered.contains(line.id) || line.mountPoint == "/" || seen.contains(mountedFileSystem(line)))
+            continue;
+        if (const auto kind = kindOf(line, probes)) {
+            seen.insert(mountedFileSystem(line));
+            volumes.append(makeVolume(*kind, line, probes));
+        }
     }
-    for (const Drive &drive : fresh) {
-        if (drive.letter != '\0')
-            placed.append(drive);
-    }
-    std::sort(placed.begin(), placed.end(), [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
-    return placed;
+    if (!root) // no mount table (a minimal container): the whole machine is one drive
+        root = Drive{'C', DriveKind::Fixed, "/", {}, {}};
+    root->letter = 'C';
+    volumes.prepend(*root);
+    probeMountPoints(volumes, probes, !QDir(QFile::decodeName(probes.byLabel)).exists());
+    setIdentitiesApart(volumes);
+    return volumes;
 }
 
-QList<Drive> readSystemDrives(const QByteArray &mountInfoPath)
+QList<Drive> parseMountInfo(const QByteArray &mountInfo, const DriveProbes &probes)
 {
-    QFile file(QFile::decodeName(mountInfoPath));
-    QByteArray text;
-    if (file.open(QIODevice::ReadOnly))
-        text = file.readAll();
-    return parseMountInfo(text, systemDriveProbes());
+    QList<Drive> table = volumesOfMountTable(parseMountTable(mountInfo), probes);
+    char next = 'D';
+    for (qsizetype i = 1; i < table.size(); ++i)
+        table[i].letter = next <= 'Z' ? next++ : '\0';
+    table.removeIf([](const Drive &drive) { return drive.letter == '\0'; });
+    return table;
 }
 
 } // namespace sys

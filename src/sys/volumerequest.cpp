@@ -131,7 +131,7 @@ public:
         ++awaitingAnswer;
         m_timeLimit.setSingleShot(true);
         QObject::connect(&m_timeLimit, &QTimer::timeout, this,
-                         [this] { finish([this] { m_request->deliverFailure(notAnswering()); }); });
+                         [this] { finish([this] { m_request->deliverFailure(notAnswering(m_request->drive())); }); });
         m_timeLimit.start(answerTimeLimit());
     }
     ~Courier() override

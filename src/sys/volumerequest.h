@@ -41,7 +41,17 @@ inline constexpr std::chrono::milliseconds QuickAnswerWait{30};
 // drive at a time: while one is still stuck, the next of its kind on that
 // drive fails at once as not ready, so that clicks on a dead volume do not
 // pile up helper threads, and the other drives are not held up by it.
-enum class VolumeRequest { ListFolder, ReadDates, CheckFolder, ChangeFile, VolumeUsage, FollowLinks, DriveHint };
+enum class VolumeRequest {
+    ListFolder,
+    ReadDates,
+    CheckFolder,
+    ChangeFile,
+    VolumeUsage,
+    FollowLinks,
+    DriveHint,
+    LetterState, // the file of remembered drive letters, in the home folder
+    DriveTable, // the drive table read again for the window
+};
 
 // Runs `ask`, a request to the volume of drive `drive` (a letter), on a
 // helper thread and returns its answer, or rethrows what it threw. Throws
@@ -51,6 +61,10 @@ enum class VolumeRequest { ListFolder, ReadDates, CheckFolder, ChangeFile, Volum
 // it owns (captures by value) all it uses, and closes what it opens.
 template<typename Answer>
 Answer askWithinTimeLimit(VolumeRequest kind, char drive, std::function<Answer()> ask);
+// The same with a time limit of its own, for a request that has a better
+// fallback than waiting for long.
+template<typename Answer>
+Answer askWithinTimeLimit(VolumeRequest kind, char drive, std::chrono::milliseconds limit, std::function<Answer()> ask);
 
 // An answer from a volume, or the failure that stands in its place.
 template<typename Answer>
@@ -144,7 +158,10 @@ void runDetached(std::function<void()> work);
 class LaterRequest : public std::enable_shared_from_this<LaterRequest>
 {
 public:
+    explicit LaterRequest(char drive) : m_drive(drive) { }
     virtual ~LaterRequest() = default;
+    // The drive the request waits on, named when it does not answer.
+    char drive() const { return m_drive; }
     // Runs on the helper thread, then hands the answer over.
     void runAndHandOver();
     // Waits at most QuickAnswerWait for the answer, delivers it when it came,
@@ -160,6 +177,7 @@ private:
     class Courier;
     void deliverOnce(const std::function<void()> &delivery);
 
+    char m_drive;
     std::mutex m_mutex;
     std::condition_variable m_ended;
     bool m_hasEnded = false;
@@ -171,8 +189,8 @@ template<typename Answer>
 class TypedLaterRequest : public LaterRequest
 {
 public:
-    TypedLaterRequest(std::function<Answer()> ask, std::function<void(const Reply<Answer> &)> answered)
-        : m_ask(std::move(ask)), m_answered(std::move(answered))
+    TypedLaterRequest(char drive, std::function<Answer()> ask, std::function<void(const Reply<Answer> &)> answered)
+        : LaterRequest(drive), m_ask(std::move(ask)), m_answered(std::move(answered))
     {
     }
 
@@ -200,6 +218,12 @@ private:
 template<typename Answer>
 Answer askWithinTimeLimit(VolumeRequest kind, char drive, std::function<Answer()> ask)
 {
+    return askWithinTimeLimit<Answer>(kind, drive, answerTimeLimit(), std::move(ask));
+}
+
+template<typename Answer>
+Answer askWithinTimeLimit(VolumeRequest kind, char drive, std::chrono::milliseconds limit, std::function<Answer()> ask)
+{
     auto task = std::make_shared<std::packaged_task<Answer()>>([kind, drive, ask = std::move(ask)] {
         const detail::Release release(kind, drive);
         return ask();
@@ -207,7 +231,7 @@ Answer askWithinTimeLimit(VolumeRequest kind, char drive, std::function<Answer()
     std::future<Answer> answer = task->get_future();
     detail::claim(kind, drive);
     detail::runDetached([task] { (*task)(); });
-    if (answer.wait_for(answerTimeLimit()) != std::future_status::ready)
+    if (answer.wait_for(limit) != std::future_status::ready)
         detail::throwNotAnswering(drive);
     return answer.get();
 }
@@ -223,6 +247,7 @@ Answered askLater(VolumeRequest kind, char drive, QObject *receiver, std::functi
         return Answered::AtOnce;
     }
     auto request = std::make_shared<detail::TypedLaterRequest<Answer>>(
+        drive,
         [kind, drive, ask = std::move(ask)] {
             const detail::Release release(kind, drive);
             return ask();

@@ -88,6 +88,8 @@ public:
     void setDirectory(const QByteArray &directory);
     // Whether a change waits for its folder's volume to answer.
     bool isWaiting() const { return !m_entering.isEmpty(); }
+    // The directory a change waits for, while it does; else empty.
+    QByteArray enteringDirectory() const { return m_entering; }
 
     // The directory of the line at `row`.
     QByteArray directoryOfRow(int row) const;

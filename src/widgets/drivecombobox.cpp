@@ -3,19 +3,43 @@
 
 #include "sys/displayname.h"
 #include "sys/errors.h"
+#include "sys/volumeprobes.h"
 #include "sys/volumerequest.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecomboboxaccessible.h"
 #include "widgets/glyphs.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QLocale>
-#include <QSocketNotifier>
+#include <QStyledItemDelegate>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <algorithm>
 
 namespace widgets {
+
+namespace {
+
+constexpr int PopupRowRole = Qt::UserRole + 1; // the open list's text of a row
+constexpr int MountPointRole = Qt::UserRole + 2; // the drive's mount point, as bytes
+
+// The open list's rows show the mount point after the entry's own text.
+class PopupRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString row = index.data(PopupRowRole).toString();
+        if (!row.isEmpty())
+            option->text = row;
+    }
+};
+
+} // namespace
 
 DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
 {
@@ -26,8 +50,10 @@ DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
         return true;
     }();
     Q_UNUSED(announced)
+    setItemDelegate(new PopupRowDelegate(this));
     fillDrives();
-    watchMountTable();
+    m_watch = new sys::DriveTableWatch(this);
+    connect(m_watch, &sys::DriveTableWatch::changed, this, &DriveComboBox::followDriveTable);
     connect(this, &QComboBox::activated, this, [this](int index) {
         try {
             setDrive(char(itemData(index).toInt()));
@@ -59,18 +85,28 @@ QString DriveComboBox::entryText(const sys::Drive &drive)
     return bracketed();
 }
 
-QString DriveComboBox::hintText(const sys::Drive &drive, const std::optional<sys::VolumeSize> &size)
+QString DriveComboBox::hintText(const sys::Drive &drive, const std::optional<sys::VolumeSize> &size, SizeAnswer answer)
 {
     QStringList lines{sys::displayHostPath(drive.mountPoint)};
     if (!drive.fileSystem.isEmpty())
         lines << QStringLiteral("File system: ") + QString::fromUtf8(drive.fileSystem);
-    if (size) {
+    if (answer == SizeAnswer::NotAnswering || drive.answer == sys::VolumeAnswer::NotAnswering) {
+        lines << QStringLiteral("Not answering");
+    } else if (size) {
         const QLocale locale;
         lines << QStringLiteral("Size: %1, %2 free")
                      .arg(locale.formattedDataSize(qint64(size->total)),
                           locale.formattedDataSize(qint64(size->available)));
     }
     return lines.join(u'\n');
+}
+
+QString DriveComboBox::popupRowText(const sys::Drive &drive)
+{
+    QString row = entryText(drive) + QStringLiteral("    ") + sys::displayHostPath(drive.mountPoint);
+    if (drive.answer == sys::VolumeAnswer::NotAnswering)
+        row += QStringLiteral("  (not answering)");
+    return row;
 }
 
 // The hints show at once with what the drive table knows; the size follows
@@ -80,43 +116,73 @@ void DriveComboBox::fillDrives()
     clear();
     for (const sys::Drive &drive : sys::drives()) {
         addItem(glyphs::drive(drive.kind), entryText(drive), int(drive.letter));
-        setItemData(count() - 1, hintText(drive, std::nullopt), Qt::ToolTipRole);
-        askSizeOf(drive);
+        setItemData(count() - 1, hintText(drive, std::nullopt, SizeAnswer::Awaited), Qt::ToolTipRole);
+        setItemData(count() - 1, popupRowText(drive), PopupRowRole);
+        setItemData(count() - 1, drive.mountPoint, MountPointRole);
     }
+    askSizes();
+    fitPopupWidth();
 }
 
-void DriveComboBox::askSizeOf(const sys::Drive &drive)
+// The open list is as wide as its widest row, mount point included.
+void DriveComboBox::fitPopupWidth()
 {
-    sys::askLater<std::optional<sys::VolumeSize>>(
-        sys::VolumeRequest::DriveHint, drive.letter, this,
-        [mountPoint = drive.mountPoint] { return sys::volumeSize(mountPoint); },
-        [this, drive](const sys::Reply<std::optional<sys::VolumeSize>> &reply) {
-            const int index = findData(int(drive.letter));
-            if (index >= 0 && reply.isAnswer() && reply.get())
-                setItemData(index, hintText(drive, reply.get()), Qt::ToolTipRole);
-        });
+    const QFontMetrics metrics(view()->font());
+    int widest = width();
+    for (int row = 0; row < count(); ++row) {
+        const int text = metrics.horizontalAdvance(itemData(row, PopupRowRole).toString());
+        widest = std::max(widest, text + iconSize().width() + 4 * metrics.averageCharWidth());
+    }
+    view()->setMinimumWidth(widest);
 }
 
-// The kernel marks the mount table as changed, for poll(), whenever a volume
-// is mounted or unmounted anywhere the process can see.
-void DriveComboBox::watchMountTable()
+// All the sizes in one request, each volume asked on a thread of its own
+// under one limit: the window waits once, at most the quick answer wait,
+// however many drives there are, and a silent volume holds only its own row.
+void DriveComboBox::askSizes()
 {
-    const int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return; // no table to watch: the list follows when it opens
-    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Exception, this);
-    connect(notifier, &QSocketNotifier::activated, this, &DriveComboBox::followMountTable);
-    connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
+    using Sizes = QList<std::optional<std::optional<sys::VolumeSize>>>;
+    QList<sys::Drive> table = sys::drives(); // a copy: the answer comes later
+    QList<QByteArray> mountPoints;
+    for (const sys::Drive &drive : table)
+        mountPoints.append(drive.mountPoint);
+    // Well within the request's own limit, so that the round always answers.
+    const auto limit = std::min(SizeTimeLimit, sys::answerTimeLimit() / 2);
+    const auto ask = [mountPoints, limit] {
+        return sys::probeVolumes<std::optional<sys::VolumeSize>>(
+            sys::VolumeProbe::Size, mountPoints, [](const QByteArray &at) { return sys::volumeSize(at); }, limit);
+    };
+    m_sizesAgain = false;
+    sys::askLater<Sizes>(sys::VolumeRequest::DriveHint, '\0', this, ask, [this, table](const sys::Reply<Sizes> &reply) {
+        if (!reply.isAnswer()) { // a round still runs: ask again when it has answered
+            m_sizesAgain = true;
+            return;
+        }
+        for (qsizetype i = 0; i < table.size(); ++i)
+            showSize(table[i], reply.get().value(i));
+        if (m_sizesAgain)
+            askSizes();
+    });
 }
 
-void DriveComboBox::followMountTable()
+void DriveComboBox::showSize(const sys::Drive &drive, const std::optional<std::optional<sys::VolumeSize>> &size)
+{
+    const int index = findData(int(drive.letter));
+    if (index < 0 || itemData(index, MountPointRole).toByteArray() != drive.mountPoint)
+        return; // the drive went, or its letter is another volume's now
+    if (size)
+        setItemData(index, hintText(drive, *size), Qt::ToolTipRole);
+    else
+        setItemData(index, hintText(drive, std::nullopt, SizeAnswer::NotAnswering), Qt::ToolTipRole);
+}
+
+void DriveComboBox::followDriveTable(const QList<char> &gone)
 {
     const char shown = drive();
-    const QList<char> gone = sys::followMountTable();
     fillDrives();
     for (char letter : gone)
         m_lastDirectory.remove(letter);
-    if (!gone.contains(shown)) {
+    if (!gone.contains(shown) && findData(int(shown)) >= 0) {
         selectEntryOf(shown);
         return;
     }
@@ -133,11 +199,8 @@ void DriveComboBox::followMountTable()
 
 void DriveComboBox::showPopup()
 {
-    const char shown = drive();
-    sys::reloadDrives();
-    fillDrives();
-    selectEntryOf(shown);
     QComboBox::showPopup();
+    m_watch->refresh();
 }
 
 void DriveComboBox::setDirList(DirectoryListBox *dirList)

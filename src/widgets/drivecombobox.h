@@ -2,16 +2,20 @@
 // The drive selector: one entry per drive, with a glyph for its kind. Picking
 // a drive moves the linked directory list to that drive's last directory.
 // The selector follows the mount table: a volume mounted shows up, and one
-// that goes away (unmounted, ejected) is dropped, the lists leaving it for
-// the first drive, quietly.
+// that goes away (unmounted, ejected) is dropped at once, the lists leaving
+// it for the first drive, quietly. It shows what the drive table knows at
+// once and fills in each volume's size when the volume answers ("not
+// answering" for one that does not), so that no volume holds the window.
 #pragma once
 
 #include "sys/drives.h"
+#include "sys/drivetablewatch.h"
 #include "sys/volumeusage.h"
 
 #include <QComboBox>
 #include <QHash>
 
+#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -38,8 +42,12 @@ public:
     // The entry text of a drive: "c: [label]", "e:", "n: //server/share".
     static QString entryText(const sys::Drive &drive);
     // The hint of a drive's entry: its mount point, its file system's type
-    // and, once the volume has answered, its size.
-    static QString hintText(const sys::Drive &drive, const std::optional<sys::VolumeSize> &size);
+    // and, once the volume has answered, its size, or that it does not answer.
+    enum class SizeAnswer { Awaited, Answered, NotAnswering };
+    static QString hintText(const sys::Drive &drive, const std::optional<sys::VolumeSize> &size,
+                            SizeAnswer answer = SizeAnswer::Answered);
+    // A row of the open list: the entry text and, after it, the mount point.
+    static QString popupRowText(const sys::Drive &drive);
 
 signals:
     void driveChanged();
@@ -47,20 +55,24 @@ signals:
     void failed(const std::exception_ptr &failure);
 
 protected:
-    // The list of drives is read again each time it opens: a stick plugged
-    // in since the start shows up.
+    // The list opens at once with the drives known, and the table is read
+    // again behind it: a stick plugged in since shows up when it is read.
     void showPopup() override;
 
 private:
     void fillDrives();
-    void askSizeOf(const sys::Drive &drive);
-    void watchMountTable();
-    void followMountTable();
+    void askSizes();
+    void showSize(const sys::Drive &drive, const std::optional<std::optional<sys::VolumeSize>> &size);
+    void followDriveTable(const QList<char> &gone);
+    void fitPopupWidth();
     void selectEntryOf(char letter);
     void followDirectoryList();
     void enterNearest(const QByteArray &remembered);
 
     DirectoryListBox *m_dirList = nullptr;
+    sys::DriveTableWatch *m_watch = nullptr;
+    bool m_sizesAgain = false; // the drives changed while their sizes were asked
+    static constexpr std::chrono::milliseconds SizeTimeLimit{1000};
     QHash<char, QByteArray> m_lastDirectory; // each drive's directory when it was left
 };
 

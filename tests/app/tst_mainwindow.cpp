@@ -167,6 +167,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void waitingNamesTheDriveBeingOpened();
     void layoutAndStartState();
     void hintsShowAfterHalfASecondForTwoAndAHalf();
     void selectionGestures_data();
@@ -215,6 +216,36 @@ private slots:
     void destroyingTheWindowDuringVerifyStopsTheWalk();
     void failedSurveyIsReportedAndRestoresTheWindow();
 };
+
+// Picking a drive whose volume does not answer while the lists still show
+// another one: the status line names the drive being opened, not the one
+// shown, and the box that ends the wait names it too.
+void TestMainWindow::waitingNamesTheDriveBeingOpened()
+{
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        QSKIP("no /dev/fuse here to stand in for a volume that no longer answers");
+    TempDrive other('U');
+    SilentFuseMount silent(other.host());
+    if (!silent.isMounted())
+        QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
+    Fixture f;
+    QCOMPARE(f.dirs()->directory().left(2), QByteArray("T:"));
+    const AnswerTimeLimit limit(std::chrono::milliseconds(1500));
+    SilenceWatchdog watchdog(silent);
+    auto *selector = f.control<widgets::DriveComboBox>("DriveComboBox1");
+    const int row = selector->findData(int('U'));
+    QVERIFY(row >= 0);
+    selector->setCurrentIndex(row);
+    emit selector->activated(row); // as a pick in the open list
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->statusBar()->currentMessage(), QStringLiteral("Waiting for U:"), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.dialogs.messages.isEmpty(), 5000);
+    QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Erreur E/S 21. Le lecteur U: ne répond pas."));
+    QCOMPARE(f.dirs()->directory().left(2), QByteArray("T:"));
+    QVERIFY(!watchdog.stop());
+    silent.closeConnection();
+    QTRY_VERIFY(sys::requestsAwaitingAnswer() == 0);
+    QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::ListFolder, 'U'));
+}
 
 void TestMainWindow::layoutAndStartState()
 {
@@ -909,11 +940,12 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent_data()
     QTest::addColumn<QByteArray>("operation");
     QTest::addColumn<QString>("failureBox"); // empty: none expected
     QTest::newRow("click on a file") << QByteArray("click") << QString();
-    QTest::newRow("Delete") << QByteArray("BBSupp") << QStringLiteral("Erreur E/S 21.");
-    QTest::newRow("Rename") << QByteArray("BBRen") << QStringLiteral("Erreur E/S 21.");
-    QTest::newRow("Execute") << QByteArray("BBExec") << QStringLiteral("Erreur E/S 21.");
+    QTest::newRow("Delete") << QByteArray("BBSupp") << QStringLiteral("Erreur E/S 21. Le lecteur T: ne répond pas.");
+    QTest::newRow("Rename") << QByteArray("BBRen") << QStringLiteral("Erreur E/S 21. Le lecteur T: ne répond pas.");
+    QTest::newRow("Execute") << QByteArray("BBExec") << QStringLiteral("Erreur E/S 21. Le lecteur T: ne répond pas.");
     QTest::newRow("reading the folder again after a command") << QByteArray("reread") << QString();
-    QTest::newRow("opening a folder") << QByteArray("open") << QStringLiteral("Erreur E/S 21.");
+    QTest::newRow("opening a folder") << QByteArray("open")
+                                      << QStringLiteral("Erreur E/S 21. Le lecteur T: ne répond pas.");
     QTest::newRow("Verify, then Stop") << QByteArray("stop") << QString();
     QTest::newRow("Verify, then closing the window") << QByteArray("close") << QString();
 }

@@ -8,6 +8,7 @@
 // this one, ever sees it.
 #pragma once
 
+#include "sys/letterstatefile.h"
 #include "sys/mountinfo.h"
 
 #include <QByteArray>
@@ -54,14 +55,20 @@ public:
     bool isOpen() const { return m_fd >= 0; }
 
     // The letter the drive has in a program started with mountInChild(): the
-    // volume mounted last takes the letter after the machine's drives.
+    // one the file of remembered letters gives it beside the machine's drives.
     char letter() const
     {
         QFile table(QStringLiteral("/proc/self/mountinfo"));
         if (!table.open(QIODevice::ReadOnly))
             return '\0';
         const QByteArray ownLine = "999999 1 0:999 / " + m_mountPoint + " rw,nosuid,nodev - fuse.sshfs dead rw\n";
-        for (const sys::Drive &drive : sys::parseMountInfo(table.readAll() + ownLine, sys::systemDriveProbes())) {
+        const QList<sys::Drive> volumes =
+            sys::volumesOfMountTable(sys::parseMountTable(table.readAll() + ownLine), sys::systemDriveProbes());
+        QFile remembered(QFile::decodeName(sys::letterStateFolder() + "/drive-letters"));
+        sys::LetterState state;
+        if (remembered.open(QIODevice::ReadOnly))
+            state = sys::parseLetterState(remembered.readAll()).value_or(sys::LetterState{});
+        for (const sys::Drive &drive : sys::assignLetters(state, volumes, 0)) {
             if (drive.mountPoint == m_mountPoint)
                 return drive.letter;
         }

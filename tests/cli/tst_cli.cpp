@@ -257,7 +257,7 @@ std::optional<QString> whyNoOwnVolume()
 // the program reads too (the test's own drive T: is left out).
 QByteArray machineDrivePath(const QByteArray &host)
 {
-    const QList<sys::Drive> drives = sys::readSystemDrives();
+    const QList<sys::Drive> drives = sys::readDriveTable({}).table;
     const sys::Drive *holder = nullptr;
     for (const sys::Drive &drive : drives) {
         const bool holds =
@@ -302,6 +302,7 @@ class TestCli : public QObject
 private slots:
     void init();
     void cleanup();
+    void drivesListsEveryDriveAndASilentOneAsNotAnswering();
     void argumentsRefused_data();
     void argumentsRefused();
     void helpAndVersion_data();
@@ -383,10 +384,57 @@ void TestCli::argumentsRefused_data()
     QTest::newRow("verify and dates") << words("--verify --dates") << "cannot be combined";
     QTest::newRow("two drives") << words("--verify C: T:") << "--verify takes one drive or path, not 2.";
     QTest::newRow("dates without files") << words("--dates") << "--dates needs at least one FILE.";
+    QTest::newRow("drives with an operand") << words("--drives C:") << "--drives takes no operand";
+    QTest::newRow("drives and verify") << words("--drives --verify") << "--drives cannot be combined with --verify.";
+    QTest::newRow("drives with details") << words("--drives --details") << "--details goes with --verify.";
     QTest::newRow("drive A refused") << words("--verify A:") << "folvik: Go on a hard drive !";
     QTest::newRow("drive B refused, lower case") << words("--verify b:\\x") << "folvik: Go on a hard drive !";
     QTest::newRow("drive with no volume") << words("--verify Y:") << "folvik: no drive Y: on this machine.";
     QTest::newRow("missing path") << words("--verify nowhere") << "folvik: nowhere: No such file or directory.";
+}
+
+// --drives lists the machine's drives, the test's own T: among them; a
+// network drive whose server is gone is listed as not answering, and costs
+// the program only the sizes' time limit, not the volume's silence.
+void TestCli::drivesListsEveryDriveAndASilentOneAsNotAnswering()
+{
+    if (const auto reason = whyNoDeadDrive())
+        QSKIP(qPrintable(*reason));
+    QTemporaryDir base;
+    QProcess process;
+    DeadNetworkDrive dead(mountPointIn(base));
+    if (!dead.isOpen())
+        QSKIP("/dev/fuse cannot be opened here");
+    const char letter = dead.letter();
+    QVERIFY(letter != '\0');
+    process.setProcessEnvironment(childEnvironment(*m_drive));
+    process.setChildProcessModifier(dead.mountInChild());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral(FOLVIK_BINARY), words("--drives --json"));
+    const Outcome outcome = finish(process);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(outcome.status, 0);
+    QVERIFY2(took < 8000, qPrintable(QString::number(took))); // the sizes' limit is a second; the volume never answers
+    QMap<QString, QJsonObject> byLetter;
+    for (const QByteArray &line : outcome.out.split('\n')) {
+        if (!line.isEmpty()) {
+            const QJsonObject drive = QJsonDocument::fromJson(line).object();
+            byLetter.insert(drive.value(QStringLiteral("drive")).toString(), drive);
+        }
+    }
+    const QJsonObject root = byLetter.value(QStringLiteral("C:"));
+    QCOMPARE(root.value(QStringLiteral("mountPoint")).toString(), QStringLiteral("/"));
+    QVERIFY(root.value(QStringLiteral("answering")).toBool());
+    QVERIFY(root.value(QStringLiteral("size")).toDouble() > 0);
+    const QJsonObject test = byLetter.value(QStringLiteral("T:"));
+    QCOMPARE(test.value(QStringLiteral("mountPoint")).toString(), QFile::decodeName(m_drive->host()));
+    const QJsonObject silent = byLetter.value(QChar::fromLatin1(letter) + QStringLiteral(":"));
+    QCOMPARE(silent.value(QStringLiteral("kind")).toString(), QStringLiteral("network"));
+    QCOMPARE(silent.value(QStringLiteral("label")).toString(), QStringLiteral("dead"));
+    QCOMPARE(silent.value(QStringLiteral("answering")).toBool(true), false);
+    QVERIFY(silent.value(QStringLiteral("size")).isNull());
+    dead.closeConnection();
 }
 
 // Bad arguments get one line on standard error, nothing on standard output,

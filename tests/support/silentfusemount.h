@@ -28,15 +28,18 @@ public:
     // mounted on a file, so that one entry of a folder stops answering.
     enum class Root { Folder, File };
 
-    // Mounts it on `at` (which must exist and be of the root's kind).
-    explicit SilentFuseMount(const QByteArray &at, Root root = Root::Folder) : m_path(at)
+    // Mounts it on `at` (which must exist and be of the root's kind), as a
+    // file system of `type` from `source` ("fuse.sshfs", "host:/": a network drive).
+    explicit SilentFuseMount(const QByteArray &at, Root root = Root::Folder, const char *type = "fuse",
+                             const char *source = "folvik-silent")
+        : m_path(at)
     {
         m_fd = open("/dev/fuse", O_RDWR | O_CLOEXEC);
         if (m_fd < 0)
             return;
         const char *rootMode = root == Root::Folder ? "40000" : "100000";
         const QByteArray options = "fd=" + QByteArray::number(m_fd) + ",rootmode=" + rootMode + ",user_id=0,group_id=0";
-        m_mounted = mount("folvik-silent", path().constData(), "fuse", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+        m_mounted = mount(source, path().constData(), type, MS_NOSUID | MS_NODEV, options.constData()) == 0;
     }
     ~SilentFuseMount()
     {

@@ -10,6 +10,9 @@
 
 #include <unistd.h>
 
+#include <memory>
+#include <mutex>
+
 using sys::Drive;
 using sys::DriveKind;
 
@@ -107,7 +110,6 @@ private slots:
     void drivePath_data();
     void drivePath();
     void roundTrip();
-    void lettersStayWhenVolumesComeAndGo();
     void mountOptionsAreKept();
     void userProgramVolumesAreNotProbed();
 };
@@ -254,12 +256,12 @@ void TestDrives::subvolumesAndStackedMounts()
 // A minimal container without /proc: the machine still has its C: drive.
 void TestDrives::noMountTableIsOneDrive()
 {
-    for (const QList<Drive> &table : {sys::readSystemDrives("/nonexistent/mountinfo"), sys::parseMountInfo({}, {})}) {
-        QCOMPARE(table.size(), 1);
-        QCOMPARE(table[0].letter, 'C');
-        QCOMPARE(table[0].mountPoint, QByteArray("/"));
-        QCOMPARE(table[0].kind, DriveKind::Fixed);
-    }
+    QVERIFY(!sys::readMountTableText("/nonexistent/mountinfo"));
+    const QList<Drive> table = sys::parseMountInfo({}, {});
+    QCOMPARE(table.size(), 1);
+    QCOMPARE(table[0].letter, 'C');
+    QCOMPARE(table[0].mountPoint, QByteArray("/"));
+    QCOMPARE(table[0].kind, DriveKind::Fixed);
 }
 
 void TestDrives::hostPath_data()
@@ -323,24 +325,6 @@ void TestDrives::roundTrip()
         QCOMPARE(sys::drivePath(sys::hostPath(path).value()), path);
 }
 
-void TestDrives::lettersStayWhenVolumesComeAndGo()
-{
-    const QList<Drive> before = {{'C', DriveKind::Fixed, "/", {}, {}},
-                                 {'D', DriveKind::Removable, "/media/one", {}, {}},
-                                 {'E', DriveKind::Removable, "/media/two", {}, {}}};
-    // "one" was unplugged, "three" plugged in: "two" keeps E:, "three" takes the free D:.
-    const QList<Drive> fresh = {{'C', DriveKind::Fixed, "/", {}, {}},
-                                {'D', DriveKind::Removable, "/media/two", {}, {}},
-                                {'E', DriveKind::Removable, "/media/three", {}, {}}};
-    const QList<Drive> table = sys::keepLetters(before, fresh);
-    QCOMPARE(table.size(), 3);
-    QCOMPARE(table[0].mountPoint, QByteArray("/"));
-    QCOMPARE(table[1].letter, 'D');
-    QCOMPARE(table[1].mountPoint, QByteArray("/media/three"));
-    QCOMPARE(table[2].letter, 'E');
-    QCOMPARE(table[2].mountPoint, QByteArray("/media/two"));
-}
-
 // Verify reads "noatime" from them.
 void TestDrives::mountOptionsAreKept()
 {
@@ -353,7 +337,8 @@ void TestDrives::mountOptionsAreKept()
 }
 
 // A FUSE volume whose program has stopped answering makes any look at its
-// mount point wait for good: reading the drive table must not look at it.
+// mount point wait for good: reading the drive table must not look at it,
+// nor at its source.
 void TestDrives::userProgramVolumesAreNotProbed()
 {
     const QByteArray mountInfo = R"(22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw
@@ -362,20 +347,26 @@ void TestDrives::userProgramVolumesAreNotProbed()
 )";
     FixtureSystem fixture;
     sys::DriveProbes probes = fixture.probes();
-    QList<QByteArray> probed;
-    probes.isDirectory = [&probed](const QByteArray &mountPoint) {
-        probed.append(mountPoint);
+    // The probes run on helper threads of their own, all at once.
+    auto probed = std::make_shared<QList<QByteArray>>();
+    auto guard = std::make_shared<std::mutex>();
+    probes.isDirectory = [probed, guard](const QByteArray &mountPoint) {
+        const std::lock_guard lock(*guard);
+        probed->append(mountPoint);
         return true;
     };
-    probes.labelOfMountPoint = [&probed](const QByteArray &mountPoint) {
-        probed.append(mountPoint);
+    probes.labelOfMountPoint = [probed, guard](const QByteArray &mountPoint) {
+        const std::lock_guard lock(*guard);
+        probed->append(mountPoint);
         return QByteArray();
     };
     const QList<Drive> table = sys::parseMountInfo(mountInfo, probes);
-    QCOMPARE(table.size(), 2);
+    QCOMPARE(table.size(), 3);
     QCOMPARE(table[1].mountPoint, QByteArray("/media/exfat"));
-    QVERIFY2(!probed.contains("/media/exfat"), "the FUSE disk's mount point was looked at");
-    QVERIFY2(!probed.contains("/media/vault"), "the FUSE volume's mount point was looked at");
+    QCOMPARE(table[2].mountPoint, QByteArray("/media/vault")); // a FUSE volume of a folder is a drive too
+    const std::lock_guard lock(*guard);
+    QVERIFY2(!probed->contains("/media/exfat"), "the FUSE disk's mount point was looked at");
+    QVERIFY2(!probed->contains("/media/vault"), "the FUSE volume's mount point was looked at");
 }
 
 QTEST_GUILESS_MAIN(TestDrives)

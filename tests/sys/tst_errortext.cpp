@@ -81,12 +81,13 @@ void TestErrorText::failureText()
     QCOMPARE(sys::failureText(sys::PlatformError(code, operation, {drivePath, hostPath}, newName)), text);
 }
 
-// A request that never came back is "not ready", whatever it was, and knows
+// A request that never came back is "not ready", whatever it was, and names
 // the drive it waited on.
 void TestErrorText::volumeThatDidNotAnswer()
 {
     const sys::NotAnsweringError failure("E:\\");
-    QCOMPARE(sys::failureText(failure), QStringLiteral("Erreur E/S 21."));
+    QCOMPARE(sys::failureText(failure), QStringLiteral("Erreur E/S 21. Le lecteur E: ne répond pas."));
+    QCOMPARE(sys::failureText(sys::NotAnsweringError()), QStringLiteral("Erreur E/S 21."));
     QCOMPARE(failure.file().drivePath, QByteArray("E:\\"));
 }
 

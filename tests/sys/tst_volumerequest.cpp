@@ -47,7 +47,7 @@ QString failureOf(const std::function<void()> &ask)
     return {};
 }
 
-const QString NotReady = QStringLiteral("Erreur E/S 21.");
+const QString NotReady = QStringLiteral("Erreur E/S 21. Le lecteur T: ne répond pas.");
 
 } // namespace
 

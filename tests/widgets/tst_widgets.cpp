@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browsing controls on their own: drive texts, directory lines, the
 // shortened path label, and folders read in slices.
+#include "support/fallingsilentfuse.h"
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
 #include "sys/currentdir.h"
@@ -15,14 +16,19 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -57,6 +63,8 @@ private slots:
     void linksAreListedByWhereTheyLead();
     void namesWithABackslashAreListedAndEntered();
     void driveEntriesHintTheirMountPointTypeAndSize();
+    void selectorGoesOnThroughAMountStormBesideASilentDrive();
+    void aVolumeInsideASilentOneHoldsNeitherTheListNorAMountChange();
 };
 
 void TestWidgets::driveEntryTexts_data()
@@ -270,7 +278,7 @@ void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
     QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::ListFolder, 'N'));
 
     QVERIFY2(!watchdogFired, "picking the drive waited on a volume that does not answer");
-    QCOMPARE(reported, QStringList{QStringLiteral("Erreur E/S 21.")});
+    QCOMPARE(reported, QStringList{QStringLiteral("Erreur E/S 21. Le lecteur N: ne répond pas.")});
     QCOMPARE(drives.drive(), 'T');
     QCOMPARE(list.directory(), t.path());
     chdir("/");
@@ -528,6 +536,139 @@ void TestWidgets::driveEntriesHintTheirMountPointTypeAndSize()
     QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Drive"));
     QCOMPARE(accessible->text(QAccessible::Value), drives.currentText());
     QCOMPARE(accessible->role(), QAccessible::ComboBox);
+}
+
+// The longest time between two turns of the event loop while it runs: a
+// timer asks for a turn every 5 ms and records how late each one came.
+class LoopGapWatch
+{
+public:
+    LoopGapWatch()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 longestGapMs() const { return std::max(m_longest, m_since.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+// A network drive whose server is gone sits in the table while volumes are
+// mounted and unmounted one after another and the list is opened: the event
+// loop keeps turning, the silent drive's hint says it does not answer, and
+// each volume shows up and goes with its letter, never a stale one.
+void TestWidgets::selectorGoesOnThroughAMountStormBesideASilentDrive()
+{
+    if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
+        QSKIP("mounting volumes needs root and /dev/fuse");
+    const QList<Drive> previous = sys::drives();
+    const auto restore = qScopeGuard([&] { sys::setDrives(previous); });
+    QTemporaryDir base;
+    const QByteArray silentAt = QFile::encodeName(base.path()) + "/silent";
+    QVERIFY(QDir().mkpath(QFile::decodeName(silentAt)));
+    SilentFuseMount silent(silentAt, SilentFuseMount::Root::Folder, "fuse.sshfs", "alice@gone:/home");
+    if (!silent.isMounted())
+        QSKIP("this machine refuses a FUSE mount");
+    testsupport::SilenceWatchdog watchdog(silent);
+    testsupport::AnswerTimeLimit limit(std::chrono::milliseconds(800));
+    sys::reloadDrives();
+    widgets::DriveComboBox drives;
+    const auto letterAt = [](const QByteArray &mountPoint) -> char {
+        for (const Drive &drive : sys::drives()) {
+            if (drive.mountPoint == mountPoint)
+                return drive.letter;
+        }
+        return '\0';
+    };
+    const char silentLetter = letterAt(silentAt);
+    QVERIFY(silentLetter != '\0');
+    LoopGapWatch watch;
+    static_cast<QComboBox &>(drives).showPopup(); // opened as a click opens it
+    QTRY_VERIFY_WITH_TIMEOUT(drives.itemData(drives.findData(int(silentLetter)), Qt::ToolTipRole)
+                                 .toString()
+                                 .endsWith(QLatin1String("Not answering")),
+                             5000);
+
+    // The storm, from another thread: the window's thread only follows it.
+    const QByteArray stormAt = QFile::encodeName(base.path()) + "/storm";
+    QVERIFY(QDir().mkpath(QFile::decodeName(stormAt)));
+    std::atomic<bool> stormOver = false;
+    std::thread storm([&] {
+        for (int i = 0; i < 20; ++i) {
+            mount("folvik-storm", stormAt.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            umount2(stormAt.constData(), MNT_DETACH);
+        }
+        mount("folvik-storm", stormAt.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k");
+        stormOver = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(stormOver.load(), 20000);
+    storm.join();
+    QTRY_VERIFY_WITH_TIMEOUT(letterAt(stormAt) != '\0', 5000);
+    const char stormLetter = letterAt(stormAt);
+    QTRY_VERIFY(drives.findData(int(stormLetter)) >= 0);
+    umount2(stormAt.constData(), MNT_DETACH);
+    QTRY_VERIFY_WITH_TIMEOUT(drives.findData(int(stormLetter)) < 0, 5000);
+    const qint64 longestGap = watch.longestGapMs();
+    drives.hidePopup();
+    QVERIFY2(!watchdog.stop(), "the selector waited on a volume that does not answer");
+    silent.closeConnection();
+    QTRY_VERIFY(sys::requestsAwaitingAnswer() == 0);
+    qInfo("longest gap between event-loop turns: %lld ms", longestGap);
+    QVERIFY2(longestGap < 300, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestGap)));
+}
+
+// A network home falls silent with a stick mounted inside it: any look at
+// the stick's mount point now waits for the server. Reading the drive table,
+// opening the list and following another mount never wait for it: the stick
+// stays listed, as not answering, and a new volume still shows up.
+void TestWidgets::aVolumeInsideASilentOneHoldsNeitherTheListNorAMountChange()
+{
+    if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
+        QSKIP("mounting volumes needs root and /dev/fuse");
+    const QList<Drive> previous = sys::drives();
+    const auto restore = qScopeGuard([&] { sys::setDrives(previous); });
+    QTemporaryDir base;
+    const QByteArray home = QFile::encodeName(base.path()) + "/home";
+    const QByteArray other = QFile::encodeName(base.path()) + "/other";
+    QVERIFY(QDir().mkpath(QFile::decodeName(home)) && QDir().mkpath(QFile::decodeName(other)));
+    testsupport::FallingSilentFuse server(home);
+    if (!server.isMounted())
+        QSKIP("this machine refuses a FUSE mount");
+    const QByteArray stick = home + "/stick";
+    if (mount("folvik-stick", stick.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        QSKIP("this machine refuses a tmpfs inside a FUSE volume");
+    // The stick goes with the home's lazy unmount: its own path can no longer be looked up.
+    server.fallSilent();
+    // Longer than the table's probes (a second), so that the reading is not given up before them.
+    testsupport::AnswerTimeLimit limit(std::chrono::milliseconds(2500));
+
+    LoopGapWatch watch;
+    widgets::DriveComboBox drives;
+    static_cast<QComboBox &>(drives).showPopup();
+    const auto rowHint = [&](const QByteArray &mountPoint) {
+        for (const Drive &drive : sys::drives()) {
+            if (drive.mountPoint == mountPoint)
+                return drives.itemData(drives.findData(int(drive.letter)), Qt::ToolTipRole).toString();
+        }
+        return QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rowHint(stick).endsWith(QLatin1String("Not answering")), 8000);
+    QCOMPARE(mount("folvik-other", other.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!rowHint(other).isEmpty(), 8000);
+    umount2(other.constData(), MNT_DETACH);
+    QTRY_VERIFY_WITH_TIMEOUT(rowHint(other).isEmpty(), 8000);
+    const qint64 longestGap = watch.longestGapMs();
+    drives.hidePopup();
+    server.closeConnection();
+    QTRY_VERIFY(sys::requestsAwaitingAnswer() == 0);
+    qInfo("longest gap between event-loop turns: %lld ms", longestGap);
+    QVERIFY2(longestGap < 300, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestGap)));
 }
 
 QTEST_MAIN(TestWidgets)

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sys/drivetablewatch.h"
+
+#include "sys/drives.h"
+#include "sys/volumerequest.h"
+
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sys {
+
+DriveTableWatch::DriveTableWatch(QObject *parent) : QObject(parent)
+{
+    watchMountTable();
+}
+
+// The kernel marks the mount table as changed, for poll(), whenever a volume
+// is mounted or unmounted anywhere the process can see.
+void DriveTableWatch::watchMountTable()
+{
+    const int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return; // no table to watch: the selector reads it when it opens
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Exception, this);
+    connect(notifier, &QSocketNotifier::activated, this, &DriveTableWatch::refresh);
+    connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
+}
+
+void DriveTableWatch::refresh()
+{
+    // The quick step reads only the kernel's table, never a volume.
+    const QList<char> gone = dropUnmounted(parseMountTable(readMountTableText().value_or(QByteArray())));
+    if (!gone.isEmpty())
+        emit changed(gone);
+    if (m_reading) {
+        m_again = true;
+        return;
+    }
+    readInBackground();
+}
+
+void DriveTableWatch::readInBackground()
+{
+    m_reading = true;
+    m_again = false;
+    askLater<DriveTableReading>(
+        VolumeRequest::DriveTable, '\0', this,
+        [known = knownLetters(), reserved = shownFolderLetters()] { return readDriveTable(known, reserved); },
+        [this](const Reply<DriveTableReading> &reply) {
+            m_reading = false;
+            if (reply.isAnswer())
+                emit changed(applyDriveTable(reply.get()));
+            if (m_again)
+                readInBackground();
+        });
+}
+
+} // namespace sys

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Follows the mount table for a program with an event loop (the window):
+// each time the kernel says the table changed, the drives whose volume went
+// are dropped at once, and the table is read again on a helper thread (its
+// probes and its file of letters may wait on volumes), then applied on the
+// loop's thread. The loop never waits for more than the boundary's quick
+// answer wait; a storm of mounts costs one reading at a time, plus one more
+// for the changes made while it ran.
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+namespace sys {
+
+class DriveTableWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DriveTableWatch(QObject *parent = nullptr);
+
+    // Drops the drives that went and reads the table again in the background.
+    void refresh();
+    // Whether a reading is under way.
+    bool isReading() const { return m_reading; }
+
+signals:
+    // The drive table changed; `gone` holds the letters of the drives that went.
+    void changed(const QList<char> &gone);
+
+private:
+    void watchMountTable();
+    void readInBackground();
+
+    bool m_reading = false;
+    bool m_again = false; // the table changed while a reading ran
+};
+
+} // namespace sys

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sys/letterstatefile.h"
+
+#include "sys/errors.h"
+#include "sys/volumerequest.h"
+
+#include <QDir>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace sys {
+
+namespace {
+
+const QByteArray FileName = "drive-letters";
+
+// A failure of the file, with the sentence that says it.
+struct StateFileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const QByteArray &what, const QByteArray &path)
+{
+    throw StateFileError((what + ' ' + path + ": " + std::strerror(errno)).toStdString());
+}
+
+// Owns a descriptor and closes it, which also lets go of a lock on it.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) { }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+void makeFolders(const QByteArray &folder)
+{
+    if (!QDir().mkpath(QFile::decodeName(folder)))
+        fail("cannot make", folder);
+}
+
+QByteArray readWhole(const QByteArray &path)
+{
+    const Descriptor fd(open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
+            return {}; // the first run: no letters yet
+        fail("cannot read", path);
+    }
+    QByteArray text;
+    char buffer[8192];
+    ssize_t got = 0;
+    while ((got = read(fd.get(), buffer, sizeof buffer)) > 0)
+        text.append(buffer, got);
+    if (got < 0)
+        fail("cannot read", path);
+    return text;
+}
+
+void writeWhole(int fd, const QByteArray &text, const QByteArray &path)
+{
+    qsizetype written = 0;
+    while (written < text.size()) {
+        const ssize_t put = write(fd, text.constData() + written, size_t(text.size() - written));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            fail("cannot write", path);
+        written += put;
+    }
+    if (fsync(fd) != 0)
+        fail("cannot write", path);
+}
+
+// Writes a temporary file beside the state file and renames it over it, so
+// that a reader sees the old file or the new one, never a part of one.
+void replaceFile(const QByteArray &path, const QByteArray &text)
+{
+    QByteArray temporary = path + ".XXXXXX";
+    const Descriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        fail("cannot write", temporary);
+    try {
+        writeWhole(fd.get(), text, temporary);
+        if (rename(temporary.constData(), path.constData()) != 0)
+            fail("cannot write", path);
+    } catch (...) {
+        unlink(temporary.constData());
+        throw;
+    }
+}
+
+} // namespace
+
+QByteArray letterStateFolder()
+{
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    if (state.startsWith('/'))
+        return state + "/folvik";
+    const QByteArray home = qgetenv("HOME");
+    if (home.startsWith('/'))
+        return home + "/.local/state/folvik";
+    return {};
+}
+
+RememberedTable assignInStateFile(const QByteArray &folder, const QList<Drive> &volumes, qint64 now,
+                                  const QSet<char> &reserved)
+{
+    if (folder.isEmpty())
+        throw StateFileError("no folder for the drive letters (neither XDG_STATE_HOME nor HOME is set)");
+    makeFolders(folder);
+    const QByteArray path = folder + '/' + FileName;
+    const QByteArray lockPath = path + ".lock";
+    const Descriptor lock(open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lock.get() < 0)
+        fail("cannot open", lockPath);
+    while (flock(lock.get(), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            fail("cannot lock", lockPath);
+    }
+    const QByteArray text = readWhole(path);
+    auto state = parseLetterState(text);
+    if (!state)
+        throw StateFileError((path + " is damaged").toStdString());
+    RememberedTable result{assignLetters(*state, volumes, now, reserved), *state};
+    if (letterStateText(result.state) != text)
+        replaceFile(path, letterStateText(result.state));
+    return result; // the lock goes with its descriptor
+}
+
+LetterOutcome rememberLetters(const QByteArray &folder, const LetterState &known, const QList<Drive> &volumes,
+                              qint64 now, std::chrono::milliseconds limit, const QSet<char> &reserved)
+{
+    std::optional<QString> problem;
+    try {
+        RememberedTable remembered = askWithinTimeLimit<RememberedTable>(
+            VolumeRequest::LetterState, '\0', limit,
+            [folder, volumes, now, reserved] { return assignInStateFile(folder, volumes, now, reserved); });
+        return {remembered.table, remembered.state, std::nullopt};
+    } catch (const NotAnsweringError &) {
+        problem = QStringLiteral("%1 did not answer").arg(QString::fromLocal8Bit(folder + '/' + FileName));
+    } catch (const std::exception &error) {
+        problem = QString::fromLocal8Bit(error.what());
+    }
+    LetterState state = known;
+    QList<Drive> table = assignLetters(state, volumes, now, reserved);
+    return {table, state, problem};
+}
+
+} // namespace sys
