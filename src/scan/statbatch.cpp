@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -71,10 +72,12 @@ struct StatBatch::Slots {
 
 StatBatch::StatBatch(std::unique_ptr<SubmissionRing> ring, int capacity) : m_ring(std::move(ring))
 {
-    if (m_ring && capacity > 0)
-        m_slots = std::make_unique<Slots>(capacity);
-    else
+    if (m_ring && capacity > 0) {
+        m_ownedSlots = std::make_unique<Slots>(capacity);
+        m_slots = m_ownedSlots.get();
+    } else {
         m_ring.reset();
+    }
 }
 
 std::unique_ptr<StatBatch> StatBatch::withKernelRing(int capacity)
@@ -90,8 +93,6 @@ StatBatch::~StatBatch()
     cancelPending();
     while (m_ring && m_inFlight > 0)
         sendAndWait();
-    if (m_slots && !m_ring)
-        (void)m_slots.release(); // a broken ring's: the kernel may still write into them
 }
 
 bool StatBatch::isOpen() const
@@ -110,7 +111,14 @@ int StatBatch::freeSlots() const
 // freed or reused, and the process makes the plain calls from now on.
 void StatBatch::abandon()
 {
-    (void)m_ring.release();
+    // Kept where the process can still reach them, and never destroyed.
+    static auto *const abandoned = new std::vector<const void *>;
+    static std::mutex abandonedMutex;
+    {
+        const std::lock_guard lock(abandonedMutex);
+        abandoned->push_back(m_ring.release());
+        abandoned->push_back(m_ownedSlots.release());
+    }
     giveUpRings();
 }
 

@@ -120,7 +120,8 @@ private:
     bool isAnswered(int index) const;
 
     std::unique_ptr<SubmissionRing> m_ring;
-    std::unique_ptr<Slots> m_slots; // but a broken ring's are never freed
+    std::unique_ptr<Slots> m_ownedSlots; // a broken ring's are never freed
+    Slots *m_slots = nullptr;
     int m_inFlight = 0; // requests sent or queued whose answer was not reaped
     int m_openAnswer = 0; // of the one opening in flight
     bool m_openAnswered = true;
