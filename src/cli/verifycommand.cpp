@@ -11,6 +11,7 @@
 #include "report/reporttexts.h"
 #include "scan/survey.h"
 #include "sys/drives.h"
+#include "sys/errortext.h"
 #include "sys/localeformats.h"
 
 namespace cli {
@@ -80,7 +81,7 @@ ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput out
     if (const auto *outcome = std::get_if<scan::SurveyOutcome>(&result))
         return conclude(*outcome, args.drivePath, output);
     if (const auto *failure = std::get_if<scan::SurveyFailure>(&result)) {
-        printError(failure->text); // as if the survey had thrown here
+        printError(sys::failureText(failure->failure)); // as if the survey had thrown here
         return BadArguments;
     }
     if (const auto *lost = std::get_if<SurveyLost>(&result)) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan/surveyrun.h"
 
-#include "sys/errortext.h"
 #include "sys/volumeusage.h"
 
 #include <sys/resource.h>
@@ -28,19 +27,6 @@ void yieldToTheWindow()
     const int now = getpriority(PRIO_PROCESS, 0);
     if (errno == 0)
         setpriority(PRIO_PROCESS, 0, now + WalkNiceness);
-}
-
-QString failureText(const std::exception_ptr &thrown)
-{
-    try {
-        std::rethrow_exception(thrown);
-    } catch (const sys::PlatformError &failure) {
-        return sys::failureText(failure);
-    } catch (const std::exception &failure) {
-        return QString::fromLocal8Bit(failure.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
 }
 
 } // namespace
@@ -100,7 +86,7 @@ void SurveyRun::work(const std::shared_ptr<Shared> &shared, const SurveyArgs &ar
         else
             result = shared->options.survey(args);
     } catch (...) {
-        result = SurveyFailure{failureText(std::current_exception())};
+        result = SurveyFailure{sys::failureOf(std::current_exception())};
     }
     {
         // Called under the lock, so that a watcher that leaves the run

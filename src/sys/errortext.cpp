@@ -79,18 +79,18 @@ QString ioErrorText(int win32Code)
 
 // A volume that is not ready says so in the run-time library's words
 // whatever was asked of it: the request never reached the file.
-QString failureText(const PlatformError &failure)
+QString failureText(const Failure &failure)
 {
-    const QString opening = refusalOpening(failure.operation());
-    if (opening.isEmpty() || failure.code() == win32::NotReady)
-        return ioErrorText(failure.code());
+    const QString opening = refusalOpening(failure.operation);
+    if (opening.isEmpty() || failure.code == win32::NotReady)
+        return ioErrorText(failure.code);
     QString text = opening;
-    if (const QString file = shownFile(failure.file()); !file.isEmpty())
+    if (const QString file = shownFile(failure.file); !file.isEmpty())
         text += u' ' + file;
-    if (!failure.newName().isEmpty())
-        text += QStringLiteral(" en ") + QString::fromUtf8(failure.newName()); // as it was typed
-    const QString reason = systemMessage(failure.code());
-    return text + QStringLiteral(" : ") + (reason.isEmpty() ? ioErrorText(failure.code()) : reason);
+    if (!failure.newName.isEmpty())
+        text += QStringLiteral(" en ") + QString::fromUtf8(failure.newName); // as it was typed
+    const QString reason = systemMessage(failure.code);
+    return text + QStringLiteral(" : ") + (reason.isEmpty() ? ioErrorText(failure.code) : reason);
 }
 
 } // namespace sys

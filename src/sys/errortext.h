@@ -24,6 +24,10 @@ QString systemMessage(int win32Code);
 QString ioErrorText(int win32Code);
 
 // What the user is told of a failure, with its final full stop.
-QString failureText(const PlatformError &failure);
+QString failureText(const Failure &failure);
+inline QString failureText(const PlatformError &failure)
+{
+    return failureText(failure.failure());
+}
 
 } // namespace sys
