@@ -2,9 +2,11 @@
 #include "cli/operandpaths.h"
 
 #include "report/reporttexts.h"
+#include "scan/survey.h"
 #include "sys/currentdir.h"
 #include "sys/drivepath.h"
 #include "sys/drives.h"
+#include "sys/errortext.h"
 
 #include <QFile>
 #include <QList>
@@ -128,10 +130,10 @@ std::variant<QByteArray, Refusal> rootHolding(const QByteArray &hostPath, const 
 // Why the drive with this root is not surveyed, if it is not.
 std::optional<Refusal> refusalOfDrive(const QByteArray &root)
 {
-    if (report::isRefusedDrive(root[0]))
+    if (scan::isRefusedDrive(root[0]))
         return Refusal{report::HardDriveOnlyMessage + QStringLiteral(" (%1 is not surveyed)").arg(shown(root.left(2)))};
     if (!sys::driveOf(root[0]))
-        return Refusal{QStringLiteral("no drive %1 on this machine.").arg(shown(root.left(2)))};
+        return Refusal{sys::noSuchDriveText(shown(root.left(2)))};
     return std::nullopt;
 }
 

@@ -52,7 +52,7 @@ ExitStatus conclude(const scan::SurveyOutcome &outcome, const QByteArray &driveP
         printError(QStringLiteral("interrupted."));
         return Interrupted;
     case scan::SurveyEnd::NoSuchDrive:
-        printError(QStringLiteral("no drive %1 on this machine.").arg(QString::fromLatin1(drivePath.left(2))));
+        printError(sys::noSuchDriveText(QString::fromLatin1(drivePath.left(2))));
         return BadArguments;
     case scan::SurveyEnd::Finished:
         break;

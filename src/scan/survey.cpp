@@ -176,6 +176,11 @@ const AccessDateCounter &mergeInto(Survey &survey, const Tallies &tallies, Share
 
 } // namespace
 
+bool isRefusedDrive(char driveLetter)
+{
+    return driveLetter == 'A' || driveLetter == 'B';
+}
+
 std::optional<sys::Drive> surveyedDrive(const SurveyArgs &args)
 {
     const QByteArray root = sys::driveRoot(args.drivePath);

@@ -79,6 +79,11 @@ QString ioErrorText(int win32Code)
 
 // A volume that is not ready says so in the run-time library's words
 // whatever was asked of it: the request never reached the file.
+QString noSuchDriveText(const QString &drive)
+{
+    return QStringLiteral("no drive %1 on this machine.").arg(drive);
+}
+
 QString failureText(const Failure &failure)
 {
     const QString opening = refusalOpening(failure.operation);

@@ -10,6 +10,7 @@
 // and touches nothing but what it owns and state that is never destroyed.
 #pragma once
 
+#include "sys/detached.h"
 #include "sys/errors.h"
 
 #include <QObject>
@@ -134,9 +135,6 @@ private:
     char m_drive;
 };
 
-// Runs `work` on a detached thread, or on this one when no thread can be started.
-void runDetached(std::function<void()> work);
-
 [[noreturn]] void throwNotAnswering(char drive);
 
 // The untyped part of a request made with askLater, shared by its helper
@@ -206,7 +204,7 @@ Answer askWithinTimeLimit(VolumeRequest kind, char drive, std::function<Answer()
     });
     std::future<Answer> answer = task->get_future();
     detail::claim(kind, drive);
-    detail::runDetached([task] { (*task)(); });
+    runDetached([task] { (*task)(); });
     if (answer.wait_for(answerTimeLimit()) != std::future_status::ready)
         detail::throwNotAnswering(drive);
     return answer.get();
@@ -228,7 +226,7 @@ Answered askLater(VolumeRequest kind, char drive, QObject *receiver, std::functi
             return ask();
         },
         std::move(answered));
-    detail::runDetached([request] { request->runAndHandOver(); });
+    runDetached([request] { request->runAndHandOver(); });
     return request->deliverAtOnceOrLater(receiver);
 }
 
