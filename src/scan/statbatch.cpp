@@ -70,6 +70,11 @@ struct StatBatch::Slots {
     }
 };
 
+inline bool StatBatch::isAnswered(int index) const
+{
+    return (*m_slots)[index].answered;
+}
+
 StatBatch::StatBatch(std::unique_ptr<SubmissionRing> ring, int capacity) : m_ring(std::move(ring))
 {
     if (m_ring && capacity > 0) {
@@ -171,15 +176,12 @@ void StatBatch::sendAndWait()
     reap();
 }
 
-bool StatBatch::isAnswered(int index) const
-{
-    return (*m_slots)[index].answered;
-}
-
 // Waits for the answer in slot `index`, or until the ring breaks.
 void StatBatch::waitForSlot(int index)
 {
-    if (m_ring && !isAnswered(index) && m_ring->unsubmitted() == 0)
+    if (isAnswered(index))
+        return; // most often: the walk asks far enough ahead
+    if (m_ring && m_ring->unsubmitted() == 0)
         reap();
     while (m_ring && !isAnswered(index))
         sendAndWait();
