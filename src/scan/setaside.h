@@ -31,7 +31,7 @@ public:
     static constexpr std::size_t Most = 4;
 
     bool empty() const { return m_folders.empty(); }
-    void add(SetAsideFolder folder) { m_folders.push_back(std::move(folder)); }
+    SetAsideFolder &add(SetAsideFolder folder) { return m_folders.emplace_back(std::move(folder)); }
     // Whether the oldest folder is to be visited now: its answers have all
     // come, or too many folders wait.
     bool oldestIsDue();

@@ -212,8 +212,9 @@ Visit TreeWalk::setAside()
     SetAsideFolder folder{{}, std::move(m_levels.back()), QByteArray(m_path.constData(), m_path.size())};
     m_path.truncate(folder.level.parentPathLength);
     m_levels.pop_back();
-    folder.fd = m_cache.pop();
-    m_setAside.add(std::move(folder));
+    // Among the folders set aside before the cache pops it: should the
+    // parent's reopening give the ring up, its requests are dropped too.
+    m_setAside.add(std::move(folder)).fd = m_cache.pop();
     while (!m_batch || m_setAside.oldestIsDue()) {
         if (m_setAside.empty())
             break;
