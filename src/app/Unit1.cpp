@@ -10,6 +10,7 @@
 #include "filecmds/filecmds.h"
 #include "filedates/filedates.h"
 #include "report/reporttexts.h"
+#include "scan/survey.h"
 #include "sys/currentdir.h"
 #include "sys/drivepath.h"
 #include "sys/drives.h"
@@ -314,7 +315,7 @@ void TForm1::BBVerifClick()
 {
     Efface_Labels();
     const QByteArray root = sys::driveRoot(ui->DirectoryListBox1->directory());
-    if (root.isEmpty() || report::isRefusedDrive(root[0])) {
+    if (root.isEmpty() || scan::isRefusedDrive(root[0])) {
         m_dialogs->message(sys::MessageKind::Error, report::HardDriveOnlyMessage, sys::Buttons::Ok);
         return;
     }

@@ -2,6 +2,7 @@
 #include "app/verifyrun.h"
 
 #include "sys/displayname.h"
+#include "sys/errortext.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -154,7 +155,7 @@ void VerifyRun::end(int runNumber)
     m_count->clear();
     m_window->statusBar()->clearMessage();
     if (const auto *failure = std::get_if<scan::SurveyFailure>(&result))
-        emit failed(failure->text);
+        emit failed(sys::failureText(failure->failure));
     else
         emit finished(std::get<scan::SurveyOutcome>(result));
 }

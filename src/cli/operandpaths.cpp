@@ -2,6 +2,7 @@
 #include "cli/operandpaths.h"
 
 #include "report/reporttexts.h"
+#include "scan/survey.h"
 #include "sys/currentdir.h"
 #include "sys/displayname.h"
 #include "sys/drivepath.h"
@@ -111,10 +112,10 @@ std::variant<QByteArray, Refusal> rootHolding(const PlacedOperand &placed, const
 std::optional<Refusal> refusalOfDrive(const QByteArray &root)
 {
     const QString drive = QString::fromLatin1(root.left(2));
-    if (report::isRefusedDrive(root[0]))
+    if (scan::isRefusedDrive(root[0]))
         return Refusal{report::HardDriveOnlyMessage + QStringLiteral(" (%1 is not surveyed)").arg(drive)};
     if (!sys::driveOf(root[0]))
-        return Refusal{QStringLiteral("no drive %1 on this machine.").arg(drive)};
+        return Refusal{sys::noSuchDriveText(drive)};
     return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include "report/rankedreport.h"
 #include "report/reporttexts.h"
 #include "scan/survey.h"
+#include "sys/errortext.h"
 #include "sys/localeformats.h"
 
 #include <QDataStream>
@@ -94,7 +95,7 @@ ExitStatus conclude(const scan::SurveyOutcome &outcome, const QByteArray &driveP
     case scan::SurveyEnd::Stopped:
         return interrupted();
     case scan::SurveyEnd::NoSuchDrive:
-        printError(QStringLiteral("no drive %1 on this machine.").arg(QString::fromLatin1(drivePath.left(2))));
+        printError(sys::noSuchDriveText(QString::fromLatin1(drivePath.left(2))));
         return BadArguments;
     case scan::SurveyEnd::Finished:
         break;
@@ -127,7 +128,7 @@ ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput out
     if (const auto *outcome = std::get_if<scan::SurveyOutcome>(&result))
         return conclude(*outcome, args.drivePath, output);
     if (const auto *failure = std::get_if<scan::SurveyFailure>(&result)) {
-        printError(failure->text); // as if the survey had thrown here
+        printError(sys::failureText(failure->failure)); // as if the survey had thrown here
         return BadArguments;
     }
     if (const auto *lost = std::get_if<SurveyLost>(&result)) {

@@ -2,6 +2,7 @@
 #include "names/namereader.h"
 
 #include "names/namesort.h"
+#include "sys/detached.h"
 #include "sys/errors.h"
 #include "sys/volumerequest.h"
 
@@ -159,7 +160,7 @@ void NameReader::startReading(const sys::FolderLocation &location)
     m_reading = std::make_shared<Reading>();
     m_reading->reader = this;
     m_reading->drive = location.drivePath[0];
-    sys::detail::runDetached(
+    sys::runDetached(
         [reading = m_reading, location, sliceSize = m_sliceSize] { readInSlices(reading, location, sliceSize); });
 
     // A folder that answers at once is read before the call returns; its

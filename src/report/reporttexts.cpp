@@ -88,11 +88,6 @@ QStringList evidenceLines(const RankedReport &report)
 
 } // namespace
 
-bool isRefusedDrive(char driveLetter)
-{
-    return driveLetter == 'A' || driveLetter == 'B';
-}
-
 QString lastScanMessage(char driveLetter, int weekday, const QString &dateText)
 {
     return QStringLiteral("The date of your last virus detection,\r\n on disk ") + QChar::fromLatin1(driveLetter)

@@ -11,8 +11,8 @@
 
 namespace report {
 
-// Verify is for hard drives: drives A and B (floppy drives) are refused.
-bool isRefusedDrive(char driveLetter);
+// What the window and the command line say of a drive the survey refuses
+// (scan::isRefusedDrive).
 inline const QString HardDriveOnlyMessage = QStringLiteral("Go on a hard drive !");
 
 // The result message for the drive letter, the winning date's weekday number

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan/statbatch.h"
 
-#include "scan/scantree.h"
 #include "sys/direntry.h"
 
 #include <liburing.h>
@@ -13,91 +12,26 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace scan::detail {
 
 namespace {
 
-// The tags of the requests that have no slot: the one that cancels the
-// others, and those that close a descriptor.
+// The data of the requests that have no slot: the one that cancels the
+// others, and those that close or open a descriptor.
 constexpr std::uint64_t CancelRequest = ~std::uint64_t(0);
 constexpr std::uint64_t CloseRequest = CancelRequest - 1;
 constexpr std::uint64_t OpenRequest = CancelRequest - 2;
 
-// Whether the administrator switched io_uring off for every process
-// (kernel.io_uring_disabled = 2); at 1 only a group may use it, which the
-// ring's setup tells.
-bool disabledBySystem()
-{
-    const int fd = open("/proc/sys/kernel/io_uring_disabled", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false; // a kernel without the setting
-    char value = '0';
-    const bool read1 = read(fd, &value, 1) == 1;
-    close(fd);
-    return read1 && value == '2';
-}
-
-// Opens a ring; the cheaper kind of completion first, which kernels before
-// 5.19 do not know.
-int openRing(struct io_uring &ring, unsigned entries)
-{
-    struct io_uring_params params = {};
-    params.flags = IORING_SETUP_COOP_TASKRUN;
-    int result = io_uring_queue_init_params(entries, &ring, &params);
-    if (result == -EINVAL) {
-        params = {};
-        result = io_uring_queue_init_params(entries, &ring, &params);
-    }
-    return result;
-}
-
-bool ringCanStat()
-{
-    if (disabledBySystem())
-        return false;
-    struct io_uring ring = {};
-    if (openRing(ring, 2) != 0)
-        return false; // ENOSYS: no io_uring; EPERM: refused by a policy or a seccomp filter
-    struct io_uring_probe *probe = io_uring_get_probe_ring(&ring);
-    bool canStat = probe && io_uring_opcode_supported(probe, IORING_OP_STATX)
-        && io_uring_opcode_supported(probe, IORING_OP_OPENAT2) && io_uring_opcode_supported(probe, IORING_OP_CLOSE);
-    io_uring_free_probe(probe);
-    // One request there and back: a filter may let the set-up through and
-    // refuse the submission.
-    struct io_uring_sqe *sqe = canStat ? io_uring_get_sqe(&ring) : nullptr;
-    struct io_uring_cqe *cqe = nullptr;
-    if (sqe) {
-        io_uring_prep_nop(sqe);
-        canStat = io_uring_submit_and_wait(&ring, 1) == 1 && io_uring_peek_cqe(&ring, &cqe) == 0 && cqe->res == 0;
-    }
-    io_uring_queue_exit(&ring);
-    return canStat;
-}
-
 } // namespace
 
-} // namespace scan::detail
-
-namespace scan {
-
-// Kernels without io_uring answer ENOSYS, a policy or a seccomp filter EPERM:
-// asked once, the answer holds for the process.
-bool batchedStatsAllowed()
-{
-    static const bool allowed = detail::ringCanStat();
-    return allowed;
-}
-
-} // namespace scan
-
-namespace scan::detail {
-
-// The ring and the answers of the requests, each in a slot whose memory the
-// kernel writes into. A slot is free, or in one queue; `next` links the
-// slots of a queue from its front, and the free slots.
-struct StatBatch::Ring {
+// The answers of the requests, each in a slot whose memory the kernel writes
+// into while the request is in flight. A slot is free, or in one queue;
+// `next` links the slots of a queue from its front, and the free slots.
+struct StatBatch::Slots {
     struct Slot {
         struct statx answer = {};
         std::size_t tag = 0;
@@ -106,26 +40,21 @@ struct StatBatch::Ring {
         bool answered = true;
     };
 
-    struct io_uring ring = {};
-    bool open = false;
     std::vector<Slot> places;
     int firstFree = -1;
     int freeCount = 0;
-    int inFlight = 0; // requests sent or queued, not answered yet (closings too)
-    int openAnswer = 0; // of the one opening in flight
-    bool openAnswered = true;
 
-    void freeEverySlot()
+    explicit Slots(int capacity) : places(std::size_t(capacity))
     {
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            places[i].answered = true;
+        for (std::size_t i = 0; i < places.size(); ++i)
             places[i].next = i + 1 < places.size() ? int(i + 1) : -1;
-        }
         firstFree = places.empty() ? -1 : 0;
         freeCount = int(places.size());
     }
 
-    int takeSlot()
+    Slot &operator[](int index) { return places[std::size_t(index)]; }
+
+    int take()
     {
         const int index = firstFree;
         firstFree = places[std::size_t(index)].next;
@@ -133,242 +62,289 @@ struct StatBatch::Ring {
         return index;
     }
 
-    void freeSlot(int index)
+    void free(int index)
     {
         places[std::size_t(index)].next = firstFree;
         firstFree = index;
         ++freeCount;
     }
-
-    // Takes every answer the kernel has given so far.
-    void reap()
-    {
-        unsigned head = 0;
-        unsigned seen = 0;
-        struct io_uring_cqe *cqe = nullptr;
-        io_uring_for_each_cqe(&ring, head, cqe)
-        {
-            ++seen;
-            const std::uint64_t index = io_uring_cqe_get_data64(cqe);
-            if (index == CancelRequest)
-                continue;
-            --inFlight;
-            if (index == CloseRequest)
-                continue;
-            if (index == OpenRequest) {
-                openAnswer = cqe->res;
-                openAnswered = true;
-                continue;
-            }
-            Slot &slot = places[std::size_t(index)];
-            slot.result = cqe->res;
-            slot.answered = true;
-        }
-        io_uring_cq_advance(&ring, seen);
-    }
-
-    // Sends what is queued and waits until at least one more answer came.
-    void sendAndWait()
-    {
-        const int result = io_uring_submit_and_wait(&ring, 1);
-        if (result < 0 && result != -EINTR && result != -EAGAIN && result != -EBUSY)
-            failAllInFlight(); // the ring is broken: the requests count as unanswered
-        reap();
-    }
-
-    void waitFor(const Slot &slot)
-    {
-        if (!slot.answered && io_uring_sq_ready(&ring) == 0)
-            reap();
-        while (!slot.answered)
-            sendAndWait();
-    }
-
-    void failAllInFlight()
-    {
-        if (!openAnswered) {
-            openAnswer = -EIO;
-            openAnswered = true;
-        }
-        for (Slot &slot : places) {
-            if (!slot.answered) {
-                slot.result = -EIO;
-                slot.answered = true;
-            }
-        }
-        inFlight = 0;
-    }
 };
 
-StatBatch::StatBatch(int capacity) : m_ring(std::make_unique<Ring>())
+inline bool StatBatch::isAnswered(int index) const
 {
-    if (!batchedStatsAllowed() || capacity < 1)
-        return;
-    m_ring->open = openRing(m_ring->ring, unsigned(capacity)) == 0;
-    if (m_ring->open) {
-        m_ring->places.resize(std::size_t(capacity));
-        m_ring->freeEverySlot();
+    return (*m_slots)[index].answered;
+}
+
+StatBatch::StatBatch(std::unique_ptr<SubmissionRing> ring, int capacity) : m_ring(std::move(ring))
+{
+    if (m_ring && capacity > 0) {
+        m_ownedSlots = std::make_unique<Slots>(capacity);
+        m_slots = m_ownedSlots.get();
+    } else {
+        m_ring.reset();
     }
+}
+
+std::unique_ptr<StatBatch> StatBatch::withKernelRing(int capacity)
+{
+    auto batch = std::make_unique<StatBatch>(openKernelRing(unsigned(capacity)), capacity);
+    if (!batch->isOpen())
+        return nullptr;
+    return batch;
 }
 
 StatBatch::~StatBatch()
 {
-    if (!m_ring->open)
-        return;
-    cancelAll();
-    io_uring_queue_exit(&m_ring->ring);
+    cancelPending();
+    while (m_ring && m_inFlight > 0)
+        sendAndWait();
 }
 
 bool StatBatch::isOpen() const
 {
-    return m_ring->open;
+    return m_ring != nullptr;
 }
 
 int StatBatch::freeSlots() const
 {
-    return m_ring->freeCount;
+    return m_ring ? m_slots->freeCount : 0;
 }
 
-void StatBatch::ask(Queue &queue, int dirFd, const char *name, std::size_t tag)
+// The ring failed: the kernel may still hold requests whose answers it would
+// write into the slots, and descriptors it was asked to close. The ring and
+// the slots are left allocated for the rest of the process, no slot is ever
+// freed or reused, and the process makes the plain calls from now on.
+void StatBatch::abandon()
 {
-    Ring &r = *m_ring;
-    struct io_uring_sqe *sqe = io_uring_get_sqe(&r.ring);
-    if (!sqe) { // cannot happen: the ring has a place for each slot
-        io_uring_submit(&r.ring);
-        sqe = io_uring_get_sqe(&r.ring);
+    // Kept where the process can still reach them, and never destroyed.
+    static auto *const abandoned = new std::vector<const void *>;
+    static std::mutex abandonedMutex;
+    {
+        const std::lock_guard lock(abandonedMutex);
+        abandoned->push_back(m_ring.release());
+        abandoned->push_back(m_ownedSlots.release());
     }
-    const int index = r.takeSlot();
-    Ring::Slot &slot = r.places[std::size_t(index)];
-    slot.tag = tag;
-    slot.answered = false;
-    slot.next = -1;
-    io_uring_prep_statx(sqe, dirFd, name, int(sys::entryStatxFlags()), sys::entryStatxMask(), &slot.answer);
-    io_uring_sqe_set_data64(sqe, std::uint64_t(index));
-    ++r.inFlight;
-    if (queue.back >= 0)
-        r.places[std::size_t(queue.back)].next = index;
-    else
-        queue.front = index;
-    queue.back = index;
-    ++queue.size;
+    giveUpRings();
+}
+
+// A submission entry, after sending what is queued when the submission queue
+// is full; none when the ring has no room or is broken.
+io_uring_sqe *StatBatch::takeEntry()
+{
+    if (!m_ring)
+        return nullptr;
+    io_uring_sqe *sqe = m_ring->entry();
+    if (sqe)
+        return sqe;
+    const int sent = m_ring->submit(false);
+    if (sent < 0 && sent != -EINTR && sent != -EAGAIN && sent != -EBUSY) {
+        abandon();
+        return nullptr;
+    }
+    return m_ring->entry();
+}
+
+// Takes every answer the kernel has given so far.
+void StatBatch::reap()
+{
+    m_ring->reap([this](std::uint64_t data, int result) {
+        if (data == CancelRequest)
+            return;
+        --m_inFlight;
+        if (data == CloseRequest)
+            return;
+        if (data == OpenRequest) {
+            m_openAnswer = result;
+            m_openAnswered = true;
+            return;
+        }
+        Slots::Slot &slot = (*m_slots)[int(data)];
+        slot.result = result;
+        slot.answered = true;
+    });
+}
+
+// Sends what is queued and waits until at least one more answer came; a
+// ring that fails is abandoned.
+void StatBatch::sendAndWait()
+{
+    const int result = m_ring->submit(true);
+    if (result < 0 && result != -EINTR && result != -EAGAIN && result != -EBUSY) {
+        abandon();
+        return;
+    }
+    reap();
+}
+
+// Waits for the answer in slot `index`, or until the ring breaks.
+void StatBatch::waitForSlot(int index)
+{
+    if (isAnswered(index))
+        return; // most often: the walk asks far enough ahead
+    if (m_ring && m_ring->unsubmitted() == 0)
+        reap();
+    while (m_ring && !isAnswered(index))
+        sendAndWait();
 }
 
 void StatBatch::send()
 {
-    if (io_uring_sq_ready(&m_ring->ring) > 0)
-        io_uring_submit(&m_ring->ring);
+    if (!m_ring || m_ring->unsubmitted() == 0)
+        return;
+    const int sent = m_ring->submit(false);
+    if (sent < 0 && sent != -EINTR && sent != -EAGAIN && sent != -EBUSY)
+        abandon();
 }
 
 void StatBatch::closeLater(int fd)
 {
-    Ring &r = *m_ring;
-    if (io_uring_cq_ready(&r.ring) >= r.places.size())
-        r.reap(); // the closings' answers must not fill the completion queue
-    struct io_uring_sqe *sqe = io_uring_get_sqe(&r.ring);
+    if (m_ring && m_ring->answersReady() >= m_slots->places.size())
+        reap(); // the closings' answers must not fill the completion queue
+    io_uring_sqe *sqe = takeEntry();
     if (!sqe) {
-        io_uring_submit(&r.ring);
-        sqe = io_uring_get_sqe(&r.ring);
-    }
-    if (!sqe) {
-        close(fd);
+        close(fd); // never handed to the ring: closed here
         return;
     }
     io_uring_prep_close(sqe, fd);
     io_uring_sqe_set_data64(sqe, CloseRequest);
-    ++r.inFlight;
+    ++m_inFlight;
 }
 
 int StatBatch::openAt(int dirFd, const char *name, const struct open_how &how)
 {
-    Ring &r = *m_ring;
-    struct io_uring_sqe *sqe = io_uring_get_sqe(&r.ring);
-    if (!sqe) {
-        io_uring_submit(&r.ring);
-        sqe = io_uring_get_sqe(&r.ring);
-    }
+    io_uring_sqe *sqe = takeEntry();
     if (!sqe)
         return -ENOSYS; // not sent: the caller makes the plain call
     // The kernel copies `how` and `name` when the request is sent, below.
     io_uring_prep_openat2(sqe, dirFd, name, const_cast<struct open_how *>(&how));
     io_uring_sqe_set_data64(sqe, OpenRequest);
-    ++r.inFlight;
-    r.openAnswered = false;
-    while (!r.openAnswered)
-        r.sendAndWait();
-    return r.openAnswer;
+    ++m_inFlight;
+    m_openAnswered = false;
+    while (m_ring && !m_openAnswered)
+        sendAndWait();
+    // A ring that broke while the opening was in flight may still open the
+    // directory; that descriptor is lost, not closed on a guess.
+    return m_openAnswered ? m_openAnswer : -ENOSYS;
 }
 
-std::size_t StatBatch::frontTag(const Queue &queue) const
+// Requests still waiting in the ring are sent with the cancel and answered
+// -ECANCELED; kernels before 5.19 do not know "any" and answer the cancel
+// -EINVAL: then every request runs to its end.
+void StatBatch::cancelPending()
 {
-    return m_ring->places[std::size_t(queue.front)].tag;
+    if (!m_ring || m_inFlight == 0)
+        return;
+    io_uring_sqe *sqe = takeEntry();
+    if (!sqe)
+        return; // the requests run to their end
+    io_uring_prep_cancel64(sqe, 0, IORING_ASYNC_CANCEL_ANY);
+    io_uring_sqe_set_data64(sqe, CancelRequest);
+    send();
 }
 
-const struct statx *StatBatch::waitFront(Queue &queue)
+StatBatch::Queue::Queue(Queue &&other) noexcept
+    : m_batch(std::exchange(other.m_batch, nullptr))
+    , m_front(std::exchange(other.m_front, -1))
+    , m_back(std::exchange(other.m_back, -1))
+    , m_size(std::exchange(other.m_size, 0))
 {
-    const Ring::Slot &slot = m_ring->places[std::size_t(queue.front)];
-    m_ring->waitFor(slot);
+}
+
+StatBatch::Queue &StatBatch::Queue::operator=(Queue &&other) noexcept
+{
+    if (this != &other) {
+        drop();
+        m_batch = std::exchange(other.m_batch, nullptr);
+        m_front = std::exchange(other.m_front, -1);
+        m_back = std::exchange(other.m_back, -1);
+        m_size = std::exchange(other.m_size, 0);
+    }
+    return *this;
+}
+
+bool StatBatch::Queue::ask(int dirFd, const char *name, std::size_t tag)
+{
+    if (!m_batch || m_batch->freeSlots() == 0)
+        return false;
+    io_uring_sqe *sqe = m_batch->takeEntry();
+    if (!sqe)
+        return false;
+    Slots &all = *m_batch->m_slots;
+    const int index = all.take();
+    Slots::Slot &slot = all[index];
+    slot.tag = tag;
+    slot.answered = false;
+    slot.next = -1;
+    io_uring_prep_statx(sqe, dirFd, name, int(sys::entryStatxFlags()), sys::entryStatxMask(), &slot.answer);
+    io_uring_sqe_set_data64(sqe, std::uint64_t(index));
+    ++m_batch->m_inFlight;
+    if (m_back >= 0)
+        all[m_back].next = index;
+    else
+        m_front = index;
+    m_back = index;
+    ++m_size;
+    return true;
+}
+
+std::size_t StatBatch::Queue::frontTag() const
+{
+    return (*m_batch->m_slots)[m_front].tag;
+}
+
+const struct statx *StatBatch::Queue::waitFront()
+{
+    m_batch->waitForSlot(m_front);
+    const Slots::Slot &slot = (*m_batch->m_slots)[m_front];
+    if (!m_batch->m_ring)
+        return nullptr; // the ring broke: an answer that came may be overwritten no more, but is not trusted
     return slot.result == 0 ? &slot.answer : nullptr;
 }
 
-bool StatBatch::answered(const Queue &queue)
+bool StatBatch::Queue::answered()
 {
-    const auto allAnswered = [&] {
-        for (int index = queue.front; index >= 0; index = m_ring->places[std::size_t(index)].next) {
-            if (!m_ring->places[std::size_t(index)].answered)
+    const auto allAnswered = [this] {
+        for (int index = m_front; index >= 0; index = (*m_batch->m_slots)[index].next) {
+            if (!m_batch->isAnswered(index))
                 return false;
         }
         return true;
     };
-    if (allAnswered())
+    if (!m_batch || !m_batch->m_ring || allAnswered())
         return true;
-    m_ring->reap();
+    m_batch->reap();
     return allAnswered();
 }
 
-void StatBatch::popFront(Queue &queue)
+// A slot is freed only once its answer was reaped; a broken ring's slots are
+// never freed, since the kernel may still write into them.
+void StatBatch::Queue::popFront()
 {
-    const int index = queue.front;
-    m_ring->waitFor(m_ring->places[std::size_t(index)]); // the kernel must not write into a free slot
-    queue.front = m_ring->places[std::size_t(index)].next;
-    if (queue.front < 0)
-        queue.back = -1;
-    --queue.size;
-    m_ring->freeSlot(index);
+    const int index = m_front;
+    m_batch->waitForSlot(index);
+    m_front = (*m_batch->m_slots)[index].next;
+    if (m_front < 0)
+        m_back = -1;
+    --m_size;
+    if (m_batch->m_ring)
+        m_batch->m_slots->free(index);
 }
 
-void StatBatch::settle(const Queue &queue)
+void StatBatch::Queue::settle()
 {
-    for (int index = queue.front; index >= 0; index = m_ring->places[std::size_t(index)].next)
-        m_ring->waitFor(m_ring->places[std::size_t(index)]);
+    if (!m_batch)
+        return;
+    for (int index = m_front; index >= 0; index = (*m_batch->m_slots)[index].next)
+        m_batch->waitForSlot(index);
 }
 
-void StatBatch::drop(Queue &queue)
+void StatBatch::Queue::drop()
 {
-    settle(queue);
-    while (queue.size > 0)
-        popFront(queue);
-}
-
-void StatBatch::cancelAll()
-{
-    Ring &r = *m_ring;
-    if (r.inFlight > 0) {
-        // Requests still waiting in the ring are sent with the cancel and
-        // answered -ECANCELED; kernels before 5.19 do not know "any" and
-        // answer the cancel -EINVAL: then every request runs to its end.
-        struct io_uring_sqe *sqe = io_uring_get_sqe(&r.ring);
-        if (!sqe) {
-            io_uring_submit(&r.ring);
-            sqe = io_uring_get_sqe(&r.ring);
-        }
-        if (sqe) {
-            io_uring_prep_cancel64(sqe, 0, IORING_ASYNC_CANCEL_ANY);
-            io_uring_sqe_set_data64(sqe, CancelRequest);
-        }
-        while (r.inFlight > 0)
-            r.sendAndWait();
-    }
-    r.freeEverySlot();
+    if (!m_batch)
+        return;
+    while (m_size > 0)
+        popFront();
+    m_batch = nullptr;
 }
 
 } // namespace scan::detail

@@ -221,6 +221,11 @@ bool pathSortsBefore(const QByteArray &a, const QByteArray &b)
                                         [&key](char x, char y) { return key(x) < key(y); });
 }
 
+bool isRefusedDrive(char driveLetter)
+{
+    return driveLetter == 'A' || driveLetter == 'B';
+}
+
 std::optional<sys::Drive> surveyedDrive(const SurveyArgs &args)
 {
     const QByteArray root = sys::driveRoot(args.drivePath);

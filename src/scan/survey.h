@@ -84,11 +84,15 @@ struct SurveyOutcome {
     Survey survey; // complete only when the survey finished
 };
 
+// Verify is for hard drives: drives A and B (floppy drives) are refused by
+// every face that starts a survey (the window's button, --verify).
+bool isRefusedDrive(char driveLetter);
+
 // The drive of args.drivePath in args.drives; none when there is none.
 std::optional<sys::Drive> surveyedDrive(const SurveyArgs &args);
 
-// Walks the drive of args.drivePath and counts. Drives A and B are not refused
-// here: that is the window's rule for its Verify button.
+// Walks the drive of args.drivePath and counts. Drives A and B are refused
+// before a survey starts (isRefusedDrive), where the refusal can be told.
 SurveyOutcome runSurvey(const SurveyArgs &args);
 
 } // namespace scan

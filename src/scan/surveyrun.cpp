@@ -2,7 +2,6 @@
 #include "scan/surveyrun.h"
 
 #include "scan/surveymemory.h"
-#include "sys/errortext.h"
 
 #include <sys/resource.h>
 
@@ -28,19 +27,6 @@ void yieldToTheWindow()
     const int now = getpriority(PRIO_PROCESS, 0);
     if (errno == 0)
         setpriority(PRIO_PROCESS, 0, now + WalkNiceness);
-}
-
-QString failureText(const std::exception_ptr &thrown)
-{
-    try {
-        std::rethrow_exception(thrown);
-    } catch (const sys::PlatformError &failure) {
-        return sys::failureText(failure);
-    } catch (const std::exception &failure) {
-        return QString::fromLocal8Bit(failure.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
 }
 
 } // namespace
@@ -104,7 +90,7 @@ void SurveyRun::work(const std::shared_ptr<Shared> &shared, const SurveyArgs &ar
         if (drive && outcome && outcome->end == SurveyEnd::Finished)
             rememberEntries(*drive, outcome->survey.entries);
     } catch (...) {
-        result = SurveyFailure{failureText(std::current_exception())};
+        result = SurveyFailure{sys::failureOf(std::current_exception())};
     }
     {
         // Called under the lock, so that a watcher that leaves the run

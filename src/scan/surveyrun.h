@@ -13,6 +13,7 @@
 
 #include "scan/survey.h"
 #include "scan/surveycontrol.h"
+#include "sys/errors.h"
 
 #include <QString>
 
@@ -29,9 +30,9 @@ namespace scan {
 // The survey itself: scan::runSurvey, or one the tests can hold.
 using SurveyFunction = std::function<SurveyOutcome(const SurveyArgs &)>;
 
-// The survey threw: what it said.
+// The survey threw: the failure it carried.
 struct SurveyFailure {
-    QString text;
+    sys::Failure failure;
 };
 
 using SurveyResult = std::variant<SurveyOutcome, SurveyFailure>;

@@ -2,6 +2,7 @@
 #include "sys/errors.h"
 
 #include <cerrno>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -47,18 +48,32 @@ std::string logLine(int code, Operation operation, const FilePlace &file)
 
 } // namespace
 
+PlatformError::PlatformError(Failure failure)
+    : std::runtime_error(logLine(failure.code, failure.operation, failure.file)), m_failure(std::move(failure))
+{
+}
+
 PlatformError::PlatformError(int win32Code, Operation operation, FilePlace file, QByteArray newName)
-    : std::runtime_error(logLine(win32Code, operation, file))
-    , m_code(win32Code)
-    , m_operation(operation)
-    , m_file(std::move(file))
-    , m_newName(std::move(newName))
+    : PlatformError(Failure{win32Code, operation, std::move(file), std::move(newName)})
 {
 }
 
 PlatformError PlatformError::during(Operation operation, FilePlace file, QByteArray newName) const
 {
-    return PlatformError(m_code, operation, std::move(file), std::move(newName));
+    return PlatformError(m_failure.code, operation, std::move(file), std::move(newName));
+}
+
+Failure failureOf(const std::exception_ptr &thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const PlatformError &failure) {
+        return failure.failure();
+    } catch (const std::bad_alloc &) {
+        return Failure{win32::NotEnoughMemory, Operation::Unspecified, {}, {}};
+    } catch (...) {
+        return Failure{};
+    }
 }
 
 NotAnsweringError::NotAnsweringError(const QByteArray &driveRoot)

@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The platform's failures, as values: the Win32 error code, the operation
-// that failed and the file it concerned travel from the system call to the
-// edge (the window's failure box, the command line's error line), which
-// alone turns them into words (sys/errortext.h). Failures travel in one way:
-// thrown as PlatformError, carried across threads as the exception itself.
+// The platform's failures, as one value (Failure): the Win32 error code, the
+// operation that failed, the file it concerned by its drive and host paths,
+// and the new name of a rename. The value travels from the system call to the
+// edge (the window's failure box, the command line's error line), which alone
+// turns it into words (sys/errortext.h). Within a thread a failure is thrown
+// as a PlatformError, which carries the value; where it crosses a thread or a
+// process (the survey's result and its pipe), the value itself travels, never
+// a text made from it. Two lower-level answers are not this value yet: an
+// entry looked up for --dates keeps its errno (EntryLookup, worded with the
+// system's own text), and a walk's opening keeps only why it failed
+// (OpenFailure), which the walk acts on and never shows.
 #pragma once
 
 #include <QByteArray>
 
+#include <exception>
 #include <stdexcept>
 
 namespace sys {
@@ -50,30 +57,38 @@ enum class Operation {
 struct FilePlace {
     QByteArray drivePath; // "C:\dir\a.txt"
     QByteArray hostPath; // "/home/ann/dir/a.txt"
+    bool operator==(const FilePlace &) const = default;
 };
 
-// A failure of the platform. what() is a plain English line for logs; what
-// the user reads is made at the edge from the fields.
+// The one failure value.
+struct Failure {
+    int code = 0; // the Win32 error code
+    Operation operation = Operation::Unspecified;
+    FilePlace file;
+    QByteArray newName; // the name a rename was to give the file; empty for other operations
+    bool operator==(const Failure &) const = default;
+};
+
+// A failure of the platform, thrown. what() is a plain English line for
+// logs; what the user reads is made at the edge from the value.
 class PlatformError : public std::runtime_error
 {
 public:
+    explicit PlatformError(Failure failure);
     PlatformError(int win32Code, Operation operation, FilePlace file = {}, QByteArray newName = {});
 
-    int code() const { return m_code; }
-    Operation operation() const { return m_operation; }
-    const FilePlace &file() const { return m_file; }
-    // The name a rename was to give the file; empty for other operations.
-    const QByteArray &newName() const { return m_newName; }
+    const Failure &failure() const { return m_failure; }
+    int code() const { return m_failure.code; }
+    Operation operation() const { return m_failure.operation; }
+    const FilePlace &file() const { return m_failure.file; }
+    const QByteArray &newName() const { return m_failure.newName; }
 
     // The same failure told as part of the request the user made: an open
     // folder that failed during a Delete is a Delete of that file that failed.
     PlatformError during(Operation operation, FilePlace file, QByteArray newName = {}) const;
 
 private:
-    int m_code;
-    Operation m_operation;
-    FilePlace m_file;
-    QByteArray m_newName;
+    Failure m_failure;
 };
 
 // A volume that did not answer in time, as a network volume whose server is
@@ -103,6 +118,11 @@ decltype(auto) asPartOf(Operation operation, const FilePlace &file, const QByteA
 
 // Maps a POSIX errno to the Win32 error code that Windows reports for the same cause.
 int win32ErrorFromErrno(int error);
+
+// The failure that `thrown` carries: a PlatformError's own value; running out
+// of memory is "not enough memory"; anything else thrown is an unspecified
+// failure with no code.
+Failure failureOf(const std::exception_ptr &thrown);
 
 // An input-output failure with a Win32 error code.
 PlatformError ioError(int win32Code, Operation operation = Operation::Unspecified, FilePlace file = {});

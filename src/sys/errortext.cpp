@@ -81,22 +81,27 @@ QString ioErrorText(int win32Code)
 // A volume that is not ready says so in the run-time library's words
 // whatever was asked of it: the request never reached the file. One that did
 // not answer in time is named, so that the user knows which drive to look at.
-QString failureText(const PlatformError &failure)
+QString noSuchDriveText(const QString &drive)
 {
-    const QString opening = refusalOpening(failure.operation());
-    const QByteArray &drive = failure.file().drivePath;
-    if (failure.operation() == Operation::AwaitVolume && startsWithDrive(drive))
-        return ioErrorText(failure.code())
+    return QStringLiteral("no drive %1 on this machine.").arg(drive);
+}
+
+QString failureText(const Failure &failure)
+{
+    const QString opening = refusalOpening(failure.operation);
+    const QByteArray &drive = failure.file.drivePath;
+    if (failure.operation == Operation::AwaitVolume && startsWithDrive(drive))
+        return ioErrorText(failure.code)
             + QStringLiteral(" Le lecteur %1: ne répond pas.").arg(QChar::fromLatin1(drive[0]));
-    if (opening.isEmpty() || failure.code() == win32::NotReady)
-        return ioErrorText(failure.code());
+    if (opening.isEmpty() || failure.code == win32::NotReady)
+        return ioErrorText(failure.code);
     QString text = opening;
-    if (const QString file = shownFile(failure.file()); !file.isEmpty())
+    if (const QString file = shownFile(failure.file); !file.isEmpty())
         text += u' ' + file;
-    if (!failure.newName().isEmpty())
-        text += QStringLiteral(" en ") + QString::fromUtf8(failure.newName()); // as it was typed
-    const QString reason = systemMessage(failure.code());
-    return text + QStringLiteral(" : ") + (reason.isEmpty() ? ioErrorText(failure.code()) : reason);
+    if (!failure.newName.isEmpty())
+        text += QStringLiteral(" en ") + QString::fromUtf8(failure.newName); // as it was typed
+    const QString reason = systemMessage(failure.code);
+    return text + QStringLiteral(" : ") + (reason.isEmpty() ? ioErrorText(failure.code) : reason);
 }
 
 } // namespace sys

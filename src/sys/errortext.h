@@ -23,7 +23,15 @@ QString systemMessage(int win32Code);
 // "Erreur E/S N.": the run-time library's input-output error.
 QString ioErrorText(int win32Code);
 
+// What the command line says of a drive letter no volume stands for
+// ("no drive Q: on this machine."), `drive` as it is shown.
+QString noSuchDriveText(const QString &drive);
+
 // What the user is told of a failure, with its final full stop.
-QString failureText(const PlatformError &failure);
+QString failureText(const Failure &failure);
+inline QString failureText(const PlatformError &failure)
+{
+    return failureText(failure.failure());
+}
 
 } // namespace sys

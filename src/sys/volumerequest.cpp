@@ -103,15 +103,6 @@ Release::~Release()
     marks().waiting.erase(markOf(m_kind, m_drive));
 }
 
-void runDetached(std::function<void()> work)
-{
-    try {
-        std::thread(work).detach();
-    } catch (const std::system_error &) {
-        work(); // no thread to spare: ask directly
-    }
-}
-
 void throwNotAnswering(char drive)
 {
     if (drive == '\0')

@@ -10,6 +10,7 @@
 // and touches nothing but what it owns and state that is never destroyed.
 #pragma once
 
+#include "sys/detached.h"
 #include "sys/errors.h"
 
 #include <QObject>
@@ -148,9 +149,6 @@ private:
     char m_drive;
 };
 
-// Runs `work` on a detached thread, or on this one when no thread can be started.
-void runDetached(std::function<void()> work);
-
 [[noreturn]] void throwNotAnswering(char drive);
 
 // The untyped part of a request made with askLater, shared by its helper
@@ -230,7 +228,7 @@ Answer askWithinTimeLimit(VolumeRequest kind, char drive, std::chrono::milliseco
     });
     std::future<Answer> answer = task->get_future();
     detail::claim(kind, drive);
-    detail::runDetached([task] { (*task)(); });
+    runDetached([task] { (*task)(); });
     if (answer.wait_for(limit) != std::future_status::ready)
         detail::throwNotAnswering(drive);
     return answer.get();
@@ -253,7 +251,7 @@ Answered askLater(VolumeRequest kind, char drive, QObject *receiver, std::functi
             return ask();
         },
         std::move(answered));
-    detail::runDetached([request] { request->runAndHandOver(); });
+    runDetached([request] { request->runAndHandOver(); });
     return request->deliverAtOnceOrLater(receiver);
 }
 

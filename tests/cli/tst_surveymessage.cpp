@@ -95,7 +95,7 @@ void compareMessages(const SurveyMessage &got, const SurveyMessage &sent)
     else if (const auto *progress = std::get_if<SurveyProgress>(&sent))
         QCOMPARE(std::get<SurveyProgress>(got).entries, progress->entries);
     else if (const auto *failure = std::get_if<SurveyFailure>(&sent))
-        QCOMPARE(std::get<SurveyFailure>(got).text, failure->text);
+        QVERIFY(std::get<SurveyFailure>(got).failure == failure->failure);
     else
         compareOutcomes(std::get<scan::SurveyOutcome>(got), std::get<scan::SurveyOutcome>(sent));
 }
@@ -122,7 +122,10 @@ void TestSurveyMessage::arrivesAsSent_data()
     QTest::newRow("finished survey, every field") << SurveyMessage(fullSurvey());
     QTest::newRow("stopped") << SurveyMessage(endedAs(scan::SurveyEnd::Stopped));
     QTest::newRow("no such drive") << SurveyMessage(endedAs(scan::SurveyEnd::NoSuchDrive));
-    QTest::newRow("failure") << SurveyMessage(SurveyFailure{QStringLiteral("Erreur E/S 21.")});
+    QTest::newRow("failure: a volume not ready")
+        << SurveyMessage(SurveyFailure{sys::Failure{21, sys::Operation::AwaitVolume, {"E:\\", "/media/e"}, {}}});
+    QTest::newRow("failure: every field, bytes that are not UTF-8") << SurveyMessage(
+        SurveyFailure{sys::Failure{183, sys::Operation::Rename, {"E:\\a\xff.txt", "/media/e/a\xff.txt"}, "b.txt"}});
 }
 
 // Sent three times in a row, once whole, then byte by byte, as a pipe may

@@ -3,6 +3,7 @@
 // must not break it (links back up, unreadable folders, very deep paths).
 #include "scan/scantree.h"
 #include "scan/treewalk.h"
+#include "scan/workqueue.h"
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
 #include "sys/filetime.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <climits>
 #include <future>
+#include <latch>
 #include <stdexcept>
 #include <thread>
 
@@ -356,6 +358,7 @@ private slots:
     void folderGivenBackIsCheckedWhenOpenedAgain_data();
     void folderGivenBackIsCheckedWhenOpenedAgain();
     void stopReachesWorkersShortOfDescriptors();
+    void oneStarvedWorkerAtATimeRunsAlone();
     void closedAncestorsAreOpenedAgain_data();
     void closedAncestorsAreOpenedAgain();
     void parallelWalkSeesWhatOneThreadSees_data();
@@ -741,6 +744,7 @@ void TestScanTree::wideTreeIsCountedUnderALowLimit_data()
         QTest::newRow(name + ", 16 open files, 8 workers") << 40 << 20 << 16 << 0 << 8 << r;
         QTest::newRow(name + ", three spare descriptors, 1 worker") << 40 << 20 << 0 << 3 << 1 << r;
         QTest::newRow(name + ", three spare descriptors, 4 workers") << 40 << 20 << 0 << 3 << 4 << r;
+        QTest::newRow(name + ", two workers short of descriptors at once") << 40 << 20 << 0 << 3 << 2 << r;
         QTest::newRow(name + ", three spare descriptors, 8 workers") << 40 << 20 << 0 << 3 << 8 << r;
         QTest::newRow(name + ", deep chains, three spare descriptors, 4 workers") << 4 << 500 << 0 << 3 << 4 << r;
     }
@@ -872,6 +876,46 @@ void TestScanTree::stopReachesWorkersShortOfDescriptors()
             + " at most one visit per other worker after it=" + QByteArray::number(visitsAfterStop <= Threads - 1);
     });
     QCOMPARE(report, QByteArray("stopped=1 at most one visit per other worker after it=1"));
+}
+
+// Two workers short of descriptors at once: the first to ask takes the one
+// token and runs alone; the other waits for the token, holding nothing,
+// until the first has gone on and left its folder. Were both let through,
+// one could take the descriptor the other needs and lose a folder.
+void TestScanTree::oneStarvedWorkerAtATimeRunsAlone()
+{
+    TempDrive drive;
+    drive.makeDir("a");
+    std::atomic<bool> stop{false};
+    scan::detail::OpenDirectory start;
+    start.fd = sys::DirFd(open(drive.host().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    scan::detail::WorkQueue queue(4, stop, std::move(start), "T:");
+    scan::detail::OpenDirectory second;
+    second.fd = sys::DirFd(open(drive.host("a").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    queue.share("T:\\a", std::move(second));
+    std::latch bothBusy(2);
+    std::atomic<int> alone{0}, mostAlone{0}, ranAlone{0};
+    const auto worker = [&] {
+        scan::detail::QueuedDirectory mine;
+        if (!queue.take(mine, false))
+            return;
+        bothBusy.arrive_and_wait();
+        if (queue.waitToRunAlone()) {
+            const int now = ++alone;
+            mostAlone = std::max(mostAlone.load(), now);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            --alone;
+            ++ranAlone;
+            queue.goOnTogether();
+        }
+        while (queue.take(mine, true)) { }
+    };
+    std::thread other(worker);
+    worker();
+    other.join();
+    QCOMPARE(QByteArray("most alone at once=" + QByteArray::number(mostAlone.load())
+                        + " ran alone=" + QByteArray::number(ranAlone.load())),
+             QByteArray("most alone at once=1 ran alone=2"));
 }
 
 // A chain of 60 folders, each with files, walked with only 32 open files

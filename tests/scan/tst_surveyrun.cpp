@@ -4,6 +4,7 @@
 // watcher nor call it afterwards.
 #include "scan/surveyrun.h"
 #include "sys/errors.h"
+#include "sys/errortext.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -43,7 +44,7 @@ scan::SurveyResult resultOf(scan::SurveyFunction survey)
     options.survey = std::move(survey);
     scan::SurveyRun run(scan::SurveyArgs{}, options);
     if (!run.waitForEnd(10s))
-        return scan::SurveyFailure{QStringLiteral("did not end")};
+        return scan::SurveyFailure{sys::Failure{-1, sys::Operation::Unspecified, {}, {}}}; // "did not end"
     return run.result();
 }
 
@@ -75,7 +76,7 @@ void TestSurveyRun::resultOrFailure_data()
     }) << "Erreur E/S 21.";
     QTest::newRow("other failure") << scan::SurveyFunction([](const scan::SurveyArgs &) -> scan::SurveyOutcome {
         throw std::runtime_error("out of luck");
-    }) << "out of luck";
+    }) << "Erreur E/S 0."; // no code to tell: the run-time library's words for an unknown failure
 }
 
 void TestSurveyRun::resultOrFailure()
@@ -88,7 +89,7 @@ void TestSurveyRun::resultOrFailure()
         QCOMPARE(std::get<scan::SurveyOutcome>(result).survey.entries, 7);
     } else {
         QVERIFY(std::holds_alternative<scan::SurveyFailure>(result));
-        QCOMPARE(std::get<scan::SurveyFailure>(result).text, failure);
+        QCOMPARE(sys::failureText(std::get<scan::SurveyFailure>(result).failure), failure);
     }
 }
 
