@@ -16,7 +16,8 @@ mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null || find src tests 
 clang-format --dry-run --Werror "${sources[@]}"
 
 step "build and tests"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFOLVIK_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+# The benchmarks are built (not run) so that they keep compiling.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFOLVIK_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DFOLVIK_BENCHMARKS=ON
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j"$jobs"
 
