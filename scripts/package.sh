@@ -68,6 +68,9 @@ else
 fi
 
 (cd "$output" && dpkg-source --build "folvik-$version" >/dev/null)
+# Every core, unless DEB_BUILD_OPTIONS says how many.
+cores=$(nproc)
+[[ " ${DEB_BUILD_OPTIONS:-} " == *" parallel="* ]] || export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=$cores"
 (cd "$tree" && dpkg-buildpackage -us -uc -b)
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 deb=$output/folvik_${version}_$arch.deb
