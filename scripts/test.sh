@@ -3,7 +3,8 @@
 # Installs what is missing, then runs every check the project has:
 #   the formatting of tracked sources, the build with warnings as errors and
 #   its tests, clang-tidy on src/, the tests again under AddressSanitizer and
-#   UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+#   UndefinedBehaviorSanitizer, each fuzz target for a bounded time, and the
+#   Debian package: built twice and compared byte for byte, checked by lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
@@ -16,7 +17,8 @@ mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null || find src tests 
 clang-format --dry-run --Werror "${sources[@]}"
 
 step "build and tests"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFOLVIK_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+# The benchmarks are built (not run) so that they keep compiling.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFOLVIK_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DFOLVIK_BENCHMARKS=ON
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j"$jobs"
 
@@ -37,5 +39,10 @@ for name in drivepath; do
     build/fuzz/fuzz/fuzz_$name "$found" "fuzz/corpus/$name" -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 2>&1 | tail -n 3
     rm -rf "$found"
 done
+
+step "reproducible Debian package"
+started=$SECONDS
+scripts/check-reproducible.sh
+echo "reproducible Debian package: $((SECONDS - started)) s"
 
 printf '\nAll checks passed.\n'
