@@ -41,7 +41,16 @@ inline constexpr std::chrono::milliseconds QuickAnswerWait{30};
 // drive at a time: while one is still stuck, the next of its kind on that
 // drive fails at once as not ready, so that clicks on a dead volume do not
 // pile up helper threads, and the other drives are not held up by it.
-enum class VolumeRequest { ListFolder, ReadDates, CheckFolder, ChangeFile, VolumeUsage, FollowLinks, DriveHint };
+enum class VolumeRequest {
+    ListFolder,
+    ReadDates,
+    CheckFolder,
+    ChangeFile,
+    VolumeUsage,
+    FollowLinks,
+    DriveHint,
+    WatchFolder
+};
 
 // Runs `ask`, a request to the volume of drive `drive` (a letter), on a
 // helper thread and returns its answer, or rethrows what it threw. Throws
