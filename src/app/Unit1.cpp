@@ -38,8 +38,11 @@ int screenDepth(const QWidget *window)
 
 } // namespace
 
-TForm1::TForm1(const FormServices &services, QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::Form1>()), m_startDirectory(sys::currentDirectory())
+TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::Form1>())
+    , m_startDirectory(place.folder.isEmpty() ? sys::currentDirectory() : place.folder)
+    , m_startedIn(place.folder.isEmpty() ? StartedIn::CurrentFolder : StartedIn::NamedFolder)
 {
     // The window starts in the current directory, then leaves it, so that the
     // process holds no folder of a drive it shows (see openStartFolder).
@@ -68,7 +71,11 @@ TForm1::TForm1(const FormServices &services, QWidget *parent)
     applyDesignLook();
     describeControls();
     connectHandlers();
+    followShownFolder();
+    installKeys();
     linkBrowsingControls();
+    if (!place.file.isEmpty())
+        ui->FileListBox1->selectWhenRead(place.file);
     FormCreate();
 }
 
@@ -233,11 +240,14 @@ void TForm1::FormCreate()
 
 // The current drive is the one the directory list shows (or is changing
 // to), as the process's current directory followed it on the platform of old.
+// A folder named on the command line stays shown: the user asked for it.
 void TForm1::FormActivate()
 {
-    const QByteArray shown = ui->DirectoryListBox1->directory();
-    const QByteArray root = sys::driveRoot(shown.isEmpty() ? m_startDirectory : shown);
-    ui->DirectoryListBox1->setDirectory(root);
+    if (m_startedIn == StartedIn::CurrentFolder) {
+        const QByteArray shown = ui->DirectoryListBox1->directory();
+        const QByteArray root = sys::driveRoot(shown.isEmpty() ? m_startDirectory : shown);
+        ui->DirectoryListBox1->setDirectory(root);
+    }
     ui->Label4->setText(QStringLiteral("Date on your computer : ")
                         + sys::formatDate(sys::currentFormats(), QDate::currentDate()));
 }
@@ -272,6 +282,13 @@ void TForm1::FileListBox1Change()
 void TForm1::FileListBox1Click()
 {
     Efface_Labels();
+    showSelectedDates();
+}
+
+// The date lines of the selected file, read again; a later click or reading
+// makes the answer to an earlier one moot.
+void TForm1::showSelectedDates()
+{
     const unsigned click = ++m_clickNumber;
     const sys::ListedFolder folder = ui->FileListBox1->folder();
     const QByteArray name = ui->FileListBox1->selectedName();
@@ -494,6 +511,8 @@ void TForm1::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange)
         sys::reloadFormats();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_activated)
+        app::runGuarded([this] { readUnwatchedFolderAgain(); });
     QMainWindow::changeEvent(event);
 }
 
@@ -524,3 +543,7 @@ void TForm1::walkEnded()
     enableUserInput(true);
     m_walking = false;
 }
+
+// Asked from the window's other source files.
+template void TForm1::askVolume<qsizetype>(sys::VolumeRequest, std::function<qsizetype()>,
+                                           std::function<void(const sys::Reply<qsizetype> &)>);

@@ -98,21 +98,6 @@ QByteArray deviceHolding(const QByteArray &path, const QList<Mount> &mounts)
     return deepest ? deepest->device : QByteArray();
 }
 
-// The drive path of a host path whose links are followed, when the drive
-// that holds it by name also holds its file system: a pseudo file system
-// (/proc, /sys) or any other mount that is not a drive lies on no drive.
-std::optional<QByteArray> drivePathOnVolume(const QByteArray &realPath)
-{
-    auto drivePath = drivePathOfHost(realPath);
-    const auto drive = drivePath ? sys::driveOf((*drivePath)[0]) : std::nullopt;
-    if (!drive)
-        return std::nullopt;
-    const QList<Mount> mounts = mountTable();
-    if (deviceHolding(realPath, mounts) != deviceHolding(drive->mountPoint, mounts))
-        return std::nullopt;
-    return drivePath;
-}
-
 // The root of the drive that holds an existing host path, links followed.
 std::variant<QByteArray, Refusal> rootHolding(const QByteArray &hostPath, const QByteArray &operand)
 {
@@ -150,6 +135,18 @@ std::optional<QByteArray> drivePathOfHost(const QByteArray &hostPath)
     const QByteArray drivePath = sys::drivePath(hostPath);
     const auto back = sys::hostPath(drivePath);
     if (!back || *back != hostPath)
+        return std::nullopt;
+    return drivePath;
+}
+
+std::optional<QByteArray> drivePathOnVolume(const QByteArray &realPath)
+{
+    auto drivePath = drivePathOfHost(realPath);
+    const auto drive = drivePath ? sys::driveOf((*drivePath)[0]) : std::nullopt;
+    if (!drive)
+        return std::nullopt;
+    const QList<Mount> mounts = mountTable();
+    if (deviceHolding(realPath, mounts) != deviceHolding(drive->mountPoint, mounts))
         return std::nullopt;
     return drivePath;
 }

@@ -21,6 +21,11 @@ QByteArray absoluteHostPath(const QByteArray &path);
 // on the way cannot be written in a drive path (it holds a "\").
 std::optional<QByteArray> drivePathOfHost(const QByteArray &hostPath);
 
+// The drive path of a host path whose links are followed, when the drive
+// that holds it by name also holds its file system: a pseudo file system
+// (/proc, /sys) or any other mount that is not a drive lies on no drive.
+std::optional<QByteArray> drivePathOnVolume(const QByteArray &realPath);
+
 // Whether an operand is written as a drive path: a letter, ':' and nothing
 // or a separator ("E:", "e:\", "E:/dir").
 bool isDrivePath(const QByteArray &operand);

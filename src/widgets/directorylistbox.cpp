@@ -161,8 +161,17 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
 void DirectoryListBox::setFileList(FileListBox *fileList)
 {
     m_fileList = fileList;
-    connect(fileList, &FileListBox::subDirectoriesRead, this,
-            [this] { m_model->setSubDirectories(m_fileList->takeSubDirectories()); });
+    connect(fileList, &FileListBox::subDirectoriesRead, this, [this] {
+        // A folder read again keeps the line the user highlighted, where it still is.
+        const QVariant highlighted = currentIndex().data(DirectoryLinesModel::NameRole);
+        m_model->setSubDirectories(m_fileList->takeSubDirectories());
+        if (highlighted.isValid() && m_entering.isEmpty()) {
+            const QModelIndexList found =
+                m_model->match(m_model->index(0, 0), DirectoryLinesModel::NameRole, highlighted, 1, Qt::MatchExactly);
+            if (!found.isEmpty())
+                setCurrentIndex(found.first());
+        }
+    });
     connect(fileList, &FileListBox::linkedFoldersFound, this,
             [this] { m_model->addLinkedFolders(m_fileList->linkedFolders()); });
     disconnect(m_reader, nullptr, this, nullptr); // the file list reads for both

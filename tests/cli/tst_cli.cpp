@@ -335,7 +335,9 @@ void TestCli::argumentsRefused_data()
     QTest::newRow("value after an option") << words("--verify=T:") << "Try 'folvik --help'.";
     QTest::newRow("folder to open that does not exist") << words("x") << "folvik: x: No such file or directory.";
     QTest::newRow("empty folder to open") << QStringList{QString()} << "folvik: an empty name is no folder to open.";
-    QTest::newRow("file to open as a folder") << words("/dev/null") << "folvik: /dev/null: not a folder;";
+    QTest::newRow("device to open") << words("/dev/null")
+                                    << "folvik: /dev/null: the window lists no hidden file, device";
+    QTest::newRow("procfs folder to open") << words("/proc") << "folvik: /proc: not on any drive.";
     QTest::newRow("two folders to open") << words(". /") << "folvik: the window opens one folder, not 2";
     QTest::newRow("empty drive or path") << QStringList{"--verify", QString()} << "folvik: an empty DRIVE-OR-PATH";
     QTest::newRow("missing path on a drive")
