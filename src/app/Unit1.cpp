@@ -17,6 +17,7 @@
 #include "sys/gui/desktopshell.h"
 #include "sys/gui/qtdialogs.h"
 #include "sys/localeformats.h"
+#include "widgets/focusring.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -116,6 +117,7 @@ void TForm1::applyDesignLook()
          std::initializer_list<QWidget *>{ui->CheckBox1, ui->BBExec, ui->BBVerif, ui->BBSupp, ui->BBRen, ui->BitBtn1})
         app::look::fitCaption(control);
     statusBar()->setSizeGripEnabled(true);
+    new widgets::FocusRing(ui->centralwidget);
 }
 
 // What a screen reader announces for each control. Controls with a hint are

@@ -5,6 +5,7 @@
 #include "support/fakedialogs.h"
 #include "sys/currentdir.h"
 #include "sys/localeformats.h"
+#include "widgets/focusring.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -54,6 +55,8 @@ private slots:
     void readingAgainWaitsForADialog();
     void shownFolderGoneMovesToItsParent();
     void unwatchedVolumeIsReadOnF5AndActivation();
+    void focusFrameStandsOut_data();
+    void focusFrameStandsOut();
 };
 
 void TestDesktopHabits::opensInTheFolderAsked_data()
@@ -338,6 +341,63 @@ void TestDesktopHabits::unwatchedVolumeIsReadOnF5AndActivation()
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     QTRY_COMPARE(rowsOf(f.files()), (QStringList{"first.txt", "second.txt", "third.txt"}));
+}
+
+void TestDesktopHabits::focusFrameStandsOut_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("depth");
+
+    QTest::newRow("light palette, pale colours") << false << 32;
+    QTest::newRow("light palette, design colours") << false << 8;
+    QTest::newRow("dark palette, pale colours") << true << 32;
+    QTest::newRow("dark palette, design colours") << true << 8;
+}
+
+// Every control reached with Tab shows a frame round it that stands out
+// from the window's background by at least 3:1, drawn on screen.
+void TestDesktopHabits::focusFrameStandsOut()
+{
+    QFETCH(bool, dark);
+    QFETCH(int, depth);
+    const QPalette previous = QApplication::palette();
+    if (dark) {
+        QPalette palette;
+        for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setColor(role, QColor(30, 30, 30));
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, QColor(240, 240, 240));
+        palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
+        QApplication::setPalette(palette);
+    }
+    {
+        Fixture f("sub", depth);
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        auto *ring = f.form->findChild<widgets::FocusRing *>();
+        QVERIFY(ring);
+        QWidget *area = f.form->centralWidget();
+        const QColor background = area->palette().color(area->backgroundRole());
+        f.control<QWidget>("BBVerif")->setFocus();
+        QSet<QWidget *> seen;
+        for (int tabs = 0; tabs < 20; ++tabs) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            if (seen.contains(focused))
+                break;
+            seen.insert(focused);
+            QTRY_COMPARE(ring->target(), focused);
+            QVERIFY(ring->isVisible());
+            const double ratio = widgets::contrastRatio(ring->colour(), background);
+            QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1: %2").arg(focused->objectName()).arg(ratio)));
+            // Drawn: the pixel just left of the control's middle is the frame's.
+            const QImage shown = area->grab().toImage();
+            const QPoint outside(focused->x() - 1, focused->y() + focused->height() / 2);
+            QCOMPARE(QColor(shown.pixel(outside)).rgb(), ring->colour().rgb());
+        }
+        QVERIFY(seen.contains(f.files()) && seen.contains(f.dirs()) && seen.contains(f.control<QWidget>("Edit1")));
+    }
+    QApplication::setPalette(previous);
 }
 
 QTEST_MAIN(TestDesktopHabits)
