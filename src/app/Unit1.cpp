@@ -5,6 +5,7 @@
 
 #include "app/failureguard.h"
 #include "app/surveyreport.h"
+#include "app/windowlayout.h"
 #include "app/windowlook.h"
 
 #include "filecmds/filecmds.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 
@@ -30,6 +32,7 @@ namespace {
 const QString ConfirmedHint = QStringLiteral("after confirmation");
 const QString UnconfirmedHint = QStringLiteral("WITHOUT CONFIRMATION !!!");
 constexpr int CaptionGap = 6; // pixels kept free between a widened control and its neighbour
+const QSize DesignContentSize(479, 301); // the window's inside above the status bar, as designed
 
 int screenDepth(const QWidget *window)
 {
@@ -70,6 +73,7 @@ TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *
     });
 
     applyDesignLook();
+    growWithTheWindow();
     describeControls();
     connectHandlers();
     followShownFolder();
@@ -118,6 +122,31 @@ void TForm1::applyDesignLook()
         app::look::fitCaption(control);
     statusBar()->setSizeGripEnabled(true);
     new widgets::FocusRing(ui->centralwidget);
+}
+
+// The controls sit in a scroll area: they follow the window when it grows
+// (app/windowlayout.h), and scroll when a small screen makes the window
+// smaller than its design.
+void TForm1::growWithTheWindow()
+{
+    QWidget *content = takeCentralWidget();
+    const QSize design = DesignContentSize;
+    content->setMinimumSize(design);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ContentScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // the controls take the focus, not their frame
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    setCentralWidget(scroll);
+    new app::WindowLayout(content, design);
+    resize(designClientSize());
+}
+
+// The design's content and the status bar as this platform draws it.
+QSize TForm1::designClientSize() const
+{
+    return DesignContentSize + QSize(0, statusBar()->sizeHint().height());
 }
 
 // What a screen reader announces for each control. Controls with a hint are
@@ -493,6 +522,10 @@ void TForm1::showEvent(QShowEvent *event)
 void TForm1::centreOnScreen()
 {
     if (const QScreen *screen = this->screen()) {
+        const QSize frameExtra = frameGeometry().size() - size();
+        const QSize fits = app::minimumWindowSize(designClientSize(), screen->availableGeometry().size() - frameExtra);
+        setMinimumSize(fits);
+        resize(size().boundedTo(screen->availableGeometry().size() - frameExtra).expandedTo(fits));
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());

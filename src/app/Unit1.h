@@ -80,6 +80,8 @@ protected:
 
 private:
     void applyDesignLook();
+    void growWithTheWindow();
+    QSize designClientSize() const;
     void describeControls();
     static void setHint(QWidget *control, const QString &hint);
     static void setDescription(QWidget *control, const QString &description);

@@ -10,6 +10,7 @@
 #include "widgets/glyphs.h"
 #include "widgets/rowdelegate.h"
 
+#include <QEvent>
 #include <QLabel>
 
 namespace widgets {
@@ -119,6 +120,7 @@ QVariant DirectoryLinesModel::data(const QModelIndex &index, int role) const
     const bool isPathLine = row < depth;
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole:
         return isPathLine ? m_pathTexts[row] : sys::displayEntryName(m_names.at(row - depth).toByteArray());
     case Qt::DecorationRole:
         if (!isPathLine)
@@ -140,6 +142,8 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
     setUniformItemSizes(true);
+    // A name too long for its row loses its middle, and shows whole as the row's tooltip.
+    setTextElideMode(Qt::ElideMiddle);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -182,7 +186,16 @@ void DirectoryListBox::setFileList(FileListBox *fileList)
 void DirectoryListBox::setDirLabel(QLabel *label)
 {
     m_dirLabel = label;
+    label->installEventFilter(this);
     updateLabel();
+}
+
+// A label made wider or narrower (the window resized) shortens the path anew.
+bool DirectoryListBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_dirLabel && event->type() == QEvent::Resize)
+        updateLabel();
+    return RowListView::eventFilter(watched, event);
 }
 
 void DirectoryListBox::setDirectory(const QByteArray &requested)

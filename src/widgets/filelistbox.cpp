@@ -68,6 +68,7 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
     const QByteArray name = m_names.at(index.row()).toByteArray();
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole:
         return sys::displayEntryName(name);
     case Qt::DecorationRole:
         if (m_links.contains(name))
@@ -94,6 +95,8 @@ FileListBox::FileListBox(QWidget *parent)
     setModel(m_model);
     setItemDelegate(new RowDelegate(this));
     setUniformItemSizes(true);
+    // A name too long for its row loses its middle, and shows whole as the row's tooltip.
+    setTextElideMode(Qt::ElideMiddle);
     // Long names are cut short rather than growing a scroll bar that would hide a row.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -2,6 +2,7 @@
 // The window as a desktop user expects it beside its design: it opens in
 // the folder asked for, answers the keys such users press, follows the
 // disk, and grows with its frame.
+#include "app/windowlayout.h"
 #include "support/fakedialogs.h"
 #include "sys/currentdir.h"
 #include "sys/localeformats.h"
@@ -57,6 +58,10 @@ private slots:
     void unwatchedVolumeIsReadOnF5AndActivation();
     void focusFrameStandsOut_data();
     void focusFrameStandsOut();
+    void windowGrowsByItsAnchors();
+    void minimumSizeFitsTheScreen_data();
+    void minimumSizeFitsTheScreen();
+    void longNamesLoseTheirMiddleAndShowWholeAsTooltip();
 };
 
 void TestDesktopHabits::opensInTheFolderAsked_data()
@@ -376,7 +381,7 @@ void TestDesktopHabits::focusFrameStandsOut()
         QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
         auto *ring = f.form->findChild<widgets::FocusRing *>();
         QVERIFY(ring);
-        QWidget *area = f.form->centralWidget();
+        QWidget *area = f.control<QWidget>("centralwidget");
         const QColor background = area->palette().color(area->backgroundRole());
         f.control<QWidget>("BBVerif")->setFocus();
         QSet<QWidget *> seen;
@@ -398,6 +403,70 @@ void TestDesktopHabits::focusFrameStandsOut()
         QVERIFY(seen.contains(f.files()) && seen.contains(f.dirs()) && seen.contains(f.control<QWidget>("Edit1")));
     }
     QApplication::setPalette(previous);
+}
+
+// Enlarged by 200 x 100 pixels: the lists grow both ways, the name box and
+// the date lines in width, the buttons keep to the right and bottom edges.
+void TestDesktopHabits::windowGrowsByItsAnchors()
+{
+    Fixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QCOMPARE(f.files()->geometry(), QRect(8, 144, 145, 148)); // the design at the design size
+    QWidget *content = f.control<QWidget>("centralwidget");
+    const auto toCorner = [&](const char *name) {
+        return content->rect().bottomRight() - f.control<QWidget>(name)->geometry().bottomRight();
+    };
+    const QPoint verifyToCorner = toCorner("BBVerif");
+    const QPoint closeToCorner = toCorner("BitBtn1");
+    f.form->resize(f.form->size() + QSize(200, 100));
+    QTRY_VERIFY(content->width() > 479 + 100);
+    const int dx = content->width() - 479;
+    const int dy = content->height() - 301;
+    QVERIFY(dy >= 98 && dy <= 102);
+    QCOMPARE(f.files()->geometry(), QRect(8, 144 + dy / 2, 145 + dx / 2, 148 + dy / 2));
+    QCOMPARE(f.dirs()->geometry(), QRect(8, 41, 145 + dx / 2, 100 + dy / 2));
+    QCOMPARE(f.control<QWidget>("Label1")->geometry(), QRect(163 + dx / 2, 33, 311 + dx / 2, 16));
+    QCOMPARE(f.control<QWidget>("Edit1")->geometry(), QRect(163 + dx / 2, 4, 311 + dx / 2, 21));
+    QCOMPARE(toCorner("BBVerif"), verifyToCorner);
+    QCOMPARE(toCorner("BitBtn1"), closeToCorner);
+    QCOMPARE(f.control<QWidget>("BBExec")->geometry(), QRect(314 + dx, 115 + dy, 75, 25));
+    // Back at the design size, the design again.
+    f.form->resize(f.form->size() - QSize(200, 100));
+    QTRY_COMPARE(f.files()->geometry(), QRect(8, 144, 145, 148));
+}
+
+void TestDesktopHabits::minimumSizeFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("minimum");
+
+    const QSize design(479, 322);
+    QTest::newRow("1024x600 screen at scale 1") << QSize(1024, 600 - 30) << design;
+    QTest::newRow("1024x600 screen at scale 2: the height of the screen") << QSize(512, 300 - 15) << QSize(479, 285);
+    QTest::newRow("narrow and low") << QSize(400, 250) << QSize(400, 250);
+    QTest::newRow("no screen known: the design") << QSize() << design;
+}
+
+void TestDesktopHabits::minimumSizeFitsTheScreen()
+{
+    QFETCH(QSize, available);
+    QFETCH(QSize, minimum);
+    QCOMPARE(app::minimumWindowSize(QSize(479, 322), available), minimum);
+}
+
+void TestDesktopHabits::longNamesLoseTheirMiddleAndShowWholeAsTooltip()
+{
+    Fixture f;
+    const QByteArray longName = "file with  two spaces and a name far too long for the row.txt";
+    f.drive.makeFile("sub/" + longName);
+    f.dirs()->setDirectory("T:\\sub");
+    f.files()->readAgain();
+    const int row = f.files()->rowOf(QString::fromUtf8(longName));
+    QVERIFY(row >= 0);
+    QCOMPARE(f.files()->textElideMode(), Qt::ElideMiddle);
+    QCOMPARE(f.dirs()->textElideMode(), Qt::ElideMiddle);
+    QCOMPARE(f.files()->model()->index(row, 0).data(Qt::ToolTipRole).toString(), QString::fromUtf8(longName));
 }
 
 QTEST_MAIN(TestDesktopHabits)

@@ -691,7 +691,7 @@ void TestMainWindow::colourSchemes()
     QFETCH(QColor, controls);
     QFETCH(bool, labelFilled);
     Fixture f("sub", depth);
-    QCOMPARE(f.form->centralWidget()->palette().color(QPalette::Window), window);
+    QCOMPARE(f.control<QWidget>("centralwidget")->palette().color(QPalette::Window), window);
     for (const char *name : {"DriveComboBox1", "DirectoryListBox1", "FileListBox1", "Edit1"})
         QCOMPARE(f.control<QWidget>(name)->palette().color(QPalette::Base), controls);
     QCOMPARE(f.control<QLabel>("L_ListBox")->autoFillBackground(), labelFilled);
