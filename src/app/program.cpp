@@ -39,6 +39,7 @@ int refuseStart(const QString &line, QtArguments &qtArguments)
 
 int runProgram(int argc, char *argv[], const cli::RunSeams &seams)
 {
+    cli::holdClosedStandardStreams();
     const auto start = cli::startOf(argc, argv);
     const auto *window = std::get_if<cli::WindowStart>(&start);
     if (!window)

@@ -23,6 +23,14 @@ const QCommandLineOption DetailsOption(QStringLiteral("details"),
 const QCommandLineOption JsonOption(QStringLiteral("json"),
                                     QStringLiteral("With --verify: print the whole survey as one JSON object; with "
                                                    "--dates: one JSON object per FILE and line."));
+// -V and --version as GNU tools spell them; -v, the version before, still works.
+const QCommandLineOption VersionOption(QStringList{QStringLiteral("V"), QStringLiteral("version")},
+                                       QStringLiteral("Print the version, the copyright and the licence."));
+const QCommandLineOption OldVersionOption = [] {
+    QCommandLineOption option(QStringLiteral("v"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return option;
+}();
 const QCommandLineOption DatesOption(QStringLiteral("dates"),
                                      QStringLiteral("Print each FILE's created, modified and last-accessed lines."));
 
@@ -35,7 +43,8 @@ void describe(QCommandLineParser &parser)
                        "refused drive, 3 the survey failed, 4 a write error, 130 interrupted."));
     parser.addOptions({VerifyOption, DetailsOption, JsonOption, DatesOption});
     parser.addHelpOption();
-    parser.addVersionOption();
+    parser.addOption(VersionOption);
+    parser.addOption(OldVersionOption);
     parser.addPositionalArgument(QStringLiteral("DRIVE-OR-PATH"),
                                  QStringLiteral("With --verify: the drive, by its letter or by any path on it."),
                                  QStringLiteral("[DRIVE-OR-PATH]"));
@@ -144,7 +153,7 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
         request.action = parser.isSet(QStringLiteral("help-all")) ? Action::HelpAll : Action::Help;
         return request;
     }
-    if (parser.isSet(QStringLiteral("version"))) {
+    if (parser.isSet(VersionOption) || parser.isSet(OldVersionOption)) {
         request.action = Action::Version;
         return request;
     }

@@ -302,6 +302,10 @@ private slots:
     void interruptLeavesTheSurveyHeldByADeadVolume();
     void surveyProcessKilledGivesNoResult();
     void progressOnlyOnATerminal();
+    void progressWithoutEscapes_data();
+    void progressWithoutEscapes();
+    void closedOutputIsABadFileDescriptor_data();
+    void closedOutputIsABadFileDescriptor();
 
 private:
     std::optional<testsupport::PinnedDates> m_dates;
@@ -376,6 +380,8 @@ void TestCli::helpAndVersion_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("version") << "--version" << QByteArray("folvik 1.2\n");
+    QTest::newRow("version, -V as GNU tools spell it") << "-V" << QByteArray("folvik 1.2\n");
+    QTest::newRow("version, -v as before") << "-v" << QByteArray("folvik 1.2\n");
     QTest::newRow("version: copyright") << "--version" << QByteArray("\nCopyright (C) 2026 Folvik developers.\n");
     QTest::newRow("version: licence") << "--version"
                                       << QByteArray("\nLicense GPL-3.0-or-later: GNU GPL version 3 or later");
@@ -827,6 +833,68 @@ void TestCli::progressOnlyOnATerminal()
     QVERIFY2(shown.startsWith("\rT: "), shown.constData());
     QVERIFY2(shown.contains(" entries"), shown.constData());
     QVERIFY2(shown.endsWith("\r\033[K"), shown.constData());
+}
+
+void TestCli::progressWithoutEscapes_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("TERM=dumb") << "TERM"
+                               << "dumb";
+    QTest::newRow("NO_COLOR") << "NO_COLOR"
+                              << "1";
+}
+
+// A terminal that takes no escape sequences, or a user who wants none, gets
+// the progress line erased with blanks.
+void TestCli::progressWithoutEscapes()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    buildVotingTree(*m_drive);
+    int terminal = -1;
+    int childSide = -1;
+    QVERIFY(openpty(&terminal, &childSide, nullptr, nullptr, nullptr) == 0);
+    QProcess process;
+    QProcessEnvironment environment = childEnvironment(*m_drive);
+    environment.insert(variable, value);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(QFile::decodeName(m_drive->host()));
+    process.setChildProcessModifier([childSide] { dup2(childSide, STDERR_FILENO); });
+    process.start(QStringLiteral(FOLVIK_BINARY), words("--verify T:"));
+    const Outcome outcome = finish(process);
+    ::close(childSide);
+    QByteArray shown(4096, '\0');
+    const ssize_t length = read(terminal, shown.data(), size_t(shown.size()));
+    ::close(terminal);
+    shown.resize(length > 0 ? length : 0);
+
+    QCOMPARE(outcome.status, 0);
+    QVERIFY2(shown.startsWith("\rT: "), shown.constData());
+    QVERIFY2(!shown.contains('\033'), shown.constData());
+    QVERIFY2(shown.endsWith(" \r"), shown.constData());
+}
+
+void TestCli::closedOutputIsABadFileDescriptor_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("version") << words("--version");
+    QTest::newRow("dates") << words("--dates a.txt");
+    QTest::newRow("verify") << words("--verify T:");
+}
+
+// Started with standard output closed (">&-"), the program says so in the
+// system's words for that error, as ls does, and ends with status 4.
+void TestCli::closedOutputIsABadFileDescriptor()
+{
+    QFETCH(QStringList, arguments);
+    buildVotingTree(*m_drive);
+    QProcess process;
+    process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    startFolvik(process, *m_drive, arguments);
+    const Outcome outcome = finish(process);
+    QCOMPARE(outcome.err, QByteArray("folvik: write error: Bad file descriptor\n"));
+    QCOMPARE(outcome.status, 4);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
