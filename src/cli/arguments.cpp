@@ -82,6 +82,34 @@ QList<QByteArray> operandsOf(const QCommandLineParser &parser, int argc, char *a
     return encoded;
 }
 
+// "--verify=E:" and "--dates=a.txt" as GNU tools accept them: the option,
+// and its value as the first operand, its bytes as passed.
+struct AttachedValues {
+    QStringList arguments; // for the parser, each "--opt=value" as "--opt"
+    QList<QByteArray> values;
+};
+
+AttachedValues splitAttachedValues(int argc, char *argv[])
+{
+    AttachedValues split;
+    const QStringList arguments = QCoreApplication::arguments();
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        optionsEnded = optionsEnded || argument == u"--";
+        const bool attached = i > 0 && i < argc && !optionsEnded
+            && (argument.startsWith(u"--verify=") || argument.startsWith(u"--dates="));
+        if (!attached) {
+            split.arguments << argument;
+            continue;
+        }
+        split.arguments << argument.section(u'=', 0, 0);
+        const QByteArray raw(argv[i]);
+        split.values << raw.mid(raw.indexOf('=') + 1);
+    }
+    return split;
+}
+
 std::variant<Request, ArgumentError> fail(const QString &message)
 {
     return ArgumentError{message};
@@ -139,11 +167,12 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
 {
     QCommandLineParser parser;
     describe(parser);
-    if (!parser.parse(QCoreApplication::arguments()))
+    const AttachedValues attached = splitAttachedValues(argc, argv);
+    if (!parser.parse(attached.arguments))
         return fail(parseFailure(parser));
 
     Request request;
-    request.operands = operandsOf(parser, argc, argv);
+    request.operands = attached.values + operandsOf(parser, argc, argv);
     const bool verify = parser.isSet(VerifyOption);
     const bool dates = parser.isSet(DatesOption);
     const bool details = parser.isSet(DetailsOption);

@@ -336,7 +336,7 @@ void TestCli::argumentsRefused_data()
     QTest::newRow("unknown short option") << words("-x") << "folvik: unknown option '-x';";
     QTest::newRow("a Qt option with an action")
         << words("--verify -style Fusion") << "folvik: unknown option '-style';";
-    QTest::newRow("value after an option") << words("--verify=T:") << "Try 'folvik --help'.";
+    QTest::newRow("value after an option that takes none") << words("--details=1 --verify") << "Try 'folvik --help'.";
     QTest::newRow("folder to open that does not exist") << words("x") << "folvik: x: No such file or directory.";
     QTest::newRow("empty folder to open") << QStringList{QString()} << "folvik: an empty name is no folder to open.";
     QTest::newRow("device to open") << words("/dev/null")
@@ -607,6 +607,7 @@ void TestCli::verifyPrintsOneLine_data()
     QTest::addColumn<QStringList>("arguments");
 
     QTest::newRow("drive letter") << words("--verify T:");
+    QTest::newRow("drive letter as --verify=T:") << words("--verify=T:");
     QTest::newRow("lower-case drive path of a folder") << words("--verify t:\\docs");
     QTest::newRow("host path of a folder on the drive") << QStringList{"--verify", "docs"};
     QTest::newRow("the drive of the current folder") << words("--verify");
