@@ -23,6 +23,21 @@ const QCommandLineOption DetailsOption(QStringLiteral("details"),
 const QCommandLineOption JsonOption(QStringLiteral("json"),
                                     QStringLiteral("With --verify: print the whole survey as one JSON object; with "
                                                    "--dates: one JSON object per FILE and line."));
+const QCommandLineOption HelpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                    QStringLiteral("Print this help, and exit."));
+const QCommandLineOption
+    HelpAllOption(QStringLiteral("help-all"),
+                  QStringLiteral("Print this help with Qt's own options for the window, and exit."));
+
+// The project's homepage, as the AppStream metainfo gives it.
+const QString BugReportLine = QStringLiteral("Report bugs at https://folvik.org/.\n");
+
+// One usage line per mode, in place of the parser's one line for all.
+const QString UsageLines = QStringLiteral("Usage: folvik [QT-OPTION...] [FOLDER | FILE]\n"
+                                          "       folvik --verify [--details | --json] [DRIVE-OR-PATH]\n"
+                                          "       folvik --dates [--json] FILE...\n"
+                                          "       folvik --help | --help-all | --version\n\n");
+
 // -V and --version as GNU tools spell them; -v, the version before, still works.
 const QCommandLineOption VersionOption(QStringList{QStringLiteral("V"), QStringLiteral("version")},
                                        QStringLiteral("Print the version, the copyright and the licence."));
@@ -42,7 +57,8 @@ void describe(QCommandLineParser &parser)
                        "(see --help-all). Exit status: 0 a result, 1 nothing to count, 2 bad arguments or a\n"
                        "refused drive, 3 the survey failed, 4 a write error, 130 interrupted."));
     parser.addOptions({VerifyOption, DetailsOption, JsonOption, DatesOption});
-    parser.addHelpOption();
+    parser.addOption(HelpOption);
+    parser.addOption(HelpAllOption);
     parser.addOption(VersionOption);
     parser.addOption(OldVersionOption);
     parser.addPositionalArgument(QStringLiteral("DRIVE-OR-PATH"),
@@ -50,9 +66,11 @@ void describe(QCommandLineParser &parser)
                                  QStringLiteral("[DRIVE-OR-PATH]"));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("With --dates: the files to read."),
                                  QStringLiteral("[FILE...]"));
-    parser.addPositionalArgument(QStringLiteral("FOLDER"),
-                                 QStringLiteral("Without an action: the folder the window starts in."),
-                                 QStringLiteral("[FOLDER]"));
+    parser.addPositionalArgument(
+        QStringLiteral("FOLDER"),
+        QStringLiteral(
+            "Without an action: the folder the window shows (for a file, its folder with the file selected)."),
+        QStringLiteral("[FOLDER]"));
 }
 
 // The operands exactly as passed: every argument that is not an option (no
@@ -150,8 +168,11 @@ QString helpText(HelpScope scope)
 {
     QCommandLineParser parser;
     describe(parser);
-    const QString programOptions = parser.helpText();
-    return scope == HelpScope::WithQtOptions ? programOptions + u'\n' + qtOptionsHelp() : programOptions;
+    const QString parserText = parser.helpText();
+    const QString programOptions = UsageLines + parserText.mid(parserText.indexOf(u'\n') + 1);
+    const QString options =
+        scope == HelpScope::WithQtOptions ? programOptions + u'\n' + qtOptionsHelp() : programOptions;
+    return options + u'\n' + BugReportLine;
 }
 
 QString versionText()
@@ -178,8 +199,8 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
     const bool details = parser.isSet(DetailsOption);
     const bool json = parser.isSet(JsonOption);
 
-    if (parser.isSet(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("help"))) {
-        request.action = parser.isSet(QStringLiteral("help-all")) ? Action::HelpAll : Action::Help;
+    if (parser.isSet(HelpAllOption) || parser.isSet(HelpOption)) {
+        request.action = parser.isSet(HelpAllOption) ? Action::HelpAll : Action::Help;
         return request;
     }
     if (parser.isSet(VersionOption) || parser.isSet(OldVersionOption)) {

@@ -388,6 +388,13 @@ void TestCli::helpAndVersion_data()
     QTest::newRow("help") << "--help" << QByteArray("  --verify ");
     QTest::newRow("help, short") << "-h" << QByteArray("  --dates ");
     QTest::newRow("help lists --help-all") << "--help" << QByteArray("  --help-all ");
+    QTest::newRow("help: a usage line per mode")
+        << "--help"
+        << QByteArray("Usage: folvik [QT-OPTION...] [FOLDER | FILE]\n"
+                      "       folvik --verify [--details | --json] [DRIVE-OR-PATH]\n"
+                      "       folvik --dates [--json] FILE...\n");
+    QTest::newRow("help: where to report bugs") << "--help" << QByteArray("\nReport bugs at https://folvik.org/.\n");
+    QTest::newRow("help: the program's own voice") << "--help" << QByteArray("  -h, --help  ");
     QTest::newRow("help-all: the program's options") << "--help-all" << QByteArray("  --verify ");
     QTest::newRow("help-all: Qt's options") << "--help-all" << QByteArray("\n  -style STYLE ");
 }
