@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSizeGrip>
 #include <QStyle>
 #include <QTimer>
 
@@ -31,6 +32,9 @@ namespace {
 
 const QString ConfirmedHint = QStringLiteral("after confirmation");
 const QString UnconfirmedHint = QStringLiteral("WITHOUT CONFIRMATION !!!");
+// What a screen reader says of Delete: a sentence, where the hint is a fragment.
+const QString ConfirmedDescription = QStringLiteral("Deletes the selected file after asking for confirmation.");
+const QString UnconfirmedDescription = QStringLiteral("Deletes the selected file at once, without asking.");
 constexpr int CaptionGap = 6; // pixels kept free between a widened control and its neighbour
 const QSize DesignContentSize(479, 301); // the window's inside above the status bar, as designed
 
@@ -121,6 +125,10 @@ void TForm1::applyDesignLook()
          std::initializer_list<QWidget *>{ui->CheckBox1, ui->BBExec, ui->BBVerif, ui->BBSupp, ui->BBRen, ui->BitBtn1})
         app::look::fitCaption(control);
     statusBar()->setSizeGripEnabled(true);
+    if (auto *grip = statusBar()->findChild<QSizeGrip *>()) {
+        grip->setAccessibleName(QStringLiteral("Size grip"));
+        grip->setAccessibleDescription(QStringLiteral("Drag it to make the window larger or smaller."));
+    }
     new widgets::FocusRing(ui->centralwidget);
 }
 
@@ -163,11 +171,13 @@ void TForm1::describeControls()
         {ui->DriveComboBox1, QStringLiteral("Drive"), QStringLiteral("The drive to browse")},
         {ui->DirectoryListBox1, QStringLiteral("Folders"),
          QStringLiteral("The current folder's path, then its sub-folders; Enter opens the highlighted folder")},
-        {ui->FileListBox1, QStringLiteral("Files"), {}},
+        {ui->FileListBox1, QStringLiteral("Files"),
+         QStringLiteral("The current folder's files; Enter opens the selected file, Delete deletes it, F2 "
+                        "renames it")},
         {ui->Edit1, QStringLiteral("File name"), QStringLiteral("The selected file's name, or *.* when none is")},
-        {ui->BBExec, {}, {}},
-        {ui->BBVerif, {}, {}},
-        {ui->BBSupp, {}, {}},
+        {ui->BBExec, {}, QStringLiteral("Opens the selected file with the program set for its type, if there is one")},
+        {ui->BBVerif, {}, QStringLiteral("Finds the day of the last virus scan of the drive shown")},
+        {ui->BBSupp, {}, ConfirmedDescription},
         {ui->BBRen, {}, QStringLiteral("Gives the selected file a new name")},
         {ui->CheckBox1, {}, QStringLiteral("When ticked, Delete asks before it deletes")},
         {ui->BitBtn1, {}, QStringLiteral("Closes the window")},
@@ -185,16 +195,16 @@ void TForm1::describeControls()
     }
 }
 
-// A hint is also what a screen reader announces as the control's description.
+// The hints are the design's short texts; what a screen reader announces as
+// a control's description is a sentence of its own (describeControls).
 void TForm1::setHint(QWidget *control, const QString &hint)
 {
     control->setToolTip(hint);
-    setDescription(control, hint);
 }
 
 void TForm1::setDescription(QWidget *control, const QString &description)
 {
-    control->setAccessibleDescription(description);
+    control->setAccessibleDescription(description.endsWith(u'.') ? description : description + u'.');
 }
 
 QList<QLabel *> TForm1::dateLines() const
@@ -497,6 +507,7 @@ void TForm1::CheckBox1Click()
     app::look::setCheckBoxBackground(
         ui->CheckBox1, m_confirm ? app::look::ConfirmationOnBackground : app::look::ConfirmationOffBackground);
     setHint(ui->BBSupp, m_confirm ? ConfirmedHint : UnconfirmedHint);
+    setDescription(ui->BBSupp, m_confirm ? ConfirmedDescription : UnconfirmedDescription);
 }
 
 int TForm1::ColorDepth() const

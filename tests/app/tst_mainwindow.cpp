@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -491,15 +492,26 @@ void TestMainWindow::controlsAnnounceThemselves()
          {"DriveComboBox1", "DirectoryListBox1", "FileListBox1", "Edit1", "BBExec", "BBVerif", "BBSupp", "BBRen",
           "CheckBox1", "BitBtn1", "StatusBar1", "L_ListBox", "Label1", "Label2", "Label3", "Label4"}) {
         QVERIFY2(!text(name, QAccessible::Name).isEmpty(), name);
-        QVERIFY2(!text(name, QAccessible::Description).isEmpty(), name);
+        // Descriptions are sentences, not the hints' fragments.
+        const QString description = text(name, QAccessible::Description);
+        QVERIFY2(description.endsWith(u'.') && description.at(0).isUpper(), qPrintable(description));
     }
+    QWidget *grip = f.form->statusBar()->findChild<QSizeGrip *>();
+    QVERIFY(grip);
+    QCOMPARE(QAccessible::queryAccessibleInterface(grip)->text(QAccessible::Name), QStringLiteral("Size grip"));
     QCOMPARE(text("BitBtn1", QAccessible::Name), QStringLiteral("Fermer"));
     QCOMPARE(text("Label2", QAccessible::Name), QStringLiteral(" Modified      : Tuesday   01/12/2026"));
-    QCOMPARE(text("BBVerif", QAccessible::Description), QStringLiteral("the date of last virus detection"));
-    QCOMPARE(text("BBSupp", QAccessible::Description), QStringLiteral("after confirmation"));
+    QCOMPARE(text("BBVerif", QAccessible::Description),
+             QStringLiteral("Finds the day of the last virus scan of the drive shown."));
+    QCOMPARE(text("BBSupp", QAccessible::Description),
+             QStringLiteral("Deletes the selected file after asking for confirmation."));
     QTest::mouseClick(f.control<QCheckBox>("CheckBox1"), Qt::LeftButton);
-    QCOMPARE(text("BBSupp", QAccessible::Description), QStringLiteral("WITHOUT CONFIRMATION !!!"));
-    QCOMPARE(text("FileListBox1", QAccessible::Description), QStringLiteral("Click on a file"));
+    QCOMPARE(text("BBSupp", QAccessible::Description),
+             QStringLiteral("Deletes the selected file at once, without asking."));
+    QCOMPARE(f.control<QWidget>("BBSupp")->toolTip(), QStringLiteral("WITHOUT CONFIRMATION !!!"));
+    QCOMPARE(text("DriveComboBox1", QAccessible::Name), QStringLiteral("Drive"));
+    QCOMPARE(text("DriveComboBox1", QAccessible::Value),
+             f.control<widgets::DriveComboBox>("DriveComboBox1")->currentText());
 }
 
 void TestMainWindow::lookOfRowsCaptionsAndDateLines()
