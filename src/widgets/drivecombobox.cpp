@@ -19,13 +19,16 @@ namespace widgets {
 
 DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
 {
-    // Read out by screen readers in place of the entry's text ("c: []").
-    setAccessibleName(QStringLiteral("Drive"));
+    // The selector's own accessible interface is known before anything asks
+    // for one (setting the name below does): an interface made before it
+    // would be Qt's combo box, which on Linux reads out the entry's text.
     static const bool announced = [] {
         QAccessible::installFactory(driveComboBoxAccessible);
         return true;
     }();
     Q_UNUSED(announced)
+    // Read out by screen readers in place of the entry's text ("c: []").
+    setAccessibleName(QStringLiteral("Drive"));
     fillDrives();
     watchMountTable();
     connect(this, &QComboBox::activated, this, [this](int index) {
