@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libicu-dev libgl-dev xdg-utils fonts-dejavu-extra)
 packages+=(pkg-config liburing-dev) # the walk sends its stat requests through io_uring
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(xvfb xauth clang clang-format clang-tidy libclang-rt-14-dev tzdata
+    packages+=(xvfb xauth dbus at-spi2-core python3-pyatspi clang clang-format clang-tidy libclang-rt-14-dev tzdata
                desktop-file-utils appstream dpkg-dev file btrfs-progs lintian mandoc)
 fi
 

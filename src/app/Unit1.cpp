@@ -20,6 +20,7 @@
 #include "sys/localeformats.h"
 #include "widgets/focusring.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
@@ -37,6 +38,28 @@ const QString ConfirmedDescription = QStringLiteral("Deletes the selected file a
 const QString UnconfirmedDescription = QStringLiteral("Deletes the selected file at once, without asking.");
 constexpr int CaptionGap = 6; // pixels kept free between a widened control and its neighbour
 const QSize DesignContentSize(479, 301); // the window's inside above the status bar, as designed
+
+// The size grip is for the mouse alone (a keyboard resizes through the
+// window manager): screen readers skip it rather than meet a control
+// without a role.
+class HiddenSizeGrip : public QAccessibleWidget
+{
+public:
+    explicit HiddenSizeGrip(QWidget *grip) : QAccessibleWidget(grip) { }
+    QAccessible::State state() const override
+    {
+        QAccessible::State shown = QAccessibleWidget::state();
+        shown.invisible = true;
+        return shown;
+    }
+};
+
+QAccessibleInterface *sizeGripAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("QSizeGrip") || !object->isWidgetType())
+        return nullptr;
+    return new HiddenSizeGrip(static_cast<QWidget *>(object));
+}
 
 int screenDepth(const QWidget *window)
 {
@@ -124,6 +147,11 @@ void TForm1::applyDesignLook()
     for (QWidget *control :
          std::initializer_list<QWidget *>{ui->CheckBox1, ui->BBExec, ui->BBVerif, ui->BBSupp, ui->BBRen, ui->BitBtn1})
         app::look::fitCaption(control);
+    static const bool gripHidden = [] {
+        QAccessible::installFactory(sizeGripAccessible);
+        return true;
+    }();
+    Q_UNUSED(gripHidden)
     statusBar()->setSizeGripEnabled(true);
     if (auto *grip = statusBar()->findChild<QSizeGrip *>()) {
         grip->setAccessibleName(QStringLiteral("Size grip"));
