@@ -14,7 +14,7 @@ package_tools=(debhelper dpkg-dev lintian tzdata)
 case "${1:-}" in
     --package) packages+=("${package_tools[@]}") ;;
     --test)
-        packages+=(xvfb xauth clang clang-format clang-tidy libclang-rt-14-dev tzdata
+        packages+=(xvfb xauth dbus at-spi2-core python3-pyatspi clang clang-format clang-tidy libclang-rt-14-dev tzdata
                    desktop-file-utils appstream dpkg-dev file btrfs-progs lintian mandoc
                    e2fsprogs util-linux) # e2fsprogs: the ext4 image of the read-or-written test
         # scripts/check-reproducible.sh: diffoscope shows how two builds differ.

@@ -5,6 +5,7 @@
 
 #include "app/failureguard.h"
 #include "app/surveyreport.h"
+#include "app/windowlayout.h"
 #include "app/windowlook.h"
 
 #include "filecmds/filecmds.h"
@@ -18,10 +19,14 @@
 #include "sys/gui/desktopshell.h"
 #include "sys/gui/qtdialogs.h"
 #include "sys/localeformats.h"
+#include "widgets/focusring.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSizeGrip>
 #include <QStyle>
 #include <QTimer>
 
@@ -29,7 +34,33 @@ namespace {
 
 const QString ConfirmedHint = QStringLiteral("after confirmation");
 const QString UnconfirmedHint = QStringLiteral("WITHOUT CONFIRMATION !!!");
+// What a screen reader says of Delete: a sentence, where the hint is a fragment.
+const QString ConfirmedDescription = QStringLiteral("Deletes the selected file after asking for confirmation.");
+const QString UnconfirmedDescription = QStringLiteral("Deletes the selected file at once, without asking.");
 constexpr int CaptionGap = 6; // pixels kept free between a widened control and its neighbour
+const QSize DesignContentSize(479, 301); // the window's inside above the status bar, as designed
+
+// The size grip is for the mouse alone (a keyboard resizes through the
+// window manager): screen readers skip it rather than meet a control
+// without a role.
+class HiddenSizeGrip : public QAccessibleWidget
+{
+public:
+    explicit HiddenSizeGrip(QWidget *grip) : QAccessibleWidget(grip) { }
+    QAccessible::State state() const override
+    {
+        QAccessible::State shown = QAccessibleWidget::state();
+        shown.invisible = true;
+        return shown;
+    }
+};
+
+QAccessibleInterface *sizeGripAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("QSizeGrip") || !object->isWidgetType())
+        return nullptr;
+    return new HiddenSizeGrip(static_cast<QWidget *>(object));
+}
 
 int screenDepth(const QWidget *window)
 {
@@ -39,8 +70,11 @@ int screenDepth(const QWidget *window)
 
 } // namespace
 
-TForm1::TForm1(const FormServices &services, QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::Form1>()), m_startDirectory(sys::currentDirectory())
+TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::Form1>())
+    , m_startDirectory(place.folder.isEmpty() ? sys::currentDirectory() : place.folder)
+    , m_startedIn(place.folder.isEmpty() ? StartedIn::CurrentFolder : StartedIn::NamedFolder)
 {
     // The window starts in the current directory, then leaves it, so that the
     // process holds no folder of a drive it shows (see openStartFolder).
@@ -67,9 +101,14 @@ TForm1::TForm1(const FormServices &services, QWidget *parent)
     });
 
     applyDesignLook();
+    growWithTheWindow();
     describeControls();
     connectHandlers();
+    followShownFolder();
+    installKeys();
     linkBrowsingControls();
+    if (!place.file.isEmpty())
+        ui->FileListBox1->selectWhenRead(place.file);
     FormCreate();
 }
 
@@ -109,7 +148,42 @@ void TForm1::applyDesignLook()
     for (QWidget *control :
          std::initializer_list<QWidget *>{ui->CheckBox1, ui->BBExec, ui->BBVerif, ui->BBSupp, ui->BBRen, ui->BitBtn1})
         app::look::fitCaption(control);
+    static const bool gripHidden = [] {
+        QAccessible::installFactory(sizeGripAccessible);
+        return true;
+    }();
+    Q_UNUSED(gripHidden)
     statusBar()->setSizeGripEnabled(true);
+    if (auto *grip = statusBar()->findChild<QSizeGrip *>()) {
+        grip->setAccessibleName(QStringLiteral("Size grip"));
+        grip->setAccessibleDescription(QStringLiteral("Drag it to make the window larger or smaller."));
+    }
+    new widgets::FocusRing(ui->centralwidget);
+}
+
+// The controls sit in a scroll area: they follow the window when it grows
+// (app/windowlayout.h), and scroll when a small screen makes the window
+// smaller than its design.
+void TForm1::growWithTheWindow()
+{
+    QWidget *content = takeCentralWidget();
+    const QSize design = DesignContentSize;
+    content->setMinimumSize(design);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ContentScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // the controls take the focus, not their frame
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    setCentralWidget(scroll);
+    new app::WindowLayout(content, design);
+    resize(designClientSize());
+}
+
+// The design's content and the status bar as this platform draws it.
+QSize TForm1::designClientSize() const
+{
+    return DesignContentSize + QSize(0, statusBar()->sizeHint().height());
 }
 
 // What a screen reader announces for each control. Controls with a hint are
@@ -126,11 +200,13 @@ void TForm1::describeControls()
         {ui->DriveComboBox1, QStringLiteral("Drive"), QStringLiteral("The drive to browse")},
         {ui->DirectoryListBox1, QStringLiteral("Folders"),
          QStringLiteral("The current folder's path, then its sub-folders; Enter opens the highlighted folder")},
-        {ui->FileListBox1, QStringLiteral("Files"), {}},
+        {ui->FileListBox1, QStringLiteral("Files"),
+         QStringLiteral("The current folder's files; Enter opens the selected file, Delete deletes it, F2 "
+                        "renames it")},
         {ui->Edit1, QStringLiteral("File name"), QStringLiteral("The selected file's name, or *.* when none is")},
-        {ui->BBExec, {}, {}},
-        {ui->BBVerif, {}, {}},
-        {ui->BBSupp, {}, {}},
+        {ui->BBExec, {}, QStringLiteral("Opens the selected file with the program set for its type, if there is one")},
+        {ui->BBVerif, {}, QStringLiteral("Finds the day of the last virus scan of the drive shown")},
+        {ui->BBSupp, {}, ConfirmedDescription},
         {ui->BBRen, {}, QStringLiteral("Gives the selected file a new name")},
         {ui->CheckBox1, {}, QStringLiteral("When ticked, Delete asks before it deletes")},
         {ui->BitBtn1, {}, QStringLiteral("Closes the window")},
@@ -148,16 +224,16 @@ void TForm1::describeControls()
     }
 }
 
-// A hint is also what a screen reader announces as the control's description.
+// The hints are the design's short texts; what a screen reader announces as
+// a control's description is a sentence of its own (describeControls).
 void TForm1::setHint(QWidget *control, const QString &hint)
 {
     control->setToolTip(hint);
-    setDescription(control, hint);
 }
 
 void TForm1::setDescription(QWidget *control, const QString &description)
 {
-    control->setAccessibleDescription(description);
+    control->setAccessibleDescription(description.endsWith(u'.') ? description : description + u'.');
 }
 
 QList<QLabel *> TForm1::dateLines() const
@@ -234,11 +310,14 @@ void TForm1::FormCreate()
 
 // The current drive is the one the directory list shows (or is changing
 // to), as the process's current directory followed it on the platform of old.
+// A folder named on the command line stays shown: the user asked for it.
 void TForm1::FormActivate()
 {
-    const QByteArray shown = ui->DirectoryListBox1->directory();
-    const QByteArray root = sys::driveRoot(shown.isEmpty() ? m_startDirectory : shown);
-    ui->DirectoryListBox1->setDirectory(root);
+    if (m_startedIn == StartedIn::CurrentFolder) {
+        const QByteArray shown = ui->DirectoryListBox1->directory();
+        const QByteArray root = sys::driveRoot(shown.isEmpty() ? m_startDirectory : shown);
+        ui->DirectoryListBox1->setDirectory(root);
+    }
     ui->Label4->setText(QStringLiteral("Date on your computer : ")
                         + sys::formatDate(sys::currentFormats(), QDate::currentDate()));
 }
@@ -273,6 +352,13 @@ void TForm1::FileListBox1Change()
 void TForm1::FileListBox1Click()
 {
     Efface_Labels();
+    showSelectedDates();
+}
+
+// The date lines of the selected file, read again; a later click or reading
+// makes the answer to an earlier one moot.
+void TForm1::showSelectedDates()
+{
     const unsigned click = ++m_clickNumber;
     const sys::ListedFolder folder = ui->FileListBox1->folder();
     const QByteArray name = ui->FileListBox1->selectedName();
@@ -453,6 +539,7 @@ void TForm1::CheckBox1Click()
     app::look::setCheckBoxBackground(
         ui->CheckBox1, m_confirm ? app::look::ConfirmationOnBackground : app::look::ConfirmationOffBackground);
     setHint(ui->BBSupp, m_confirm ? ConfirmedHint : UnconfirmedHint);
+    setDescription(ui->BBSupp, m_confirm ? ConfirmedDescription : UnconfirmedDescription);
 }
 
 int TForm1::ColorDepth() const
@@ -478,6 +565,10 @@ void TForm1::showEvent(QShowEvent *event)
 void TForm1::centreOnScreen()
 {
     if (const QScreen *screen = this->screen()) {
+        const QSize frameExtra = frameGeometry().size() - size();
+        const QSize fits = app::minimumWindowSize(designClientSize(), screen->availableGeometry().size() - frameExtra);
+        setMinimumSize(fits);
+        resize(size().boundedTo(screen->availableGeometry().size() - frameExtra).expandedTo(fits));
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
@@ -498,6 +589,8 @@ void TForm1::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange)
         sys::reloadFormats();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_activated)
+        app::runGuarded([this] { readUnwatchedFolderAgain(); });
     QMainWindow::changeEvent(event);
 }
 
@@ -528,3 +621,7 @@ void TForm1::walkEnded()
     enableUserInput(true);
     m_walking = false;
 }
+
+// Asked from the window's other source files.
+template void TForm1::askVolume<qsizetype>(sys::VolumeRequest, std::function<qsizetype()>,
+                                           std::function<void(const sys::Reply<qsizetype> &)>);

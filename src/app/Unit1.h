@@ -15,7 +15,12 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QLabel;
+
+namespace sys {
+class FolderWatcher;
+}
 
 namespace Ui {
 class Form1;
@@ -29,11 +34,20 @@ struct FormServices {
     scan::SurveyFunction survey = {}; // default: scan::runSurvey, on a worker thread
 };
 
+// Where the window opens: a folder named on the command line, with a file
+// in it to select; with no folder, where the program was started, and the
+// activation step then moves to the drive's root.
+struct WindowPlace {
+    QByteArray folder; // a drive path
+    QByteArray file; // a name in `folder`
+};
+
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TForm1(const FormServices &services = FormServices(), QWidget *parent = nullptr);
+    explicit TForm1(const FormServices &services = FormServices(), const WindowPlace &place = {},
+                    QWidget *parent = nullptr);
     ~TForm1() override;
 
     // Handlers, named after their control and event.
@@ -51,6 +65,11 @@ public:
     void CheckBox1Click();
     int ColorDepth() const;
 
+    // Beside the design's handlers: the keys and the lists following the disk.
+    void openParentFolder();
+    void readShownFolderAgain();
+    void readUnwatchedFolderAgain();
+
     bool confirm() const { return m_confirm; }
     bool isWalking() const { return m_walking; }
 
@@ -61,6 +80,8 @@ protected:
 
 private:
     void applyDesignLook();
+    void growWithTheWindow();
+    QSize designClientSize() const;
     void describeControls();
     static void setHint(QWidget *control, const QString &hint);
     static void setDescription(QWidget *control, const QString &description);
@@ -86,6 +107,15 @@ private:
     void showWaiting();
     char shownDrive() const;
 
+    // The keys a desktop user expects, through the design's handlers.
+    void installKeys();
+    void pressCommand(QAbstractButton *command, void (TForm1::*handler)());
+    // The lists following the disk.
+    void followShownFolder();
+    void showSelectedDates();
+    void shownFolderFailed(const std::exception_ptr &failure);
+    void moveToNearestFolder(const QByteArray &gone);
+
     // The Verify walk: the window is busy from its start to its end.
     void walkStarted();
     void walkEnded();
@@ -104,6 +134,11 @@ private:
     bool m_commandOut = false; // a command on a file waits for its volume
     bool m_showsWaiting = false;
     unsigned m_clickNumber = 0; // the file click whose dates the date lines wait for
-    QByteArray m_startDirectory; // the current directory when the window was made
+    QByteArray m_startDirectory; // the folder asked for, else the current directory when the window was made
+    // Whether the activation step moves to the drive's root: not when the
+    // command line named the folder to show.
+    enum class StartedIn { CurrentFolder, NamedFolder } m_startedIn = StartedIn::CurrentFolder;
     app::VerifyRun *m_verify = nullptr;
+    sys::FolderWatcher *m_watcher = nullptr;
+    bool m_readAgainWaits = false; // a reading again waits for a dialog or a command to end
 };

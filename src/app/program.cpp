@@ -7,28 +7,54 @@
 #include "cli/exitstatus.h"
 #include "cli/output.h"
 #include "cli/startmode.h"
+#include "cli/startplace.h"
+#include "sys/gui/qtdialogs.h"
 
 #include <QApplication>
 
+#include <unistd.h>
+
 namespace app {
+
+namespace {
+
+// A place the window cannot show is said in one line on standard error; a
+// user who started the program from a file manager sees no standard error,
+// so the failure box says it too when standard error is not a terminal and
+// a display is there to show it.
+int refuseStart(const QString &line, QtArguments &qtArguments)
+{
+    cli::printError(line);
+    if (isatty(STDERR_FILENO) || !displayIsNamed())
+        return cli::BadArguments;
+    NoDisplayGuard noDisplay;
+    QApplication application(qtArguments.count(), qtArguments.values());
+    noDisplay.release();
+    sys::gui::QtDialogs(nullptr, sys::gui::applicationTitle(QCoreApplication::applicationFilePath()))
+        .message(sys::MessageKind::Failure, line, sys::Buttons::Ok);
+    return cli::BadArguments;
+}
+
+} // namespace
 
 int runProgram(int argc, char *argv[], const cli::RunSeams &seams)
 {
+    cli::holdClosedStandardStreams();
     const auto start = cli::startOf(argc, argv);
     const auto *window = std::get_if<cli::WindowStart>(&start);
     if (!window)
         return cli::run(argc, argv, seams); // no window, no display needed
-    if (const auto problem = cli::enterStartFolder(window->operands)) {
-        cli::printError(*problem);
-        return cli::BadArguments;
-    }
     QtArguments qtArguments(argv[0], window->qtArguments);
+    const auto place = cli::startPlaceOf(window->operands);
+    if (const auto *refusal = std::get_if<cli::StartRefusal>(&place))
+        return refuseStart(refusal->message, qtArguments);
     NoDisplayGuard noDisplay;
     QApplication application(qtArguments.count(), qtArguments.values());
     noDisplay.release();
     QApplication::setDesktopFileName(QStringLiteral("org.folvik.Folvik"));
     installHintTiming();
-    TForm1 Form1;
+    const cli::StartPlace &shown = std::get<cli::StartPlace>(place);
+    TForm1 Form1(FormServices(), WindowPlace{shown.folder, shown.file});
     Form1.show();
     return application.exec();
 }

@@ -62,6 +62,11 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext &context, const QString 
 
 } // namespace
 
+bool displayIsNamed()
+{
+    return displayVariableSet() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
 QtArguments::QtArguments(const char *program, const QList<QByteArray> &options)
     : m_arguments(QList<QByteArray>{QByteArray(program)} + options)
 {

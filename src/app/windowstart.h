@@ -31,6 +31,10 @@ private:
     int m_count = 0;
 };
 
+// Whether the environment names a display (X11 or Wayland) or a platform to
+// open the window on.
+bool displayIsNamed();
+
 // Until released, a display that cannot be opened ends the program with
 // "folvik: cannot open the window: <reason>" on standard error and exit
 // status 2. Qt's other messages of that moment are held, and passed on

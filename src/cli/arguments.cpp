@@ -24,6 +24,30 @@ const QCommandLineOption JsonOption(QStringLiteral("json"),
                                     QStringLiteral("With --verify: print the whole survey as one JSON object; with "
                                                    "--dates: one JSON object per FILE and line; with --drives: one "
                                                    "JSON object per drive and line."));
+const QCommandLineOption HelpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                    QStringLiteral("Print this help, and exit."));
+const QCommandLineOption
+    HelpAllOption(QStringLiteral("help-all"),
+                  QStringLiteral("Print this help with Qt's own options for the window, and exit."));
+
+// The project's homepage, as the AppStream metainfo gives it.
+const QString BugReportLine = QStringLiteral("Report bugs at https://folvik.org/.\n");
+
+// One usage line per mode, in place of the parser's one line for all.
+const QString UsageLines = QStringLiteral("Usage: folvik [QT-OPTION...] [FOLDER | FILE]\n"
+                                          "       folvik --verify [--details | --json] [DRIVE-OR-PATH]\n"
+                                          "       folvik --dates [--json] FILE...\n"
+                                          "       folvik --drives [--json]\n"
+                                          "       folvik --help | --help-all | --version\n\n");
+
+// -V and --version as GNU tools spell them; -v, the version before, still works.
+const QCommandLineOption VersionOption(QStringList{QStringLiteral("V"), QStringLiteral("version")},
+                                       QStringLiteral("Print the version, the copyright and the licence."));
+const QCommandLineOption OldVersionOption = [] {
+    QCommandLineOption option(QStringLiteral("v"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return option;
+}();
 const QCommandLineOption DatesOption(QStringLiteral("dates"),
                                      QStringLiteral("Print each FILE's created, modified and last-accessed lines."));
 const QCommandLineOption DrivesOption(QStringLiteral("drives"),
@@ -38,16 +62,20 @@ void describe(QCommandLineParser &parser)
                        "(see --help-all). Exit status: 0 a result, 1 nothing to count, 2 bad arguments or a\n"
                        "refused drive, 3 the survey failed, 4 a write error, 130 interrupted."));
     parser.addOptions({VerifyOption, DetailsOption, JsonOption, DatesOption, DrivesOption});
-    parser.addHelpOption();
-    parser.addVersionOption();
+    parser.addOption(HelpOption);
+    parser.addOption(HelpAllOption);
+    parser.addOption(VersionOption);
+    parser.addOption(OldVersionOption);
     parser.addPositionalArgument(QStringLiteral("DRIVE-OR-PATH"),
                                  QStringLiteral("With --verify: the drive, by its letter or by any path on it."),
                                  QStringLiteral("[DRIVE-OR-PATH]"));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("With --dates: the files to read."),
                                  QStringLiteral("[FILE...]"));
-    parser.addPositionalArgument(QStringLiteral("FOLDER"),
-                                 QStringLiteral("Without an action: the folder the window starts in."),
-                                 QStringLiteral("[FOLDER]"));
+    parser.addPositionalArgument(
+        QStringLiteral("FOLDER"),
+        QStringLiteral(
+            "Without an action: the folder the window shows (for a file, its folder with the file selected)."),
+        QStringLiteral("[FOLDER]"));
 }
 
 // The operands exactly as passed: every argument that is not an option (no
@@ -75,6 +103,34 @@ QList<QByteArray> operandsOf(const QCommandLineParser &parser, int argc, char *a
     for (const QString &operand : parser.positionalArguments())
         encoded.append(QFile::encodeName(operand));
     return encoded;
+}
+
+// "--verify=E:" and "--dates=a.txt" as GNU tools accept them: the option,
+// and its value as the first operand, its bytes as passed.
+struct AttachedValues {
+    QStringList arguments; // for the parser, each "--opt=value" as "--opt"
+    QList<QByteArray> values;
+};
+
+AttachedValues splitAttachedValues(int argc, char *argv[])
+{
+    AttachedValues split;
+    const QStringList arguments = QCoreApplication::arguments();
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        optionsEnded = optionsEnded || argument == u"--";
+        const bool attached = i > 0 && i < argc && !optionsEnded
+            && (argument.startsWith(u"--verify=") || argument.startsWith(u"--dates="));
+        if (!attached) {
+            split.arguments << argument;
+            continue;
+        }
+        split.arguments << argument.section(u'=', 0, 0);
+        const QByteArray raw(argv[i]);
+        split.values << raw.mid(raw.indexOf('=') + 1);
+    }
+    return split;
 }
 
 std::variant<Request, ArgumentError> fail(const QString &message)
@@ -117,8 +173,11 @@ QString helpText(HelpScope scope)
 {
     QCommandLineParser parser;
     describe(parser);
-    const QString programOptions = parser.helpText();
-    return scope == HelpScope::WithQtOptions ? programOptions + u'\n' + qtOptionsHelp() : programOptions;
+    const QString parserText = parser.helpText();
+    const QString programOptions = UsageLines + parserText.mid(parserText.indexOf(u'\n') + 1);
+    const QString options =
+        scope == HelpScope::WithQtOptions ? programOptions + u'\n' + qtOptionsHelp() : programOptions;
+    return options + u'\n' + BugReportLine;
 }
 
 QString versionText()
@@ -134,22 +193,23 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
 {
     QCommandLineParser parser;
     describe(parser);
-    if (!parser.parse(QCoreApplication::arguments()))
+    const AttachedValues attached = splitAttachedValues(argc, argv);
+    if (!parser.parse(attached.arguments))
         return fail(parseFailure(parser));
 
     Request request;
-    request.operands = operandsOf(parser, argc, argv);
+    request.operands = attached.values + operandsOf(parser, argc, argv);
     const bool verify = parser.isSet(VerifyOption);
     const bool dates = parser.isSet(DatesOption);
     const bool drives = parser.isSet(DrivesOption);
     const bool details = parser.isSet(DetailsOption);
     const bool json = parser.isSet(JsonOption);
 
-    if (parser.isSet(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("help"))) {
-        request.action = parser.isSet(QStringLiteral("help-all")) ? Action::HelpAll : Action::Help;
+    if (parser.isSet(HelpAllOption) || parser.isSet(HelpOption)) {
+        request.action = parser.isSet(HelpAllOption) ? Action::HelpAll : Action::Help;
         return request;
     }
-    if (parser.isSet(QStringLiteral("version"))) {
+    if (parser.isSet(VersionOption) || parser.isSet(OldVersionOption)) {
         request.action = Action::Version;
         return request;
     }

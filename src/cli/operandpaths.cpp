@@ -53,17 +53,6 @@ QByteArray resolvedPath(const QByteArray &hostPath)
     return result;
 }
 
-// The drive path of a host path whose links are followed, when the drive
-// that holds it by name also holds its file system: a pseudo file system
-// (/proc, /sys) or any other mount that is not a drive lies on no drive.
-std::optional<QByteArray> drivePathOnVolume(const QByteArray &realPath)
-{
-    const auto location = sys::locate(realPath);
-    if (!location)
-        return std::nullopt;
-    return location->drivePath;
-}
-
 // Whether something answers to a host path (a dangling link does). A path
 // that cannot be looked up for another reason than its absence counts as
 // there: the rule must not take the other reading past it.
@@ -141,6 +130,11 @@ std::optional<QByteArray> drivePathOfHost(const QByteArray &hostPath)
     if (!location)
         return std::nullopt;
     return location->drivePath;
+}
+
+std::optional<QByteArray> drivePathOnVolume(const QByteArray &realPath)
+{
+    return drivePathOfHost(realPath);
 }
 
 bool isDrivePath(const QByteArray &operand)

@@ -30,6 +30,11 @@ QByteArray absoluteHostPath(const QByteArray &path);
 // The drive path of a host path, or none when no drive holds it.
 std::optional<QByteArray> drivePathOfHost(const QByteArray &hostPath);
 
+// The drive path of a host path whose links are followed, when the drive
+// that holds it by name also holds its file system: a pseudo file system
+// (/proc, /sys) or any other mount that is not a drive lies on no drive.
+std::optional<QByteArray> drivePathOnVolume(const QByteArray &realPath);
+
 // Whether an operand is written as a drive path: a letter, ':' and nothing
 // or a separator ("E:", "e:\", "E:/dir").
 bool isDrivePath(const QByteArray &operand);

@@ -13,6 +13,12 @@
 
 namespace cli {
 
+// A standard stream the program was started without (">&-") is held by
+// /dev/null opened for reading until the end, so that no file the program
+// opens takes its number: a write to it then fails as it should, with
+// "Bad file descriptor", rather than landing in that file. Call first.
+void holdClosedStandardStreams();
+
 void printLine(const QString &text);
 void printBytesLine(const QByteArray &bytes);
 // Text as it is, with the line ends it holds.

@@ -22,21 +22,34 @@ QString progressText(char driveLetter, std::int64_t entries, double seconds, std
 }
 
 ProgressLine::ProgressLine(char driveLetter, std::uint64_t estimatedEntries, Shown shown)
-    : m_letter(driveLetter), m_estimate(estimatedEntries), m_enabled(shown == Shown::OnTerminal)
+    : m_letter(driveLetter)
+    , m_estimate(estimatedEntries)
+    , m_enabled(shown != Shown::Never)
+    , m_plain(shown == Shown::OnPlainTerminal)
 {
 }
 
 ProgressLine::Shown ProgressLine::forStandardError()
 {
-    return isatty(STDERR_FILENO) ? Shown::OnTerminal : Shown::Never;
+    if (!isatty(STDERR_FILENO))
+        return Shown::Never;
+    const bool plain = qgetenv("TERM") == "dumb" || !qEnvironmentVariableIsEmpty("NO_COLOR");
+    return plain ? Shown::OnPlainTerminal : Shown::OnTerminal;
 }
 
 void ProgressLine::show(std::int64_t entries, double seconds)
 {
     if (!m_enabled)
         return;
-    // "\r" returns to the start of the line, "\033[K" erases what a longer line left.
-    std::fprintf(stderr, "\r%s\033[K", progressText(m_letter, entries, seconds, m_estimate).toLocal8Bit().constData());
+    // "\r" returns to the start of the line, "\033[K" (or blanks) erases what a longer line left.
+    QByteArray line = progressText(m_letter, entries, seconds, m_estimate).toLocal8Bit();
+    const qsizetype length = line.size();
+    if (m_plain)
+        line.append(QByteArray(std::max<qsizetype>(0, m_drawnLength - length), ' '));
+    else
+        line.append("\033[K");
+    std::fprintf(stderr, "\r%s", line.constData());
+    m_drawnLength = length;
     std::fflush(stderr);
     m_drawn = true;
 }
@@ -45,7 +58,10 @@ void ProgressLine::clear()
 {
     if (!m_drawn)
         return;
-    std::fputs("\r\033[K", stderr);
+    if (m_plain)
+        std::fprintf(stderr, "\r%s\r", QByteArray(m_drawnLength, ' ').constData());
+    else
+        std::fputs("\r\033[K", stderr);
     std::fflush(stderr);
     m_drawn = false;
 }

@@ -20,7 +20,10 @@ QString progressText(char driveLetter, std::int64_t entries, double seconds, std
 class ProgressLine
 {
 public:
-    enum class Shown { OnTerminal, Never };
+    // On a terminal that takes escape sequences; on one that does not
+    // (TERM=dumb) or whose user asks for none (NO_COLOR), the line is
+    // erased with blanks instead.
+    enum class Shown { OnTerminal, OnPlainTerminal, Never };
     // estimatedEntries: the entries of the last survey of the volume, 0 when unknown.
     ProgressLine(char driveLetter, std::uint64_t estimatedEntries, Shown shown);
     ~ProgressLine() { clear(); }
@@ -41,6 +44,8 @@ private:
     std::uint64_t m_estimate;
     bool m_enabled;
     bool m_drawn = false;
+    bool m_plain = false;
+    qsizetype m_drawnLength = 0;
 };
 
 } // namespace cli

@@ -26,12 +26,12 @@ constexpr std::array Options{
     QtOption{"name", QtValue::Required, "NAME", "The X11 instance name of the window."},
     QtOption{"visual", QtValue::Required, "ID", "The X11 visual."},
     QtOption{"session", QtValue::Required, "ID", "The session to restore."},
-    QtOption{"reverse", QtValue::None, nullptr, "Lays the window out from right to left."},
-    QtOption{"widgetcount", QtValue::None, nullptr, "Prints the number of widgets left at the end."},
-    QtOption{"testability", QtValue::None, nullptr, "Loads the testability plugin."},
-    QtOption{"sync", QtValue::None, nullptr, "Talks to the X11 server synchronously."},
-    QtOption{"nograb", QtValue::None, nullptr, "Never grabs the mouse or keyboard."},
-    QtOption{"dograb", QtValue::None, nullptr, "Grabs the mouse and keyboard even in a debugger."},
+    QtOption{"reverse", QtValue::None, nullptr, "Lay the window out from right to left."},
+    QtOption{"widgetcount", QtValue::None, nullptr, "Print the number of widgets left at the end."},
+    QtOption{"testability", QtValue::None, nullptr, "Load the testability plugin."},
+    QtOption{"sync", QtValue::None, nullptr, "Talk to the X11 server synchronously."},
+    QtOption{"nograb", QtValue::None, nullptr, "Never grab the mouse or keyboard."},
+    QtOption{"dograb", QtValue::None, nullptr, "Grab the mouse and keyboard even in a debugger."},
 };
 
 // The option's name as typed: one or two dashes, then the name, up to any "=".

@@ -9,7 +9,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
 #include <variant>
 
 namespace cli {
@@ -22,10 +21,5 @@ struct PromptStart {
 };
 
 std::variant<WindowStart, PromptStart> startOf(int argc, char *argv[]);
-
-// Makes the folder operand (a host path or a drive path) the current
-// folder, so that the window starts in it as if started there; or says in
-// one line why it cannot. No operand leaves the current folder as it is.
-std::optional<QString> enterStartFolder(const QList<QByteArray> &operands);
 
 } // namespace cli

@@ -52,6 +52,7 @@ enum class VolumeRequest {
     DriveHint,
     LetterState, // the file of remembered drive letters, in the home folder
     DriveTable, // the drive table read again for the window
+    WatchFolder, // a watch added to a shown folder
 };
 
 // Runs `ask`, a request to the volume of drive `drive` (a letter), on a

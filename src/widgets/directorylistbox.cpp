@@ -10,6 +10,7 @@
 #include "widgets/glyphs.h"
 #include "widgets/rowdelegate.h"
 
+#include <QEvent>
 #include <QLabel>
 
 namespace widgets {
@@ -119,6 +120,7 @@ QVariant DirectoryLinesModel::data(const QModelIndex &index, int role) const
     const bool isPathLine = row < depth;
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole:
         return isPathLine ? m_pathTexts[row] : sys::displayEntryName(m_names.at(row - depth).toByteArray());
     case Qt::DecorationRole:
         if (!isPathLine)
@@ -140,6 +142,8 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
     setUniformItemSizes(true);
+    // A name too long for its row loses its middle, and shows whole as the row's tooltip.
+    setTextElideMode(Qt::ElideMiddle);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -161,8 +165,17 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
 void DirectoryListBox::setFileList(FileListBox *fileList)
 {
     m_fileList = fileList;
-    connect(fileList, &FileListBox::subDirectoriesRead, this,
-            [this] { m_model->setSubDirectories(m_fileList->takeSubDirectories()); });
+    connect(fileList, &FileListBox::subDirectoriesRead, this, [this] {
+        // A folder read again keeps the line the user highlighted, where it still is.
+        const QVariant highlighted = currentIndex().data(DirectoryLinesModel::NameRole);
+        m_model->setSubDirectories(m_fileList->takeSubDirectories());
+        if (highlighted.isValid() && m_entering.isEmpty()) {
+            const QModelIndexList found =
+                m_model->match(m_model->index(0, 0), DirectoryLinesModel::NameRole, highlighted, 1, Qt::MatchExactly);
+            if (!found.isEmpty())
+                setCurrentIndex(found.first());
+        }
+    });
     connect(fileList, &FileListBox::linkedFoldersFound, this,
             [this] { m_model->addLinkedFolders(m_fileList->linkedFolders()); });
     disconnect(m_reader, nullptr, this, nullptr); // the file list reads for both
@@ -173,7 +186,16 @@ void DirectoryListBox::setFileList(FileListBox *fileList)
 void DirectoryListBox::setDirLabel(QLabel *label)
 {
     m_dirLabel = label;
+    label->installEventFilter(this);
     updateLabel();
+}
+
+// A label made wider or narrower (the window resized) shortens the path anew.
+bool DirectoryListBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_dirLabel && event->type() == QEvent::Resize)
+        updateLabel();
+    return RowListView::eventFilter(watched, event);
 }
 
 void DirectoryListBox::setDirectory(const QByteArray &requested)

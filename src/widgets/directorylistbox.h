@@ -107,6 +107,9 @@ signals:
     // A change started or stopped waiting for its folder's volume.
     void waitingChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void startReading(const QByteArray &directory);
     void folderOpened();

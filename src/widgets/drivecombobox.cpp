@@ -43,14 +43,17 @@ protected:
 
 DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
 {
-    // Read out by screen readers in place of the entry's text ("c: []").
-    setAccessibleName(QStringLiteral("Drive"));
+    // The selector's own accessible interface is known before anything asks
+    // for one (setting the name below does): an interface made before it
+    // would be Qt's combo box, which on Linux reads out the entry's text.
     static const bool announced = [] {
         QAccessible::installFactory(driveComboBoxAccessible);
         return true;
     }();
     Q_UNUSED(announced)
     setItemDelegate(new PopupRowDelegate(this));
+    // Read out by screen readers in place of the entry's text ("c: []").
+    setAccessibleName(QStringLiteral("Drive"));
     fillDrives();
     m_watch = new sys::DriveTableWatch(this);
     connect(m_watch, &sys::DriveTableWatch::changed, this, &DriveComboBox::followDriveTable);

@@ -9,7 +9,10 @@ namespace widgets {
 
 namespace {
 
-class DriveComboBoxAccessible : public QAccessibleWidget
+// Named "Drive" (the widget's accessible name), with the drive shown as
+// its value and as read-only text, which is how the AT-SPI bridge hands a
+// value to a screen reader.
+class DriveComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
     explicit DriveComboBoxAccessible(DriveComboBox *selector) : QAccessibleWidget(selector, QAccessible::ComboBox) { }
@@ -17,9 +20,40 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value)
-            return static_cast<const DriveComboBox *>(widget())->currentText();
+            return shown();
         return QAccessibleWidget::text(kind);
     }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The text interface: the drive shown, read only, nothing selected.
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return shown().mid(startOffset, endOffset < 0 ? -1 : endOffset - startOffset);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        return {};
+    }
+
+private:
+    QString shown() const { return static_cast<const DriveComboBox *>(widget())->currentText(); }
 };
 
 } // namespace

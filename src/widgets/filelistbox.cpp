@@ -10,7 +10,10 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace widgets {
 
@@ -65,6 +68,7 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
     const QByteArray name = m_names.at(index.row()).toByteArray();
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole:
         return sys::displayEntryName(name);
     case Qt::DecorationRole:
         if (m_links.contains(name))
@@ -82,13 +86,17 @@ FileListBox::FileListBox(QWidget *parent)
 {
     connect(m_reader, &names::NameReader::opened, this, &FileListBox::folderOpened);
     connect(m_reader, &names::NameReader::failed, this, [this](const std::exception_ptr &failure) {
+        m_refreshing.reset();
         showNames({}, {});
+        m_selectWhenRead.clear();
         emit folderFailed(failure);
     });
     connect(m_reader, &names::NameReader::finished, this, &FileListBox::takeReading);
     setModel(m_model);
     setItemDelegate(new RowDelegate(this));
     setUniformItemSizes(true);
+    // A name too long for its row loses its middle, and shows whole as the row's tooltip.
+    setTextElideMode(Qt::ElideMiddle);
     // Long names are cut short rather than growing a scroll bar that would hide a row.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -140,6 +148,16 @@ QByteArray FileListBox::fileInNameBox() const
     return FileName();
 }
 
+void FileListBox::selectWhenRead(const QByteArray &name)
+{
+    if (m_listed.isKnown() && !isReading()) {
+        if (const int row = m_model->rowOf(name); row >= 0)
+            setCurrentRow(row);
+        return;
+    }
+    m_selectWhenRead = name;
+}
+
 void FileListBox::readAgain()
 {
     readDirectory();
@@ -155,8 +173,18 @@ void FileListBox::setReadSliceSize(int entries)
     m_reader->setSliceSize(entries);
 }
 
+void FileListBox::refresh()
+{
+    if (m_directory.isEmpty())
+        return;
+    m_refreshing = selectedName();
+    ++m_readingNumber;
+    m_reader->readDirectory(m_directory);
+}
+
 void FileListBox::readDirectory()
 {
+    m_refreshing.reset();
     m_listed = {};
     m_linkedFolders.clear();
     ++m_readingNumber;
@@ -175,7 +203,12 @@ void FileListBox::takeReading()
     m_linkedFolders.clear();
     emit subDirectoriesRead();
     const QList<QByteArray> links = m_reader->takeLinks();
-    showNames(m_reader->takeFiles(), QSet<QByteArray>(links.cbegin(), links.cend()));
+    if (m_refreshing)
+        showRefreshedNames(m_reader->takeFiles(), QSet<QByteArray>(links.cbegin(), links.cend()));
+    else
+        showNames(m_reader->takeFiles(), QSet<QByteArray>(links.cbegin(), links.cend()));
+    if (const QByteArray wanted = std::exchange(m_selectWhenRead, {}); !wanted.isEmpty())
+        selectWhenRead(wanted);
     if (!links.isEmpty())
         askWhereLinksLead(links);
 }
@@ -229,6 +262,35 @@ void FileListBox::showNames(names::NameList names, QSet<QByteArray> links)
     m_shownRow = -1;
     showSelectionInEdit();
     emit fileChanged();
+}
+
+// The names as read again: the selected file stays selected (without a
+// click: the user did not click) and the name box stays as it is; a file
+// gone since leaves nothing selected, as a reading does.
+void FileListBox::showRefreshedNames(names::NameList names, QSet<QByteArray> links)
+{
+    const QByteArray selected = *std::exchange(m_refreshing, std::nullopt);
+    const QString nameBox = m_fileEdit ? m_fileEdit->text() : QString();
+    const int scrolled = verticalScrollBar()->value();
+    m_reading = true;
+    m_model->setNames(std::move(names), std::move(links));
+    verticalScrollBar()->setValue(scrolled);
+    const int row = selected.isEmpty() ? -1 : m_model->rowOf(selected);
+    if (row >= 0)
+        setCurrentRow(row);
+    m_reading = false;
+    m_shownRow = row;
+    if (!selected.isEmpty() && row < 0) {
+        showSelectionInEdit();
+        emit fileChanged();
+        emit selectionGone();
+        return;
+    }
+    if (m_fileEdit && m_fileEdit->text() != nameBox)
+        m_fileEdit->setText(nameBox);
+    emit fileChanged();
+    if (row >= 0)
+        emit selectionKept();
 }
 
 int FileListBox::selectedRow() const

@@ -19,6 +19,7 @@
 #include "sys/folderhandle.h"
 
 #include <exception>
+#include <optional>
 
 #include "names/namelist.h"
 #include "widgets/rowlistview.h"
@@ -95,8 +96,16 @@ public:
     // while the name box shows exactly its name; empty when nothing is
     // selected or the name box holds a text of the user's.
     QByteArray fileInNameBox() const;
+    // Selects the file with this name as a user's click would (the events
+    // follow): at once when its folder is read, else once the reading is
+    // shown; nothing when it is not listed.
+    void selectWhenRead(const QByteArray &name);
     // Reads the directory again; the selection is lost. (Not QWidget::update(), which repaints.)
     void readAgain();
+    // Reads the directory again because it changed on the disk: the files
+    // shown stay until the new reading replaces them, the selected file stays
+    // selected and the name box is left alone, unless the file is gone.
+    void refresh();
     // Whether a large folder is still being read (its files are not listed yet).
     bool isReading() const;
     // Entries read in one turn of the event loop (tests make it small).
@@ -115,6 +124,11 @@ signals:
     // takeSubDirectories() for the directory list, so that a folder is read
     // once for both lists. Comes just before the files are shown.
     void subDirectoriesRead();
+    // A refresh found the selected file still listed (selectionKept: it may
+    // have changed) or gone (selectionGone: nothing is selected and the name
+    // box shows the mask).
+    void selectionKept();
+    void selectionGone();
     // Some links of the folder lead to folders (linkedFolders()): they left
     // the file list and belong to the directory list.
     void linkedFoldersFound();
@@ -131,6 +145,7 @@ private:
     void askWhereLinksLead(const QList<QByteArray> &links);
     void takeLinkedFolders(const QList<sys::LinkedFolder> &found);
     void showNames(names::NameList names, QSet<QByteArray> links);
+    void showRefreshedNames(names::NameList names, QSet<QByteArray> links);
     int selectedRow() const;
     void followSelection();
     void keepSelectionInView();
@@ -145,6 +160,9 @@ private:
     QLineEdit *m_fileEdit = nullptr;
     int m_shownRow = -1; // the selected row the name box and the events last followed
     int m_rowAtPress = -1;
+    QByteArray m_selectWhenRead;
+    // While a refresh reads: the file selected when it started (empty: none).
+    std::optional<QByteArray> m_refreshing;
     bool m_reading = false;
 };
 

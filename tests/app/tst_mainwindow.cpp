@@ -13,6 +13,7 @@
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecombobox.h"
 #include "widgets/filelistbox.h"
+#include "windowfixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,79 +49,13 @@
 using testsupport::AnswerTimeLimit;
 using testsupport::FakeDialogs;
 using testsupport::FakeShell;
+using testsupport::Fixture;
 using testsupport::paris;
 using testsupport::SilenceWatchdog;
 using testsupport::SilentFuseMount;
 using testsupport::TempDrive;
 
 namespace {
-
-// A window over a fixture drive, with scripted dialogs and a recording opener.
-class Fixture
-{
-public:
-    explicit Fixture(const QByteArray &startIn = "sub", int colorDepth = 32, scan::SurveyFunction survey = {})
-    {
-        drive.makeDir("sub");
-        drive.makeDir("sub/inner");
-        drive.makeFile("sub/b.txt");
-        drive.makeFile("sub/A.exe");
-        drive.makeFile("sub/c.txt");
-        drive.makeFile("sub/.hidden");
-        drive.makeFile("root.txt");
-        drive.setTimes("sub/A.exe", paris(1998, 10, 10, 14, 22), paris(1998, 10, 10, 14, 22));
-        drive.setTimes("sub/b.txt", paris(2026, 12, 1, 0, 0), paris(2026, 12, 1, 0, 0));
-        QVERIFY(chdir(drive.host(startIn).constData()) == 0);
-        form = std::make_unique<TForm1>(
-            FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; }, std::move(survey)});
-    }
-    ~Fixture()
-    {
-        form.reset();
-        chdir("/");
-    }
-
-    template<typename T>
-    T *control(const char *name) const
-    {
-        T *found = form->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
-    }
-    QString text(const char *label) const { return control<QLabel>(label)->text(); }
-    widgets::FileListBox *files() const { return control<widgets::FileListBox>("FileListBox1"); }
-    widgets::DirectoryListBox *dirs() const { return control<widgets::DirectoryListBox>("DirectoryListBox1"); }
-
-    // Clicks the file list's row that shows `name`.
-    void clickFile(const QString &name) const
-    {
-        const int row = files()->rowOf(name);
-        QVERIFY(row >= 0);
-        const QRect shown = files()->visualRect(files()->model()->index(row, 0));
-        QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, shown.center());
-    }
-    bool fileCommandsEnabled() const
-    {
-        return control<QPushButton>("BBExec")->isEnabled() && control<QPushButton>("BBSupp")->isEnabled()
-            && control<QPushButton>("BBRen")->isEnabled() && control<QCheckBox>("CheckBox1")->isEnabled();
-    }
-    bool fileCommandsDisabled() const
-    {
-        return !control<QPushButton>("BBExec")->isEnabled() && !control<QPushButton>("BBSupp")->isEnabled()
-            && !control<QPushButton>("BBRen")->isEnabled() && !control<QCheckBox>("CheckBox1")->isEnabled();
-    }
-    bool dateLinesEmpty() const
-    {
-        return text("Label1").isEmpty() && text("Label2").isEmpty() && text("Label3").isEmpty();
-    }
-
-    testsupport::PinnedDates dates;
-    TempDrive drive;
-    FakeDialogs dialogs;
-    FakeShell shell;
-    std::unique_ptr<TForm1> form;
-};
 
 // A survey that reaches one entry and then waits until it is asked to stop,
 // so that the window can be checked in the middle of a walk.
@@ -587,15 +523,26 @@ void TestMainWindow::controlsAnnounceThemselves()
          {"DriveComboBox1", "DirectoryListBox1", "FileListBox1", "Edit1", "BBExec", "BBVerif", "BBSupp", "BBRen",
           "CheckBox1", "BitBtn1", "StatusBar1", "L_ListBox", "Label1", "Label2", "Label3", "Label4"}) {
         QVERIFY2(!text(name, QAccessible::Name).isEmpty(), name);
-        QVERIFY2(!text(name, QAccessible::Description).isEmpty(), name);
+        // Descriptions are sentences, not the hints' fragments.
+        const QString description = text(name, QAccessible::Description);
+        QVERIFY2(description.endsWith(u'.') && description.at(0).isUpper(), qPrintable(description));
     }
+    QWidget *grip = f.form->statusBar()->findChild<QSizeGrip *>();
+    QVERIFY(grip);
+    QCOMPARE(QAccessible::queryAccessibleInterface(grip)->text(QAccessible::Name), QStringLiteral("Size grip"));
     QCOMPARE(text("BitBtn1", QAccessible::Name), QStringLiteral("Fermer"));
     QCOMPARE(text("Label2", QAccessible::Name), QStringLiteral(" Modified      : Tuesday   01/12/2026"));
-    QCOMPARE(text("BBVerif", QAccessible::Description), QStringLiteral("the date of last virus detection"));
-    QCOMPARE(text("BBSupp", QAccessible::Description), QStringLiteral("after confirmation"));
+    QCOMPARE(text("BBVerif", QAccessible::Description),
+             QStringLiteral("Finds the day of the last virus scan of the drive shown."));
+    QCOMPARE(text("BBSupp", QAccessible::Description),
+             QStringLiteral("Deletes the selected file after asking for confirmation."));
     QTest::mouseClick(f.control<QCheckBox>("CheckBox1"), Qt::LeftButton);
-    QCOMPARE(text("BBSupp", QAccessible::Description), QStringLiteral("WITHOUT CONFIRMATION !!!"));
-    QCOMPARE(text("FileListBox1", QAccessible::Description), QStringLiteral("Click on a file"));
+    QCOMPARE(text("BBSupp", QAccessible::Description),
+             QStringLiteral("Deletes the selected file at once, without asking."));
+    QCOMPARE(f.control<QWidget>("BBSupp")->toolTip(), QStringLiteral("WITHOUT CONFIRMATION !!!"));
+    QCOMPARE(text("DriveComboBox1", QAccessible::Name), QStringLiteral("Drive"));
+    QCOMPARE(text("DriveComboBox1", QAccessible::Value),
+             f.control<widgets::DriveComboBox>("DriveComboBox1")->currentText());
 }
 
 void TestMainWindow::lookOfRowsCaptionsAndDateLines()
@@ -787,7 +734,7 @@ void TestMainWindow::colourSchemes()
     QFETCH(QColor, controls);
     QFETCH(bool, labelFilled);
     Fixture f("sub", depth);
-    QCOMPARE(f.form->centralWidget()->palette().color(QPalette::Window), window);
+    QCOMPARE(f.control<QWidget>("centralwidget")->palette().color(QPalette::Window), window);
     for (const char *name : {"DriveComboBox1", "DirectoryListBox1", "FileListBox1", "Edit1"})
         QCOMPARE(f.control<QWidget>(name)->palette().color(QPalette::Base), controls);
     QCOMPARE(f.control<QLabel>("L_ListBox")->autoFillBackground(), labelFilled);

@@ -338,6 +338,10 @@ private slots:
     void namesTravelBetweenWindowAndPrompt_data();
     void namesTravelBetweenWindowAndPrompt();
     void progressOnlyOnATerminal();
+    void progressWithoutEscapes_data();
+    void progressWithoutEscapes();
+    void closedOutputIsABadFileDescriptor_data();
+    void closedOutputIsABadFileDescriptor();
 
 private:
     std::optional<testsupport::PinnedDates> m_dates;
@@ -368,10 +372,12 @@ void TestCli::argumentsRefused_data()
     QTest::newRow("unknown short option") << words("-x") << "folvik: unknown option '-x';";
     QTest::newRow("a Qt option with an action")
         << words("--verify -style Fusion") << "folvik: unknown option '-style';";
-    QTest::newRow("value after an option") << words("--verify=T:") << "Try 'folvik --help'.";
+    QTest::newRow("value after an option that takes none") << words("--details=1 --verify") << "Try 'folvik --help'.";
     QTest::newRow("folder to open that does not exist") << words("x") << "folvik: x: No such file or directory.";
     QTest::newRow("empty folder to open") << QStringList{QString()} << "folvik: an empty name is no folder to open.";
-    QTest::newRow("file to open as a folder") << words("/dev/null") << "folvik: /dev/null: not a folder;";
+    QTest::newRow("device to open") << words("/dev/null")
+                                    << "folvik: /dev/null: the window lists no hidden file, device";
+    QTest::newRow("procfs folder to open") << words("/proc") << "folvik: /proc: not on any drive.";
     QTest::newRow("two folders to open") << words(". /") << "folvik: the window opens one folder, not 2";
     QTest::newRow("empty drive or path") << QStringList{"--verify", QString()} << "folvik: an empty DRIVE-OR-PATH";
     QTest::newRow("missing path on a drive")
@@ -457,12 +463,21 @@ void TestCli::helpAndVersion_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("version") << "--version" << QByteArray("folvik 1.2\n");
+    QTest::newRow("version, -V as GNU tools spell it") << "-V" << QByteArray("folvik 1.2\n");
+    QTest::newRow("version, -v as before") << "-v" << QByteArray("folvik 1.2\n");
     QTest::newRow("version: copyright") << "--version" << QByteArray("\nCopyright (C) 2026 Folvik developers.\n");
     QTest::newRow("version: licence") << "--version"
                                       << QByteArray("\nLicense GPL-3.0-or-later: GNU GPL version 3 or later");
     QTest::newRow("help") << "--help" << QByteArray("  --verify ");
     QTest::newRow("help, short") << "-h" << QByteArray("  --dates ");
     QTest::newRow("help lists --help-all") << "--help" << QByteArray("  --help-all ");
+    QTest::newRow("help: a usage line per mode")
+        << "--help"
+        << QByteArray("Usage: folvik [QT-OPTION...] [FOLDER | FILE]\n"
+                      "       folvik --verify [--details | --json] [DRIVE-OR-PATH]\n"
+                      "       folvik --dates [--json] FILE...\n");
+    QTest::newRow("help: where to report bugs") << "--help" << QByteArray("\nReport bugs at https://folvik.org/.\n");
+    QTest::newRow("help: the program's own voice") << "--help" << QByteArray("  -h, --help  ");
     QTest::newRow("help-all: the program's options") << "--help-all" << QByteArray("  --verify ");
     QTest::newRow("help-all: Qt's options") << "--help-all" << QByteArray("\n  -style STYLE ");
 }
@@ -685,6 +700,7 @@ void TestCli::verifyPrintsOneLine_data()
     QTest::addColumn<QStringList>("arguments");
 
     QTest::newRow("drive letter") << words("--verify T:");
+    QTest::newRow("drive letter as --verify=T:") << words("--verify=T:");
     QTest::newRow("lower-case drive path of a folder") << words("--verify t:\\docs");
     QTest::newRow("host path of a folder on the drive") << QStringList{"--verify", "docs"};
     QTest::newRow("the drive of the current folder") << words("--verify");
@@ -1130,6 +1146,68 @@ void TestCli::progressOnlyOnATerminal()
     QVERIFY2(shown.startsWith("\rT: "), shown.constData());
     QVERIFY2(shown.contains(" entries"), shown.constData());
     QVERIFY2(shown.endsWith("\r\033[K"), shown.constData());
+}
+
+void TestCli::progressWithoutEscapes_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("TERM=dumb") << "TERM"
+                               << "dumb";
+    QTest::newRow("NO_COLOR") << "NO_COLOR"
+                              << "1";
+}
+
+// A terminal that takes no escape sequences, or a user who wants none, gets
+// the progress line erased with blanks.
+void TestCli::progressWithoutEscapes()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    buildVotingTree(*m_drive);
+    int terminal = -1;
+    int childSide = -1;
+    QVERIFY(openpty(&terminal, &childSide, nullptr, nullptr, nullptr) == 0);
+    QProcess process;
+    QProcessEnvironment environment = childEnvironment(*m_drive);
+    environment.insert(variable, value);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(QFile::decodeName(m_drive->host()));
+    process.setChildProcessModifier([childSide] { dup2(childSide, STDERR_FILENO); });
+    process.start(QStringLiteral(FOLVIK_BINARY), words("--verify T:"));
+    const Outcome outcome = finish(process);
+    ::close(childSide);
+    QByteArray shown(4096, '\0');
+    const ssize_t length = read(terminal, shown.data(), size_t(shown.size()));
+    ::close(terminal);
+    shown.resize(length > 0 ? length : 0);
+
+    QCOMPARE(outcome.status, 0);
+    QVERIFY2(shown.startsWith("\rT: "), shown.constData());
+    QVERIFY2(!shown.contains('\033'), shown.constData());
+    QVERIFY2(shown.endsWith(" \r"), shown.constData());
+}
+
+void TestCli::closedOutputIsABadFileDescriptor_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("version") << words("--version");
+    QTest::newRow("dates") << words("--dates a.txt");
+    QTest::newRow("verify") << words("--verify T:");
+}
+
+// Started with standard output closed (">&-"), the program says so in the
+// system's words for that error, as ls does, and ends with status 4.
+void TestCli::closedOutputIsABadFileDescriptor()
+{
+    QFETCH(QStringList, arguments);
+    buildVotingTree(*m_drive);
+    QProcess process;
+    process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    startFolvik(process, *m_drive, arguments);
+    const Outcome outcome = finish(process);
+    QCOMPARE(outcome.err, QByteArray("folvik: write error: Bad file descriptor\n"));
+    QCOMPARE(outcome.status, 4);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

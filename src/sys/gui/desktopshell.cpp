@@ -3,6 +3,12 @@
 
 #include "sys/errors.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -57,26 +63,34 @@ int verdictOf(pid_t opener)
 // A helper process starts the opener, waits a moment for its verdict and
 // ends; an opener still running then is adopted by init, so that it leaves no
 // zombie. The helper enters the working directory, so that this process never does.
-[[noreturn]] void beTheHelper(const char *program, const char *argument, const char *workingDirectory)
+// The opener's output and error output go to `log`, a file: never this
+// program's standard error, and never a pipe, which a program the opener
+// starts would inherit and die of (SIGPIPE) once nobody reads it.
+[[noreturn]] void beTheHelper(const char *program, const char *argument, const char *workingDirectory, int log)
 {
     if (chdir(workingDirectory) != 0)
         _exit(FolderRefused);
     pid_t opener = 0;
     char *argv[] = {const_cast<char *>(program), const_cast<char *>(argument), nullptr};
-    const int result = posix_spawnp(&opener, program, nullptr, nullptr, argv, environ);
+    posix_spawn_file_actions_t streams;
+    posix_spawn_file_actions_init(&streams);
+    posix_spawn_file_actions_addopen(&streams, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&streams, log, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&streams, log, STDERR_FILENO);
+    const int result = posix_spawnp(&opener, program, &streams, nullptr, argv, environ);
     if (result != 0)
         _exit(result == ENOENT ? NotInstalled : CannotStart);
     _exit(verdictOf(opener));
 }
 
 // The helper's exit status, or -1 with errno set when it could not be run.
-int runHelper(const char *program, const char *argument, const char *workingDirectory)
+int runHelper(const char *program, const char *argument, const char *workingDirectory, int log)
 {
     const pid_t helper = fork();
     if (helper < 0)
         return -1;
     if (helper == 0)
-        beTheHelper(program, argument, workingDirectory);
+        beTheHelper(program, argument, workingDirectory, log);
     int status = 0;
     pid_t reaped = 0;
     do {
@@ -102,17 +116,35 @@ int win32CodeOf(int helperStatus)
     }
 }
 
+// The opener's log, made empty for each opening; /dev/null when it cannot be written.
+int openLog()
+{
+    const QString path = openerLogPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int log = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    return log >= 0 ? log : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
 } // namespace
+
+QString openerLogPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/folvik/opener.log");
+}
 
 void DesktopShell::open(const QByteArray &hostPath, const QByteArray &workingDirectory)
 {
     const FilePlace file{{}, hostPath};
     if (hostPath.isEmpty())
         throw ioError(win32::FileNotFound, Operation::OpenWithApplication, file);
-    const int status =
-        runHelper("xdg-open", hostPath.constData(), workingDirectory.isEmpty() ? "/" : workingDirectory.constData());
+    const int log = openLog();
+    const int status = runHelper("xdg-open", hostPath.constData(),
+                                 workingDirectory.isEmpty() ? "/" : workingDirectory.constData(), log);
+    const int error = errno;
+    if (log >= 0)
+        close(log);
     if (status < 0) {
-        const int error = errno;
         throw ioErrorFromErrno(error, Operation::OpenWithApplication, file);
     }
     if (const int code = win32CodeOf(status); code != 0)

@@ -4,6 +4,8 @@
 
 #include "sys/shell.h"
 
+#include <QString>
+
 #include <chrono>
 
 namespace sys::gui {
@@ -13,6 +15,11 @@ namespace sys::gui {
 // still running by then has started a program and may wait for it to end,
 // so it is left to run and counted as having opened the file.
 inline constexpr std::chrono::milliseconds OpenerVerdictWait{1500};
+
+// Where the opener's output and error output go (xdg-open's complaints, and
+// whatever the program it starts writes there): a file in the user's cache
+// folder, made empty at each opening.
+QString openerLogPath();
 
 class DesktopShell : public Shell
 {

@@ -10,7 +10,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+
 #include <QTest>
+#include <unistd.h>
 
 #include <optional>
 
@@ -53,6 +56,7 @@ private slots:
     void openerVerdictIsReported_data();
     void openerVerdictIsReported();
     void applicationTitle();
+    void openerOutputGoesToAFileNotOurs();
 };
 
 void TestDesktopShell::pathArrivesAsOneArgument_data()
@@ -129,6 +133,45 @@ void TestDesktopShell::openerVerdictIsReported()
         QVERIFY(sys::failureText(*failure).startsWith(QStringLiteral("Impossible d'ouvrir ") + QString::fromUtf8(file)
                                                       + QStringLiteral(" : ")));
     }
+}
+
+// The opener's complaints (and what a program it starts writes) go to a
+// file: never to this program's standard error, and never to a pipe.
+void TestDesktopShell::openerOutputGoesToAFileNotOurs()
+{
+    QTemporaryDir bin;
+    QTemporaryDir cache;
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    QTemporaryFile ourError;
+    QVERIFY(ourError.open());
+    const int savedError = dup(STDERR_FILENO);
+    dup2(ourError.handle(), STDERR_FILENO);
+    std::optional<sys::PlatformError> failure;
+    {
+        const StandInOpener opener(
+            bin,
+            "echo 'x-www-browser: not found' >&2; echo \"error output: $(/bin/readlink /proc/$$/fd/2)\" >&2; exit 3");
+        try {
+            sys::gui::DesktopShell().open("/nowhere/file.sh", QFile::encodeName(bin.path()));
+        } catch (const sys::PlatformError &refused) {
+            failure = refused;
+        }
+    }
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+    const QString logPath = sys::gui::openerLogPath();
+    qputenv("XDG_CACHE_HOME", oldCache);
+
+    QVERIFY(failure);
+    QCOMPARE(failure->code(), int(sys::win32::NoAssociation));
+    QCOMPARE(ourError.readAll(), QByteArray());
+    QFile log(logPath);
+    QVERIFY(logPath.startsWith(cache.path()));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    QVERIFY2(logged.startsWith("x-www-browser: not found\n"), logged.constData());
+    QVERIFY2(logged.contains("error output: " + QFile::encodeName(logPath)), logged.constData());
 }
 
 void TestDesktopShell::applicationTitle()
