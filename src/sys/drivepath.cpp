@@ -69,6 +69,11 @@ QByteArray extractFileName(const QByteArray &path)
     return path.mid(lastDelimiter(path) + 1);
 }
 
+QByteArray extractFilePath(const QByteArray &path)
+{
+    return path.left(lastDelimiter(path) + 1);
+}
+
 QByteArray extractFileExt(const QByteArray &path)
 {
     const qsizetype dot = path.lastIndexOf('.');

@@ -48,9 +48,11 @@ enum class RootSeparator { Keep, Drop };
 QByteArray withoutTrailingSeparator(const QByteArray &directory, RootSeparator root = RootSeparator::Keep);
 
 // The run-time library's splitting: the name after the last "\" (or after
-// the drive colon; what comes before is the directory), and the extension
-// from the last "." of the name ("." included; empty when the name has none).
+// the drive colon), the directory up to and including that delimiter, and the
+// extension from the last "." of the name ("." included; empty when the name
+// has none).
 QByteArray extractFileName(const QByteArray &path);
+QByteArray extractFilePath(const QByteArray &path);
 QByteArray extractFileExt(const QByteArray &path);
 
 // The names of a path split at its separators, with the steps that name no

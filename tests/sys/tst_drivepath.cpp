@@ -52,9 +52,9 @@ void TestDrivePath::splitting()
     QFETCH(QByteArray, directory);
     QFETCH(QByteArray, extension);
     QCOMPARE(sys::extractFileName(path), name);
-    // The directory, up to and including the delimiter, is what comes before the name.
-    QCOMPARE(path.chopped(sys::extractFileName(path).size()), directory);
+    QCOMPARE(sys::extractFilePath(path), directory);
     QCOMPARE(sys::extractFileExt(path), extension);
+    QCOMPARE(sys::extractFilePath(path) + sys::extractFileName(path), path);
 }
 
 void TestDrivePath::joining_data()
