@@ -91,7 +91,8 @@ std::variant<Probe, StartRefusal> probeThroughVolume(const QByteArray &operand, 
         return sys::askWithinTimeLimit<Probe>(sys::VolumeRequest::CheckFolder, drive,
                                               [hostPath] { return probe(hostPath); });
     } catch (const sys::NotAnsweringError &) {
-        return StartRefusal{QStringLiteral("%1: the drive %2: did not answer.").arg(shownOperand(operand), QChar(drive))};
+        return StartRefusal{
+            QStringLiteral("%1: the drive %2: did not answer.").arg(shownOperand(operand), QChar(drive))};
     }
 }
 
