@@ -74,12 +74,29 @@ QJsonArray doubtObjects(const report::RankedReport &report)
     return doubts;
 }
 
+// The folder's path on this machine, exactly: a drive path carries a name's
+// own "\" as "/", which must not reach a script as if it were the name's byte.
+QByteArray hostPathOf(const QByteArray &drivePath, const report::RankedReport &report)
+{
+    QByteArray host = report.hostRoot;
+    for (const QByteArray &name : drivePath.mid(report.driveRoot.size()).split('\\')) {
+        if (name.isEmpty())
+            continue;
+        if (!host.endsWith('/'))
+            host += '/';
+        host += sys::nameFromDrivePath(name);
+    }
+    return host;
+}
+
 QJsonArray unreadableList(const report::RankedReport &report)
 {
     QJsonArray folders;
-    for (const QByteArray &path : report.unreadablePaths)
+    for (const QByteArray &path : report.unreadablePaths) {
+        const QByteArray host = hostPathOf(path, report);
         folders.append(QJsonObject{{QStringLiteral("path"), sys::displayName(path)},
-                                   {QStringLiteral("pathBytes"), QString::fromLatin1(path.toBase64())}});
+                                   {QStringLiteral("hostPathBytes"), QString::fromLatin1(host.toBase64())}});
+    }
     return folders;
 }
 

@@ -142,6 +142,7 @@ private slots:
     void evidenceInEveryFace();
     void unreadableFoldersNamed_data();
     void unreadableFoldersNamed();
+    void unreadableFolderNamedByItsBytes();
     void jsonKeepsTheFirstLayout();
     void chartShowsEveryRankedDate_data();
     void chartShowsEveryRankedDate();
@@ -397,6 +398,8 @@ void TestReport::unreadableFoldersNamed()
     QFETCH(QStringList, tail);
     scan::Survey survey = surveyWith({{QDate(2026, 3, 1), 2}});
     survey.unreadableFolders = count;
+    survey.driveRoot = "T:\\";
+    survey.hostRoot = "/media/t";
     for (int i = 1; i <= kept; ++i)
         survey.unreadablePaths.push_back("T:\\dir" + QByteArray::number(i));
     const report::RankedReport ranked = report::rankSurvey(survey);
@@ -410,9 +413,25 @@ void TestReport::unreadableFoldersNamed()
     QCOMPARE(named.size(), kept);
     if (kept > 0) {
         QCOMPARE(named[0][u"path"].toString(), QStringLiteral("T:\\dir1"));
-        QCOMPARE(QByteArray::fromBase64(named[0][u"pathBytes"].toString().toLatin1()), QByteArray("T:\\dir1"));
+        QCOMPARE(QByteArray::fromBase64(named[0][u"hostPathBytes"].toString().toLatin1()), QByteArray("/media/t/dir1"));
     }
     QCOMPARE(json[u"unreadableFoldersTruncated"].toBool(), count > kept);
+}
+
+// A folder whose name holds its own "\\" is named by its real bytes, never by
+// the "/" that carries that byte inside a drive path.
+void TestReport::unreadableFolderNamedByItsBytes()
+{
+    scan::Survey survey = surveyWith({{QDate(2026, 3, 1), 2}});
+    survey.driveRoot = "T:\\";
+    survey.hostRoot = "/media/t";
+    survey.unreadableFolders = 1;
+    survey.unreadablePaths.push_back("T:\\docs\\back/slash");
+    const QJsonObject json = QJsonDocument::fromJson(cli::surveyJson(report::rankSurvey(survey))).object();
+    const QJsonObject folder = json[u"unreadableFolderList"].toArray()[0].toObject();
+    QCOMPARE(folder[u"path"].toString(), QStringLiteral("T:\\docs\\back\\x5Cslash"));
+    QCOMPARE(QByteArray::fromBase64(folder[u"hostPathBytes"].toString().toLatin1()),
+             QByteArray("/media/t/docs/back\\slash"));
 }
 
 // Scripts written for the first layout read the same keys with the same types.
