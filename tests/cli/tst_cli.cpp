@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -303,6 +304,8 @@ private slots:
     void init();
     void cleanup();
     void drivesListsEveryDriveAndASilentOneAsNotAnswering();
+    void drivesWithAVolumeInsideADeadOne_data();
+    void drivesWithAVolumeInsideADeadOne();
     void argumentsRefused_data();
     void argumentsRefused();
     void helpAndVersion_data();
@@ -393,6 +396,8 @@ void TestCli::argumentsRefused_data()
     QTest::newRow("drives with an operand") << words("--drives C:") << "--drives takes no operand";
     QTest::newRow("drives and verify") << words("--drives --verify") << "--drives cannot be combined with --verify.";
     QTest::newRow("drives with details") << words("--drives --details") << "--details goes with --verify.";
+    QTest::newRow("brief without drives") << words("--verify --brief") << "folvik: --brief goes with --drives.";
+    QTest::newRow("brief and json") << words("--drives --brief --json") << "--brief and --json cannot be combined.";
     QTest::newRow("drive A refused") << words("--verify A:") << "folvik: Go on a hard drive !";
     QTest::newRow("drive B refused, lower case") << words("--verify b:\\x") << "folvik: Go on a hard drive !";
     QTest::newRow("drive with no volume") << words("--verify Y:") << "folvik: no drive Y: on this machine.";
@@ -440,6 +445,69 @@ void TestCli::drivesListsEveryDriveAndASilentOneAsNotAnswering()
     QCOMPARE(silent.value(QStringLiteral("label")).toString(), QStringLiteral("dead"));
     QCOMPARE(silent.value(QStringLiteral("answering")).toBool(true), false);
     QVERIFY(silent.value(QStringLiteral("size")).isNull());
+    dead.closeConnection();
+}
+
+void TestCli::drivesWithAVolumeInsideADeadOne_data()
+{
+    // Each line pattern must match a line of the output: "%" stands for the inner
+    // volume's mount point, "&" for the dead one's and "@" for its letter.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("linePatterns");
+    QTest::addColumn<bool>("asksNoVolume");
+    QTest::newRow("table: both volumes not answering")
+        << words("--drives")
+        << QStringList{"^[D-Z]:\\s+ramdisk\\s+%\\s+tmpfs\\s+not answering$",
+                       "^@:\\s+network\\s+dead\\s+&\\s+fuse.sshfs\\s+not answering$"}
+        << false;
+    QTest::newRow("JSON: the inner volume not answering")
+        << words("--drives --json") << QStringList{"^\\{\"answering\":false,.*\"mountPoint\":\"%\","} << false;
+    QTest::newRow("brief: letters and mount points, no volume asked")
+        << words("--drives --brief") << QStringList{"^[D-Z]:\t%$", "^@:\t&$", "^C:\t/$"} << true;
+}
+
+// A healthy volume mounted inside a volume whose server is gone: every look
+// at its mount point waits on the dead server. --drives reads and probes in
+// a helper process under short limits, so it still ends, the two volumes
+// shown as not answering; --drives --brief asks neither of them anything.
+void TestCli::drivesWithAVolumeInsideADeadOne()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, linePatterns);
+    QFETCH(bool, asksNoVolume);
+    if (const auto reason = whyNoDeadDrive())
+        QSKIP(qPrintable(*reason));
+    QTemporaryDir base;
+    QProcess process;
+    const QByteArray mountPoint = mountPointIn(base);
+    QVERIFY(QDir().mkdir(QFile::decodeName(mountPoint + "/inner")));
+    DeadNetworkDrive dead(mountPoint, "inner");
+    if (!dead.isOpen())
+        QSKIP("/dev/fuse cannot be opened here");
+    if (dead.letter() == '\0')
+        QSKIP("no drive letter left for one more volume");
+    QProcessEnvironment environment = childEnvironment(*m_drive);
+    environment.remove(QStringLiteral("FOLVIK_TEST_DRIVE")); // the machine's drives, read by the program alone
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier(dead.mountInChild());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral(FOLVIK_BINARY), arguments);
+    const Outcome outcome = finish(process);
+    const qint64 took = clock.elapsed();
+    if (outcome.status == DeadNetworkDrive::CannotMount)
+        QSKIP("this machine refuses a FUSE mount in a mount namespace of its own");
+    QCOMPARE(outcome.status, 0);
+    QVERIFY2(took < 8000, qPrintable(QString::number(took))); // a second for the probes, one for the sizes
+    const QStringList lines = QString::fromUtf8(outcome.out).split(u'\n');
+    for (QString pattern : linePatterns) {
+        pattern.replace(u'%', QRegularExpression::escape(QFile::decodeName(mountPoint + "/inner")))
+            .replace(u'&', QRegularExpression::escape(QFile::decodeName(mountPoint)))
+            .replace(u'@', QChar::fromLatin1(dead.letter()));
+        QVERIFY2(!lines.filter(QRegularExpression(pattern)).isEmpty(), qPrintable(pattern + u'\n' + outcome.out));
+    }
+    if (asksNoVolume)
+        QCOMPARE(dead.requestsHeld(), 0);
     dead.closeConnection();
 }
 
@@ -975,6 +1043,8 @@ void TestCli::interruptWithAVolumeInsideADeadOne_data()
     QTest::newRow("--verify, the inner volume") << QStringList{"--verify", "%"};
     QTest::newRow("--dates, a file on a healthy drive") << QStringList{"--dates", "+"};
     QTest::newRow("--verify, a healthy drive") << QStringList{"--verify", "+"};
+    QTest::newRow("--drives, the inner volume among the drives") << QStringList{"--drives"};
+    QTest::newRow("--drives --json") << QStringList{"--drives", "--json"};
 }
 
 // A healthy volume mounted inside a volume whose server is gone: reading the
