@@ -306,6 +306,8 @@ private slots:
     void drivesListsEveryDriveAndASilentOneAsNotAnswering();
     void drivesWithAVolumeInsideADeadOne_data();
     void drivesWithAVolumeInsideADeadOne();
+    void drivesSayOnceThatLettersHoldForThisRun_data();
+    void drivesSayOnceThatLettersHoldForThisRun();
     void argumentsRefused_data();
     void argumentsRefused();
     void helpAndVersion_data();
@@ -509,6 +511,44 @@ void TestCli::drivesWithAVolumeInsideADeadOne()
     if (asksNoVolume)
         QCOMPARE(dead.requestsHeld(), 0);
     dead.closeConnection();
+}
+
+void TestCli::drivesSayOnceThatLettersHoldForThisRun_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("rootLine");
+    QTest::addColumn<int>("notices");
+    QTest::newRow("table") << words("--drives") << QByteArray("C: ") << 1;
+    QTest::newRow("JSON") << words("--drives --json") << QByteArray("{\"answering\":true,\"drive\":\"C:\"") << 1;
+    QTest::newRow("brief, which changes no letter, says nothing")
+        << words("--drives --brief") << QByteArray("C:\t/") << 0;
+}
+
+// A damaged file of letters: the drives are still listed, and the reading,
+// made in the helper process whose standard error goes nowhere, still says
+// once that the letters hold for this run only.
+void TestCli::drivesSayOnceThatLettersHoldForThisRun()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, rootLine);
+    QFETCH(int, notices);
+    QTemporaryDir state;
+    QVERIFY(QDir(state.path()).mkpath(QStringLiteral("folvik")));
+    QFile letters(state.filePath(QStringLiteral("folvik/drive-letters")));
+    QVERIFY(letters.open(QIODevice::WriteOnly));
+    letters.write("not a file of drive letters\n");
+    letters.close();
+    QProcess process;
+    QProcessEnvironment environment = childEnvironment(*m_drive);
+    environment.remove(QStringLiteral("FOLVIK_TEST_DRIVE")); // the table read by the helper alone
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(FOLVIK_BINARY), arguments);
+    const Outcome outcome = finish(process);
+    QCOMPARE(outcome.status, 0);
+    QVERIFY2(outcome.out.startsWith(rootLine) || outcome.out.contains('\n' + rootLine), outcome.out.constData());
+    QCOMPARE(outcome.err.count("folvik: drive letters are given for this run only: "), notices);
+    QCOMPARE(outcome.err.count('\n'), notices);
 }
 
 // Bad arguments get one line on standard error, nothing on standard output,
