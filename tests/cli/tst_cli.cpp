@@ -306,8 +306,8 @@ private slots:
     void drivesListsEveryDriveAndASilentOneAsNotAnswering();
     void drivesWithAVolumeInsideADeadOne_data();
     void drivesWithAVolumeInsideADeadOne();
-    void drivesSayOnceThatLettersHoldForThisRun_data();
-    void drivesSayOnceThatLettersHoldForThisRun();
+    void lettersForThisRunAreSaidOnce_data();
+    void lettersForThisRunAreSaidOnce();
     void argumentsRefused_data();
     void argumentsRefused();
     void helpAndVersion_data();
@@ -513,24 +513,31 @@ void TestCli::drivesWithAVolumeInsideADeadOne()
     dead.closeConnection();
 }
 
-void TestCli::drivesSayOnceThatLettersHoldForThisRun_data()
+void TestCli::lettersForThisRunAreSaidOnce_data()
 {
+    // "%" stands for a file of this machine.
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QByteArray>("rootLine");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("output"); // a line of it
     QTest::addColumn<int>("notices");
-    QTest::newRow("table") << words("--drives") << QByteArray("C: ") << 1;
-    QTest::newRow("JSON") << words("--drives --json") << QByteArray("{\"answering\":true,\"drive\":\"C:\"") << 1;
-    QTest::newRow("brief, which changes no letter, says nothing")
-        << words("--drives --brief") << QByteArray("C:\t/") << 0;
+    QTest::newRow("--drives") << words("--drives") << 0 << QByteArray("C: ") << 1;
+    QTest::newRow("--drives --json") << words("--drives --json") << 0
+                                     << QByteArray("{\"answering\":true,\"drive\":\"C:\"") << 1;
+    QTest::newRow("--drives --brief, which changes no letter, says nothing")
+        << words("--drives --brief") << 0 << QByteArray("C:\t/") << 0;
+    QTest::newRow("--dates") << words("--dates %") << 0 << QByteArray(" Created") << 1;
+    QTest::newRow("--verify of a path that is missing")
+        << words("--verify C:\\folvik-nowhere") << 2 << QByteArray() << 1;
 }
 
-// A damaged file of letters: the drives are still listed, and the reading,
-// made in the helper process whose standard error goes nowhere, still says
+// A damaged file of letters: the command still acts, and its drive table,
+// read in a helper process whose standard error goes nowhere, still says
 // once that the letters hold for this run only.
-void TestCli::drivesSayOnceThatLettersHoldForThisRun()
+void TestCli::lettersForThisRunAreSaidOnce()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(QByteArray, rootLine);
+    QFETCH(int, status);
+    QFETCH(QByteArray, output);
     QFETCH(int, notices);
     QTemporaryDir state;
     QVERIFY(QDir(state.path()).mkpath(QStringLiteral("folvik")));
@@ -538,6 +545,9 @@ void TestCli::drivesSayOnceThatLettersHoldForThisRun()
     QVERIFY(letters.open(QIODevice::WriteOnly));
     letters.write("not a file of drive letters\n");
     letters.close();
+    const QString file = state.filePath(QStringLiteral("file.txt"));
+    QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+    arguments.replaceInStrings(QStringLiteral("%"), file);
     QProcess process;
     QProcessEnvironment environment = childEnvironment(*m_drive);
     environment.remove(QStringLiteral("FOLVIK_TEST_DRIVE")); // the table read by the helper alone
@@ -545,10 +555,11 @@ void TestCli::drivesSayOnceThatLettersHoldForThisRun()
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(FOLVIK_BINARY), arguments);
     const Outcome outcome = finish(process);
-    QCOMPARE(outcome.status, 0);
-    QVERIFY2(outcome.out.startsWith(rootLine) || outcome.out.contains('\n' + rootLine), outcome.out.constData());
+    QCOMPARE(outcome.status, status);
+    QVERIFY2(outcome.out.startsWith(output) || outcome.out.contains('\n' + output), outcome.out.constData());
     QCOMPARE(outcome.err.count("folvik: drive letters are given for this run only: "), notices);
-    QCOMPARE(outcome.err.count('\n'), notices);
+    if (status == 0)
+        QCOMPARE(outcome.err.count('\n'), notices);
 }
 
 // Bad arguments get one line on standard error, nothing on standard output,
