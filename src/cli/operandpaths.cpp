@@ -127,6 +127,14 @@ std::variant<QByteArray, Refusal> driveOfDrivePath(const QByteArray &operand)
     return rootHolding(*located, operand);
 }
 
+// A path of this machine placed on the drive that holds it by name.
+std::variant<PlacedOperand, Refusal> placeHostPath(const QByteArray &operand)
+{
+    if (auto located = sys::locate(absoluteHostPath(operand)))
+        return PlacedOperand{*std::move(located), {}};
+    return nowhere(operand);
+}
+
 } // namespace
 
 QByteArray absoluteHostPath(const QByteArray &path)
@@ -160,9 +168,7 @@ std::variant<PlacedOperand, Refusal> placeByName(const QByteArray &operand)
             return *std::move(located);
         return nowhere(operand);
     }
-    if (auto located = sys::locate(absoluteHostPath(operand)))
-        return PlacedOperand{*std::move(located), {}};
-    return nowhere(operand);
+    return placeHostPath(operand);
 }
 
 std::variant<PlacedPath, Refusal> chosenOnVolume(const PlacedOperand &placed, const QByteArray &operand)
@@ -213,7 +219,7 @@ std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> 
         return Refusal{QStringLiteral("an empty DRIVE-OR-PATH names no drive.")};
     if (isDrivePath(*operand))
         return driveOfDrivePath(*operand);
-    const auto placed = placeByName(*operand);
+    const auto placed = placeHostPath(*operand);
     if (const auto *refusal = std::get_if<Refusal>(&placed))
         return *refusal;
     return rootHolding(std::get<PlacedOperand>(placed), *operand);
