@@ -325,6 +325,7 @@ private slots:
     void verifyPrintsOneLine_data();
     void verifyPrintsOneLine();
     void verifyAddsTheDoubtLine();
+    void verifyRefusesACurrentFolderOnNoDrive();
     void verifyDetails();
     void verifyJsonIsTheSurvey();
     void nothingToCount_data();
@@ -853,6 +854,21 @@ void TestCli::verifyAddsTheDoubtLine()
     QCOMPARE(lines[0], "The date of your last virus detection, on disk T, is probably : Friday 02/01/2099");
     QCOMPARE(lines[1], "Read between 12:00 and 12:15, 100 % of that day's votes.");
     QVERIFY2(lines[2].startsWith("This date is in the future"), lines[2].constData());
+}
+
+// Without an operand, --verify walks the drive of the current folder; a
+// folder on no drive (procfs) is refused as the same folder named is, never
+// taken for C:.
+void TestCli::verifyRefusesACurrentFolderOnNoDrive()
+{
+    QProcess process;
+    process.setProcessEnvironment(childEnvironment(*m_drive));
+    process.setWorkingDirectory(QStringLiteral("/proc"));
+    process.start(QStringLiteral(FOLVIK_BINARY), words("--verify"));
+    const Outcome outcome = finish(process);
+    QCOMPARE(outcome.status, 2);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(outcome.err, QByteArray("folvik: /proc (the current folder): not on any drive.\n"));
 }
 
 void TestCli::verifyDetails()
