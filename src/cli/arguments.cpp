@@ -37,7 +37,7 @@ const QString BugReportLine = QStringLiteral("Report bugs at https://folvik.org/
 const QString UsageLines = QStringLiteral("Usage: folvik [QT-OPTION...] [FOLDER | FILE]\n"
                                           "       folvik --verify [--details | --json] [DRIVE-OR-PATH]\n"
                                           "       folvik --dates [--json] FILE...\n"
-                                          "       folvik --drives [--json]\n"
+                                          "       folvik --drives [--json | --brief]\n"
                                           "       folvik --help | --help-all | --version\n\n");
 
 // -V and --version as GNU tools spell them; -v, the version before, still works.
@@ -53,6 +53,10 @@ const QCommandLineOption DatesOption(QStringLiteral("dates"),
 const QCommandLineOption DrivesOption(QStringLiteral("drives"),
                                       QStringLiteral("List every drive: letter, kind, label, mount point, file "
                                                      "system, size and free space."));
+const QCommandLineOption BriefOption(QStringLiteral("brief"),
+                                     QStringLiteral("With --drives: print only each drive's letter and mount point "
+                                                    "(tab between), from the mount table and the remembered "
+                                                    "letters, without asking any volume."));
 
 void describe(QCommandLineParser &parser)
 {
@@ -61,7 +65,7 @@ void describe(QCommandLineParser &parser)
                        "Without an action, opens the window, in FOLDER if one is given, with Qt's options\n"
                        "(see --help-all). Exit status: 0 a result, 1 nothing to count, 2 bad arguments or a\n"
                        "refused drive, 3 the survey failed, 4 a write error, 130 interrupted."));
-    parser.addOptions({VerifyOption, DetailsOption, JsonOption, DatesOption, DrivesOption});
+    parser.addOptions({VerifyOption, DetailsOption, JsonOption, DatesOption, DrivesOption, BriefOption});
     parser.addOption(HelpOption);
     parser.addOption(HelpAllOption);
     parser.addOption(VersionOption);
@@ -204,6 +208,7 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
     const bool drives = parser.isSet(DrivesOption);
     const bool details = parser.isSet(DetailsOption);
     const bool json = parser.isSet(JsonOption);
+    const bool brief = parser.isSet(BriefOption);
 
     if (parser.isSet(HelpAllOption) || parser.isSet(HelpOption)) {
         request.action = parser.isSet(HelpAllOption) ? Action::HelpAll : Action::Help;
@@ -224,6 +229,10 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
         return fail(QStringLiteral("--json goes with --verify, --dates or --drives."));
     if (details && json)
         return fail(QStringLiteral("--details and --json cannot be combined: the JSON object holds the details."));
+    if (brief && !drives)
+        return fail(QStringLiteral("--brief goes with --drives."));
+    if (brief && json)
+        return fail(QStringLiteral("--brief and --json cannot be combined."));
 
     if (verify) {
         if (request.operands.size() > 1)
@@ -236,7 +245,7 @@ std::variant<Request, ArgumentError> parseArguments(int argc, char *argv[])
         if (!request.operands.isEmpty())
             return fail(QStringLiteral("--drives takes no operand: it lists every drive."));
         request.action = Action::Drives;
-        request.output = json ? VerifyOutput::Json : VerifyOutput::Line;
+        request.output = json ? VerifyOutput::Json : brief ? VerifyOutput::Brief : VerifyOutput::Line;
         return request;
     }
     if (dates) {

@@ -12,8 +12,8 @@
 namespace cli {
 
 enum class Action { Help, HelpAll, Version, Verify, Dates, Drives };
-// How --verify prints (--dates and --drives: Line or Json).
-enum class VerifyOutput { Line, Details, Json };
+// How --verify prints (--dates: Line or Json; --drives: Line, Json or Brief).
+enum class VerifyOutput { Line, Details, Json, Brief };
 
 struct Request {
     Action action = Action::Help;

@@ -8,6 +8,7 @@
 #include "cli/output.h"
 #include "filedates/filedates.h"
 #include "sys/displayname.h"
+#include "sys/drives.h"
 #include "sys/errortext.h"
 #include "sys/findfile.h"
 #include "sys/volumerequest.h"
@@ -127,11 +128,13 @@ std::vector<FileAnswer> findAll(const QList<QByteArray> &files)
     return found;
 }
 
+// The answers, after why the drive letters hold for this run only, if they do
+// (the helper's standard error goes nowhere).
 QByteArray encoded(const std::vector<FileAnswer> &files)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << quint32(files.size());
+    out << sys::lettersProblem().value_or(QString()) << quint32(files.size());
     for (const FileAnswer &file : files)
         out << file;
     return bytes;
@@ -140,8 +143,11 @@ QByteArray encoded(const std::vector<FileAnswer> &files)
 std::vector<FileAnswer> decoded(const QByteArray &bytes)
 {
     QDataStream in(bytes);
+    QString problem;
     quint32 count = 0;
-    in >> count;
+    in >> problem >> count;
+    if (!problem.isEmpty())
+        sys::sayLettersAreForThisRun(problem);
     std::vector<FileAnswer> files(count);
     for (FileAnswer &file : files)
         in >> file;

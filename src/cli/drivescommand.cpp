@@ -2,11 +2,15 @@
 #include "cli/drivescommand.h"
 
 #include "cli/exitstatus.h"
+#include "cli/helperprocess.h"
+#include "cli/interrupt.h"
 #include "cli/output.h"
 #include "sys/displayname.h"
 #include "sys/drives.h"
 #include "sys/volumesizeprocess.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -128,10 +132,56 @@ QStringList drivesJson(const QList<ListedDrive> &drives)
     return lines;
 }
 
+QStringList drivesBrief(const QList<sys::Drive> &drives)
+{
+    QStringList lines;
+    for (const sys::Drive &drive : drives)
+        lines.append(letterOf(drive) + u'\t' + sys::displayHostPath(drive.mountPoint));
+    return lines;
+}
+
+namespace {
+
+// The listing's lines, read in the helper process, and why its letters hold
+// for this run only, if they do (the helper's standard error goes nowhere).
+QByteArray listingInHelper(VerifyOutput output)
+{
+    QString problem;
+    QStringList lines;
+    if (output == VerifyOutput::Brief) {
+        lines = drivesBrief(sys::drivesFromMountTable());
+    } else {
+        const QList<ListedDrive> listed = listDrives(sys::drives());
+        problem = sys::lettersProblem().value_or(QString());
+        lines = output == VerifyOutput::Json ? drivesJson(listed) : drivesTable(listed);
+    }
+    QByteArray answer;
+    QDataStream out(&answer, QIODevice::WriteOnly);
+    out << problem << lines;
+    return answer;
+}
+
+} // namespace
+
 int printDrives(VerifyOutput output)
 {
-    const QList<ListedDrive> listed = listDrives(sys::drives());
-    const QStringList lines = output == VerifyOutput::Json ? drivesJson(listed) : drivesTable(listed);
+    // Caught before the reading starts: it is made in a helper process, stopped by Ctrl+C.
+    InterruptCatcher interrupts;
+    const HelperAnswer answer = askInHelperProcess([output] { return listingInHelper(output); });
+    if (std::holds_alternative<HelperInterrupted>(answer) || InterruptCatcher::interrupted().load()) {
+        printError(QStringLiteral("interrupted.")); // never a listing that came after Ctrl+C
+        return Interrupted;
+    }
+    if (const auto *lost = std::get_if<HelperLost>(&answer)) {
+        printError(QStringLiteral("the drives could not be listed: %1.").arg(lost->reason));
+        return SurveyFailed;
+    }
+    QDataStream in(std::get<QByteArray>(answer));
+    QString problem;
+    QStringList lines;
+    in >> problem >> lines;
+    if (!problem.isEmpty())
+        sys::sayLettersAreForThisRun(problem);
     for (const QString &line : lines)
         printLine(line);
     return Success;

@@ -3,6 +3,12 @@
 // label, mount point, file system, size and free space. The sizes of all
 // volumes are asked at once under one short time limit, so that a volume
 // that does not answer costs that limit once, and shows as not answering.
+// The whole reading (the mount table, the file of letters, every probe) is
+// made in a helper process (helperprocess.h), so that Ctrl+C always ends
+// the program at once, whatever volume holds the reading.
+//
+// --drives --brief: each drive's letter and mount point only, from the mount
+// table and the remembered letters, no volume asked (for completion).
 #pragma once
 
 #include "cli/arguments.h"
@@ -33,6 +39,8 @@ QList<ListedDrive> listDrives(const QList<sys::Drive> &table, std::chrono::milli
 QStringList drivesTable(const QList<ListedDrive> &drives);
 // One JSON object per drive, one a line.
 QStringList drivesJson(const QList<ListedDrive> &drives);
+// --brief: the letter, a tab and the mount point (as the program shows names), one drive a line.
+QStringList drivesBrief(const QList<sys::Drive> &drives);
 
 // Prints the machine's drives; returns the exit status.
 int printDrives(VerifyOutput output);

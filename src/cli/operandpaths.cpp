@@ -3,7 +3,6 @@
 
 #include "report/reporttexts.h"
 #include "scan/survey.h"
-#include "sys/currentdir.h"
 #include "sys/displayname.h"
 #include "sys/drivepath.h"
 #include "sys/drives.h"
@@ -78,10 +77,11 @@ std::variant<QByteArray, Refusal> resolvedOnVolume(const PlacedOperand &placed, 
 
 // The root of the drive that holds an existing path, links followed. The
 // volume is asked under its time limit, as a request to the drive that holds
-// the path by name.
+// the path by name. The drive comes from the table, which gives neither A:
+// nor B:: it is surveyed.
 std::variant<QByteArray, Refusal> rootHolding(const PlacedOperand &placed, const QByteArray &operand)
 {
-    const char letter = placed.plain.drivePath[0];
+    const char letter = placed.plain.drive.letter;
     std::variant<QByteArray, Refusal> resolved;
     try {
         resolved = sys::askWithinTimeLimit<std::variant<QByteArray, Refusal>>(
@@ -91,29 +91,48 @@ std::variant<QByteArray, Refusal> rootHolding(const PlacedOperand &placed, const
     }
     if (const auto *refusal = std::get_if<Refusal>(&resolved))
         return *refusal;
-    const auto drivePath = drivePathOnVolume(std::get<QByteArray>(resolved));
-    if (!drivePath)
+    const auto location = sys::locate(std::get<QByteArray>(resolved));
+    if (!location)
         return Refusal{QStringLiteral("%1: not on any drive.").arg(shownOperand(operand))};
-    return sys::driveRoot(*drivePath);
+    return sys::rootOfDrive(location->drive.letter);
 }
 
-// Why the drive with this root is not surveyed, if it is not.
-std::optional<Refusal> refusalOfDrive(const QByteArray &root)
+// Why the drive with this letter is not surveyed, if it is not; `located`
+// is what the drive table said of the drive path.
+std::optional<Refusal> refusalOfDrive(char letter, const std::optional<sys::DriveReadings> &located)
 {
-    const QString drive = QString::fromLatin1(root.left(2));
-    if (scan::isRefusedDrive(root[0]))
+    const QString drive = QChar::fromLatin1(letter) + u':';
+    if (scan::isRefusedDrive(letter))
         return Refusal{report::HardDriveOnlyMessage + QStringLiteral(" (%1 is not surveyed)").arg(drive)};
-    if (!sys::driveOf(root[0]))
+    if (!located)
         return Refusal{sys::noSuchDriveText(drive)};
     return std::nullopt;
 }
 
-std::optional<PlacedPath> placedDrivePath(const QByteArray &drivePath)
+Refusal nowhere(const QByteArray &operand)
 {
-    const auto host = sys::hostPath(drivePath);
-    if (!host)
-        return std::nullopt;
-    return PlacedPath{drivePath, *host};
+    return Refusal{QStringLiteral("%1: not on any drive.").arg(shownOperand(operand))};
+}
+
+// The drive to verify named by a drive path: the letter is judged first,
+// so that "B:\x" is refused as drive B whatever x is.
+std::variant<QByteArray, Refusal> driveOfDrivePath(const QByteArray &operand)
+{
+    const char letter = sys::upperDriveLetter(operand[0]);
+    const auto located = sys::locateTyped(operand);
+    if (const auto refusal = refusalOfDrive(letter, located))
+        return *refusal;
+    if (operand.size() <= 3) // "E:", "E:\" or "E:/"
+        return sys::rootOfDrive(letter);
+    return rootHolding(*located, operand);
+}
+
+// A path of this machine placed on the drive that holds it by name.
+std::variant<PlacedOperand, Refusal> placeHostPath(const QByteArray &operand)
+{
+    if (auto located = sys::locate(absoluteHostPath(operand)))
+        return PlacedOperand{*std::move(located), {}};
+    return nowhere(operand);
 }
 
 } // namespace
@@ -144,23 +163,12 @@ bool isDrivePath(const QByteArray &operand)
 
 std::variant<PlacedOperand, Refusal> placeByName(const QByteArray &operand)
 {
-    const Refusal nowhere{QStringLiteral("%1: not on any drive.").arg(shownOperand(operand))};
-    if (const auto typed = sys::readTypedDrivePath(operand)) {
-        const auto plain = placedDrivePath(typed->plain);
-        if (!plain)
-            return nowhere;
-        PlacedOperand placed{*plain, {}};
-        for (const QByteArray &reading : typed->escaped) {
-            if (const auto escaped = placedDrivePath(reading))
-                placed.escaped.append(*escaped);
-        }
-        return placed;
+    if (isDrivePath(operand)) {
+        if (auto located = sys::locateTyped(operand))
+            return *std::move(located);
+        return nowhere(operand);
     }
-    const QByteArray host = absoluteHostPath(operand);
-    const auto drivePath = drivePathOfHost(host);
-    if (!drivePath)
-        return nowhere;
-    return PlacedOperand{{*drivePath, host}, {}};
+    return placeHostPath(operand);
 }
 
 std::variant<PlacedPath, Refusal> chosenOnVolume(const PlacedOperand &placed, const QByteArray &operand)
@@ -199,30 +207,22 @@ std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const QByteArray &ope
 std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> &operand)
 {
     if (!operand) {
-        const QByteArray root = sys::driveRoot(sys::currentDirectory());
-        if (const auto refusal = refusalOfDrive(root))
-            return *refusal;
-        return root;
+        // The current folder, by name: its drive is the deepest that holds it.
+        const QByteArray current = absoluteHostPath(".");
+        const auto location = sys::locate(current);
+        if (!location)
+            return Refusal{
+                QStringLiteral("%1 (the current folder): not on any drive.").arg(sys::displayHostPath(current))};
+        return sys::rootOfDrive(location->drive.letter);
     }
     if (operand->isEmpty())
         return Refusal{QStringLiteral("an empty DRIVE-OR-PATH names no drive.")};
-    if (isDrivePath(*operand)) {
-        // The letter is judged first: "B:\x" is refused as drive B, whatever x is.
-        const QByteArray root = sys::rootOfDrive((*operand)[0]);
-        if (const auto refusal = refusalOfDrive(root))
-            return *refusal;
-        if (operand->size() <= 3) // "E:", "E:\" or "E:/"
-            return root;
-    }
-    const auto placed = placeByName(*operand);
+    if (isDrivePath(*operand))
+        return driveOfDrivePath(*operand);
+    const auto placed = placeHostPath(*operand);
     if (const auto *refusal = std::get_if<Refusal>(&placed))
         return *refusal;
-    auto root = rootHolding(std::get<PlacedOperand>(placed), *operand);
-    if (const auto *refused = std::get_if<Refusal>(&root))
-        return *refused;
-    if (const auto refusal = refusalOfDrive(std::get<QByteArray>(root)))
-        return *refusal;
-    return root;
+    return rootHolding(std::get<PlacedOperand>(placed), *operand);
 }
 
 QList<sys::Drive> surveyedDrives()

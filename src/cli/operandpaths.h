@@ -11,6 +11,7 @@
 // program itself.
 #pragma once
 
+#include "sys/drives.h"
 #include "sys/mountinfo.h"
 
 #include <QByteArray>
@@ -44,19 +45,14 @@ struct Refusal {
     QString message;
 };
 
-// One reading of an operand: its drive path (a name's "\" carried as "/")
-// and its host path.
-struct PlacedPath {
-    QByteArray drivePath;
-    QByteArray hostPath;
-};
+// One reading of an operand: its drive, its drive path (a name's "\"
+// carried as "/") and its host path.
+using PlacedPath = sys::DriveLocation;
 
 // An operand placed on its drive by name alone, the volume not asked: the
-// plain reading, and the escape readings of a typed drive path.
-struct PlacedOperand {
-    PlacedPath plain;
-    QList<PlacedPath> escaped;
-};
+// plain reading, and the escape readings of a typed drive path. One question
+// to the drive table (sys::locate, sys::locateTyped).
+using PlacedOperand = sys::DriveReadings;
 
 std::variant<PlacedOperand, Refusal> placeByName(const QByteArray &operand);
 

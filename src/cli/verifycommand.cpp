@@ -11,6 +11,7 @@
 #include "report/rankedreport.h"
 #include "report/reporttexts.h"
 #include "scan/survey.h"
+#include "sys/drives.h"
 #include "sys/errortext.h"
 #include "sys/localeformats.h"
 
@@ -34,6 +35,7 @@ QByteArray verifyAnswer(const std::optional<QByteArray> &driveOrPath)
     } catch (const std::exception &failure) {
         drive = Refusal{QString::fromLocal8Bit(failure.what())};
     }
+    out << sys::lettersProblem().value_or(QString()); // the helper's standard error goes nowhere
     if (const auto *refusal = std::get_if<Refusal>(&drive))
         out << false << refusal->message;
     else
@@ -53,8 +55,11 @@ std::variant<QByteArray, ExitStatus> resolvedDrive(const std::optional<QByteArra
         return SurveyFailed;
     }
     QDataStream in(std::get<QByteArray>(answer));
+    QString problem;
     bool found = false;
-    in >> found;
+    in >> problem >> found;
+    if (!problem.isEmpty())
+        sys::sayLettersAreForThisRun(problem);
     if (found) {
         QByteArray root;
         in >> root;

@@ -3,6 +3,7 @@
 
 #include "sys/errors.h"
 #include "sys/letterstatefile.h"
+#include "sys/typedpath.h"
 
 #include <QDateTime>
 
@@ -19,6 +20,7 @@ struct DriveTable {
     QList<Drive> table;
     QList<MountEntry> mounts;
     LetterState letters;
+    std::optional<QString> problem; // why the letters hold for this run only
 };
 
 DriveTable &owner()
@@ -32,16 +34,6 @@ DriveTable &readOwner()
     if (!owner().isRead)
         reloadDrives();
     return owner();
-}
-
-// Said on standard error once a run, never in the window: the letters still
-// work, they are only not remembered.
-void sayLettersAreForThisRun(const QString &problem)
-{
-    static std::atomic<bool> said{false};
-    if (said.exchange(true))
-        return;
-    std::fprintf(stderr, "folvik: drive letters are given for this run only: %s.\n", problem.toLocal8Bit().constData());
 }
 
 bool isSameVolume(const Drive &a, const Drive &b)
@@ -91,6 +83,18 @@ QByteArray pathOnDrive(const Drive &drive, const QByteArray &host)
     if (rest.isEmpty() || rest[0] != '\\')
         rest.prepend('\\');
     return QByteArray(1, drive.letter) + ':' + rest;
+}
+
+// The host path of a carried drive path ("D:\a\b") on its drive.
+QByteArray hostOnDrive(const Drive &drive, const QByteArray &path)
+{
+    QByteArray host = drive.mountPoint;
+    for (const QByteArray &name : normalizedNames(path.mid(2))) {
+        if (!host.endsWith('/'))
+            host += '/';
+        host += name;
+    }
+    return host;
 }
 
 } // namespace
@@ -157,6 +161,7 @@ QList<char> applyDriveTable(const DriveTableReading &reading)
     current.table = table;
     current.mounts = reading.mounts;
     current.letters = reading.letters;
+    current.problem = reading.problem;
     return gone;
 }
 
@@ -182,6 +187,38 @@ QList<char> reloadDrives()
     return applyDriveTable(readDriveTable(owner().letters, shownFolderLetters()));
 }
 
+std::optional<QString> lettersProblem()
+{
+    return owner().problem;
+}
+
+// Said on standard error once a run, never in the window: the letters still
+// work, they are only not remembered.
+void sayLettersAreForThisRun(const QString &problem)
+{
+    static std::atomic<bool> said{false};
+    if (said.exchange(true))
+        return;
+    std::fprintf(stderr, "folvik: drive letters are given for this run only: %s.\n", problem.toLocal8Bit().constData());
+}
+
+QList<Drive> drivesFromMountTable()
+{
+    DriveProbes probes = systemDriveProbes();
+    probes.isDirectory = nullptr; // no volume is asked
+    probes.labelOfMountPoint = nullptr;
+    const QList<Drive> volumes =
+        volumesOfMountTable(parseMountTable(readMountTableText().value_or(QByteArray())), probes);
+    LetterState state = readLetterState(letterStateFolder()).value_or(owner().letters);
+    QList<Drive> table = assignLetters(state, volumes, QDateTime::currentSecsSinceEpoch(), shownFolderLetters());
+    for (const Drive &shown : owner().table) {
+        if (shown.device.isEmpty() && shown.mountPoint != "/")
+            table.append(shown); // a folder shown as a drive
+    }
+    std::sort(table.begin(), table.end(), [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
+    return table;
+}
+
 std::optional<Drive> driveOf(char letter)
 {
     const char upper = upperDriveLetter(letter);
@@ -203,7 +240,24 @@ std::optional<DriveLocation> locate(const QByteArray &host)
     const MountEntry *holding = mountHolding(current.mounts, host);
     if (!drive->device.isEmpty() && holding && holding->device != drive->device)
         return std::nullopt;
-    return DriveLocation{*drive, pathOnDrive(*drive, host)};
+    return DriveLocation{*drive, pathOnDrive(*drive, host), host};
+}
+
+std::optional<DriveReadings> locateTyped(const QByteArray &typed)
+{
+    const auto readings = readTypedDrivePath(typed);
+    if (!readings)
+        return std::nullopt;
+    const auto drive = driveOf(typed[0]);
+    if (!drive)
+        return std::nullopt;
+    const auto located = [&drive](const QByteArray &path) {
+        return DriveLocation{*drive, path, hostOnDrive(*drive, path)};
+    };
+    DriveReadings result{located(readings->plain), {}};
+    for (const QByteArray &reading : readings->escaped)
+        result.escaped.append(located(reading));
+    return result;
 }
 
 std::optional<QByteArray> hostPath(const QByteArray &path)
@@ -215,13 +269,7 @@ std::optional<QByteArray> hostPath(const QByteArray &path)
     const auto drive = driveOf(path[0]);
     if (!drive)
         return std::nullopt;
-    QByteArray host = drive->mountPoint;
-    for (const QByteArray &name : normalizedNames(path.mid(2))) {
-        if (!host.endsWith('/'))
-            host += '/';
-        host += name;
-    }
-    return host;
+    return hostOnDrive(*drive, path);
 }
 
 QByteArray hostPathOrThrow(const QByteArray &path)

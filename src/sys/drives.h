@@ -52,20 +52,45 @@ QList<char> applyDriveTable(const DriveTableReading &reading);
 QList<char> dropUnmounted(const QList<MountEntry> &mounts);
 // Reads the table again, at once (readDriveTable and applyDriveTable).
 QList<char> reloadDrives();
+// Why the letters of the table last applied hold for this run only, if they do.
+std::optional<QString> lettersProblem();
+// Says on standard error, once a run, that the letters hold for this run
+// only and why (never in the window); for a problem a child process found.
+void sayLettersAreForThisRun(const QString &problem);
+
+// The drives as the mount table and the remembered letters give them, with
+// no volume asked (no stat of a mount point, no label, no size) and nothing
+// written: a volume not remembered yet shows the letter the next reading
+// would give it, a mount of a single file is not told from a folder. For a
+// quick listing (completion); the letters file is read through the volume
+// boundary, under its time limit.
+QList<Drive> drivesFromMountTable();
 
 // The drive with this letter (either case), or none.
 std::optional<Drive> driveOf(char letter);
 
-// Where a host path lies: its drive and the path on it.
+// Where a path lies: its drive, the path on it and the path on this machine.
 struct DriveLocation {
     Drive drive;
     QByteArray drivePath; // "D:\a\b", a name's "\" carried as "/"
+    QByteArray hostPath; // "<mount point of D>/a/b"
 };
 // The drive whose volume holds the host path (the deepest mount point that
 // contains it by name), and its path there; none when no drive does or the
 // path lies on a mount that is not the drive's volume (/proc inside C:, a
 // portal under the runtime folder). The path is taken as it is written.
 std::optional<DriveLocation> locate(const QByteArray &hostPath);
+
+// A drive path as a user types it ("E:", "e:/a", "E:\caf\xE9"), located:
+// each of its readings (sys/typedpath.h) on the drive its letter names, with
+// its host path. The one question that turns a typed drive path into a
+// drive; which reading names a file is the volume's to say.
+struct DriveReadings {
+    DriveLocation plain;
+    QList<DriveLocation> escaped;
+};
+// None when `typed` is no absolute drive path or its letter names no drive.
+std::optional<DriveReadings> locateTyped(const QByteArray &typed);
 
 // "D:\a\b" -> "<mount point of D>/a/b". None when the path names no known drive
 // or is not absolute. A "/" in the drive path is a "\" of a name (sys/displayname.h).

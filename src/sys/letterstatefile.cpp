@@ -144,6 +144,19 @@ RememberedTable assignInStateFile(const QByteArray &folder, const QList<Drive> &
     return result; // the lock goes with its descriptor
 }
 
+std::optional<LetterState> readLetterState(const QByteArray &folder, std::chrono::milliseconds limit)
+{
+    if (folder.isEmpty())
+        return std::nullopt;
+    try {
+        return askWithinTimeLimit<std::optional<LetterState>>(VolumeRequest::LetterState, '\0', limit, [folder] {
+            return parseLetterState(readWhole(folder + '/' + FileName));
+        });
+    } catch (const std::exception &) {
+        return std::nullopt; // not answering, or not readable
+    }
+}
+
 LetterOutcome rememberLetters(const QByteArray &folder, const LetterState &known, const QList<Drive> &volumes,
                               qint64 now, std::chrono::milliseconds limit, const QSet<char> &reserved)
 {

@@ -53,4 +53,12 @@ LetterOutcome rememberLetters(const QByteArray &folder, const LetterState &known
                               qint64 now, std::chrono::milliseconds limit = LetterStateTimeLimit,
                               const QSet<char> &reserved = {});
 
+// The letters as the file holds them, read through the volume boundary
+// within `limit`, without the lock and without writing (a writer renames a
+// whole new file over the old one, so a reader never sees half of one); for
+// a listing that must change nothing. An empty state when there is no file
+// yet; none when it cannot be read in time or is damaged.
+std::optional<LetterState> readLetterState(const QByteArray &folder,
+                                           std::chrono::milliseconds limit = LetterStateTimeLimit);
+
 } // namespace sys

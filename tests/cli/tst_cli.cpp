@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -303,6 +304,10 @@ private slots:
     void init();
     void cleanup();
     void drivesListsEveryDriveAndASilentOneAsNotAnswering();
+    void drivesWithAVolumeInsideADeadOne_data();
+    void drivesWithAVolumeInsideADeadOne();
+    void lettersForThisRunAreSaidOnce_data();
+    void lettersForThisRunAreSaidOnce();
     void argumentsRefused_data();
     void argumentsRefused();
     void helpAndVersion_data();
@@ -320,6 +325,7 @@ private slots:
     void verifyPrintsOneLine_data();
     void verifyPrintsOneLine();
     void verifyAddsTheDoubtLine();
+    void verifyRefusesACurrentFolderOnNoDrive();
     void verifyDetails();
     void verifyJsonIsTheSurvey();
     void nothingToCount_data();
@@ -393,6 +399,8 @@ void TestCli::argumentsRefused_data()
     QTest::newRow("drives with an operand") << words("--drives C:") << "--drives takes no operand";
     QTest::newRow("drives and verify") << words("--drives --verify") << "--drives cannot be combined with --verify.";
     QTest::newRow("drives with details") << words("--drives --details") << "--details goes with --verify.";
+    QTest::newRow("brief without drives") << words("--verify --brief") << "folvik: --brief goes with --drives.";
+    QTest::newRow("brief and json") << words("--drives --brief --json") << "--brief and --json cannot be combined.";
     QTest::newRow("drive A refused") << words("--verify A:") << "folvik: Go on a hard drive !";
     QTest::newRow("drive B refused, lower case") << words("--verify b:\\x") << "folvik: Go on a hard drive !";
     QTest::newRow("drive with no volume") << words("--verify Y:") << "folvik: no drive Y: on this machine.";
@@ -441,6 +449,118 @@ void TestCli::drivesListsEveryDriveAndASilentOneAsNotAnswering()
     QCOMPARE(silent.value(QStringLiteral("answering")).toBool(true), false);
     QVERIFY(silent.value(QStringLiteral("size")).isNull());
     dead.closeConnection();
+}
+
+void TestCli::drivesWithAVolumeInsideADeadOne_data()
+{
+    // Each line pattern must match a line of the output: "%" stands for the inner
+    // volume's mount point, "&" for the dead one's and "@" for its letter.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("linePatterns");
+    QTest::addColumn<bool>("asksNoVolume");
+    QTest::newRow("table: both volumes not answering")
+        << words("--drives")
+        << QStringList{"^[D-Z]:\\s+ramdisk\\s+%\\s+tmpfs\\s+not answering$",
+                       "^@:\\s+network\\s+dead\\s+&\\s+fuse.sshfs\\s+not answering$"}
+        << false;
+    QTest::newRow("JSON: the inner volume not answering")
+        << words("--drives --json") << QStringList{"^\\{\"answering\":false,.*\"mountPoint\":\"%\","} << false;
+    QTest::newRow("brief: letters and mount points, no volume asked")
+        << words("--drives --brief") << QStringList{"^[D-Z]:\t%$", "^@:\t&$", "^C:\t/$"} << true;
+}
+
+// A healthy volume mounted inside a volume whose server is gone: every look
+// at its mount point waits on the dead server. --drives reads and probes in
+// a helper process under short limits, so it still ends, the two volumes
+// shown as not answering; --drives --brief asks neither of them anything.
+void TestCli::drivesWithAVolumeInsideADeadOne()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, linePatterns);
+    QFETCH(bool, asksNoVolume);
+    if (const auto reason = whyNoDeadDrive())
+        QSKIP(qPrintable(*reason));
+    QTemporaryDir base;
+    QProcess process;
+    const QByteArray mountPoint = mountPointIn(base);
+    QVERIFY(QDir().mkdir(QFile::decodeName(mountPoint + "/inner")));
+    DeadNetworkDrive dead(mountPoint, "inner");
+    if (!dead.isOpen())
+        QSKIP("/dev/fuse cannot be opened here");
+    if (dead.letter() == '\0')
+        QSKIP("no drive letter left for one more volume");
+    QProcessEnvironment environment = childEnvironment(*m_drive);
+    environment.remove(QStringLiteral("FOLVIK_TEST_DRIVE")); // the machine's drives, read by the program alone
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier(dead.mountInChild());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral(FOLVIK_BINARY), arguments);
+    const Outcome outcome = finish(process);
+    const qint64 took = clock.elapsed();
+    if (outcome.status == DeadNetworkDrive::CannotMount)
+        QSKIP("this machine refuses a FUSE mount in a mount namespace of its own");
+    QCOMPARE(outcome.status, 0);
+    QVERIFY2(took < 8000, qPrintable(QString::number(took))); // a second for the probes, one for the sizes
+    const QStringList lines = QString::fromUtf8(outcome.out).split(u'\n');
+    for (QString pattern : linePatterns) {
+        pattern.replace(u'%', QRegularExpression::escape(QFile::decodeName(mountPoint + "/inner")))
+            .replace(u'&', QRegularExpression::escape(QFile::decodeName(mountPoint)))
+            .replace(u'@', QChar::fromLatin1(dead.letter()));
+        QVERIFY2(!lines.filter(QRegularExpression(pattern)).isEmpty(), qPrintable(pattern + u'\n' + outcome.out));
+    }
+    if (asksNoVolume)
+        QCOMPARE(dead.requestsHeld(), 0);
+    dead.closeConnection();
+}
+
+void TestCli::lettersForThisRunAreSaidOnce_data()
+{
+    // "%" stands for a file of this machine.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("output"); // a line of it
+    QTest::addColumn<int>("notices");
+    QTest::newRow("--drives") << words("--drives") << 0 << QByteArray("C: ") << 1;
+    QTest::newRow("--drives --json") << words("--drives --json") << 0
+                                     << QByteArray("{\"answering\":true,\"drive\":\"C:\"") << 1;
+    QTest::newRow("--drives --brief, which changes no letter, says nothing")
+        << words("--drives --brief") << 0 << QByteArray("C:\t/") << 0;
+    QTest::newRow("--dates") << words("--dates %") << 0 << QByteArray(" Created") << 1;
+    QTest::newRow("--verify of a path that is missing")
+        << words("--verify C:\\folvik-nowhere") << 2 << QByteArray() << 1;
+}
+
+// A damaged file of letters: the command still acts, and its drive table,
+// read in a helper process whose standard error goes nowhere, still says
+// once that the letters hold for this run only.
+void TestCli::lettersForThisRunAreSaidOnce()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, output);
+    QFETCH(int, notices);
+    QTemporaryDir state;
+    QVERIFY(QDir(state.path()).mkpath(QStringLiteral("folvik")));
+    QFile letters(state.filePath(QStringLiteral("folvik/drive-letters")));
+    QVERIFY(letters.open(QIODevice::WriteOnly));
+    letters.write("not a file of drive letters\n");
+    letters.close();
+    const QString file = state.filePath(QStringLiteral("file.txt"));
+    QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+    arguments.replaceInStrings(QStringLiteral("%"), file);
+    QProcess process;
+    QProcessEnvironment environment = childEnvironment(*m_drive);
+    environment.remove(QStringLiteral("FOLVIK_TEST_DRIVE")); // the table read by the helper alone
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(FOLVIK_BINARY), arguments);
+    const Outcome outcome = finish(process);
+    QCOMPARE(outcome.status, status);
+    QVERIFY2(outcome.out.startsWith(output) || outcome.out.contains('\n' + output), outcome.out.constData());
+    QCOMPARE(outcome.err.count("folvik: drive letters are given for this run only: "), notices);
+    if (status == 0)
+        QCOMPARE(outcome.err.count('\n'), notices);
 }
 
 // Bad arguments get one line on standard error, nothing on standard output,
@@ -736,6 +856,21 @@ void TestCli::verifyAddsTheDoubtLine()
     QVERIFY2(lines[2].startsWith("This date is in the future"), lines[2].constData());
 }
 
+// Without an operand, --verify walks the drive of the current folder; a
+// folder on no drive (procfs) is refused as the same folder named is, never
+// taken for C:.
+void TestCli::verifyRefusesACurrentFolderOnNoDrive()
+{
+    QProcess process;
+    process.setProcessEnvironment(childEnvironment(*m_drive));
+    process.setWorkingDirectory(QStringLiteral("/proc"));
+    process.start(QStringLiteral(FOLVIK_BINARY), words("--verify"));
+    const Outcome outcome = finish(process);
+    QCOMPARE(outcome.status, 2);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(outcome.err, QByteArray("folvik: /proc (the current folder): not on any drive.\n"));
+}
+
 void TestCli::verifyDetails()
 {
     buildVotingTree(*m_drive);
@@ -975,6 +1110,8 @@ void TestCli::interruptWithAVolumeInsideADeadOne_data()
     QTest::newRow("--verify, the inner volume") << QStringList{"--verify", "%"};
     QTest::newRow("--dates, a file on a healthy drive") << QStringList{"--dates", "+"};
     QTest::newRow("--verify, a healthy drive") << QStringList{"--verify", "+"};
+    QTest::newRow("--drives, the inner volume among the drives") << QStringList{"--drives"};
+    QTest::newRow("--drives --json") << QStringList{"--drives", "--json"};
 }
 
 // A healthy volume mounted inside a volume whose server is gone: reading the

@@ -109,6 +109,8 @@ private slots:
     void hostPath();
     void drivePath_data();
     void drivePath();
+    void locateTyped_data();
+    void locateTyped();
     void roundTrip();
     void mountOptionsAreKept();
     void userProgramVolumesAreNotProbed();
@@ -315,6 +317,61 @@ void TestDrives::drivePath()
     QFETCH(QByteArray, drivePath);
     sys::setDrives(PathTable);
     QCOMPARE(sys::drivePath(host), drivePath);
+}
+
+void TestDrives::locateTyped_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<char>("letter"); // '\0': none located
+    QTest::addColumn<QByteArray>("plainDrivePath");
+    QTest::addColumn<QByteArray>("plainHost");
+    QTest::addColumn<QList<QByteArray>>("escapedHosts");
+
+    QTest::newRow("bare drive") << QByteArray("D:") << 'D' << QByteArray("D:\\") << QByteArray("/home")
+                                << QList<QByteArray>{};
+    QTest::newRow("lower-case letter, slashes separate") << QByteArray("d:/user/x") << 'D' << QByteArray("D:\\user\\x")
+                                                         << QByteArray("/home/user/x") << QList<QByteArray>{};
+    QTest::newRow("mixed separators, a blank in the mount point")
+        << QByteArray("G:\\a b/c") << 'G' << QByteArray("G:\\a b\\c") << QByteArray("/media/user/USB STICK/a b/c")
+        << QList<QByteArray>{};
+    QTest::newRow("an escape: a separator, or a byte")
+        << QByteArray("C:\\caf\\xE9") << 'C' << QByteArray("C:\\caf\\xE9") << QByteArray("/caf/xE9")
+        << QList<QByteArray>{"/caf\xE9"};
+    QTest::newRow("a name's backslash typed as \\x5C") << QByteArray("C:\\a\\x5Cb") << 'C' << QByteArray("C:\\a\\x5Cb")
+                                                       << QByteArray("/a/x5Cb") << QList<QByteArray>{"/a\\b"};
+    QTest::newRow("dot-dot stops at the drive's root")
+        << QByteArray("D:\\..\\etc") << 'D' << QByteArray("D:\\etc") << QByteArray("/home/etc") << QList<QByteArray>{};
+    QTest::newRow("unknown drive") << QByteArray("Q:\\x") << '\0' << QByteArray() << QByteArray()
+                                   << QList<QByteArray>{};
+    QTest::newRow("drive-relative path") << QByteArray("C:rel") << '\0' << QByteArray() << QByteArray()
+                                         << QList<QByteArray>{};
+    QTest::newRow("a host path") << QByteArray("/etc") << '\0' << QByteArray() << QByteArray() << QList<QByteArray>{};
+}
+
+// A typed drive path is located in one question: its drive, and each of its
+// readings with its host path.
+void TestDrives::locateTyped()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(char, letter);
+    QFETCH(QByteArray, plainDrivePath);
+    QFETCH(QByteArray, plainHost);
+    QFETCH(QList<QByteArray>, escapedHosts);
+    sys::setDrives(PathTable);
+    const auto located = sys::locateTyped(typed);
+    QCOMPARE(located.has_value(), letter != '\0');
+    if (!located)
+        return;
+    QCOMPARE(located->plain.drive.letter, letter);
+    QCOMPARE(located->plain.drivePath, plainDrivePath);
+    QCOMPARE(located->plain.hostPath, plainHost);
+    QList<QByteArray> hosts;
+    for (const sys::DriveLocation &reading : located->escaped) {
+        QCOMPARE(reading.drive.letter, letter);
+        QCOMPARE(sys::hostPath(reading.drivePath).value_or(QByteArray()), reading.hostPath); // the way back agrees
+        hosts.append(reading.hostPath);
+    }
+    QCOMPARE(hosts, escapedHosts);
 }
 
 void TestDrives::roundTrip()
