@@ -21,7 +21,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
+using testsupport::contrast;
+using testsupport::DarkPalette;
 using testsupport::Fixture;
+using testsupport::rowsOf;
 
 namespace {
 
@@ -89,9 +94,9 @@ void TestDesktopHabits::opensInTheFolderAsked()
     QFETCH(QString, nameBox);
     QFETCH(bool, dated);
 
-    Fixture f("", 32, {}, WindowPlace{folder, file});
+    Fixture f(WindowPlace{folder, file});
     f.form->show();
-    QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); })); // activated
+    QVERIFY(QTest::qWaitFor([&] { return f.activated(); }));
     QCOMPARE(f.text("Label4").mid(24), sys::formatDate(sys::currentFormats(), QDate::currentDate()));
     QTest::qWait(50);
     QCOMPARE(f.dirs()->directory(), folder);
@@ -144,10 +149,8 @@ void TestDesktopHabits::keys()
     QFETCH(KeyCase, press);
     QFETCH(Outcome, outcome);
 
-    Fixture f("", 32, {}, WindowPlace{"T:\\sub", press.select});
-    f.form->show();
-    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-    QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); }));
+    Fixture f(WindowPlace{"T:\\sub", press.select});
+    QVERIFY(f.showActive());
     f.dialogs.answers.enqueue(sys::Answer::Ok);
     f.dialogs.inputAnswers.enqueue(QStringLiteral("renamed"));
     auto *edit = f.control<QLineEdit>("Edit1");
@@ -188,20 +191,10 @@ void TestDesktopHabits::doubleClickOnAFileExecutesIt()
 
 namespace {
 
-QStringList rowsOf(const widgets::RowListView *list)
-{
-    QStringList rows;
-    for (int row = 0; row < list->count(); ++row)
-        rows << list->itemText(row);
-    return rows;
-}
-
 // A window shown and active in T:\sub, its folder watched.
 void showInSub(Fixture &f)
 {
-    f.form->show();
-    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-    QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); }));
+    QVERIFY(f.showActive());
     QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub"));
     QTest::qWait(100); // the watch is added through the volume boundary
 }
@@ -239,7 +232,7 @@ void TestDesktopHabits::listsFollowTheDisk()
     QFETCH(QStringList, files);
     QFETCH(QStringList, folders);
 
-    Fixture f("", 32, {}, WindowPlace{"T:\\sub", {}});
+    Fixture f(WindowPlace{"T:\\sub", {}});
     showInSub(f);
     QProcess shell;
     shell.setWorkingDirectory(QFile::decodeName(f.drive.host("sub")));
@@ -254,7 +247,7 @@ void TestDesktopHabits::listsFollowTheDisk()
 // its date lines shown, while other files come and go.
 void TestDesktopHabits::readingAgainKeepsSelectionAndNameBox()
 {
-    Fixture f("", 32, {}, WindowPlace{"T:\\sub", "b.txt"});
+    Fixture f(WindowPlace{"T:\\sub", "b.txt"});
     showInSub(f);
     auto *edit = f.control<QLineEdit>("Edit1");
     QCOMPARE(edit->text(), QStringLiteral("b.txt"));
@@ -275,7 +268,7 @@ void TestDesktopHabits::readingAgainKeepsSelectionAndNameBox()
 
 void TestDesktopHabits::selectedFileGoneOrChanged()
 {
-    Fixture f("", 32, {}, WindowPlace{"T:\\sub", "b.txt"});
+    Fixture f(WindowPlace{"T:\\sub", "b.txt"});
     showInSub(f);
     // Changed: its date lines are read again.
     f.drive.setTimes("sub/b.txt", testsupport::paris(2026, 12, 2, 0, 0), testsupport::paris(2026, 12, 2, 0, 0));
@@ -292,7 +285,7 @@ void TestDesktopHabits::selectedFileGoneOrChanged()
 // Nothing changes under a question the user is reading.
 void TestDesktopHabits::readingAgainWaitsForADialog()
 {
-    Fixture f("", 32, {}, WindowPlace{"T:\\sub", "b.txt"});
+    Fixture f(WindowPlace{"T:\\sub", "b.txt"});
     showInSub(f);
     QDialog question(f.form.get());
     question.setModal(true);
@@ -308,10 +301,10 @@ void TestDesktopHabits::readingAgainWaitsForADialog()
 
 void TestDesktopHabits::shownFolderGoneMovesToItsParent()
 {
-    Fixture f("", 32, {}, WindowPlace{"T:\\sub\\inner", {}});
+    Fixture f(WindowPlace{"T:\\sub\\inner", {}});
     f.drive.makeDir("sub/inner/deeper");
     f.form->show();
-    QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); }));
+    QVERIFY(QTest::qWaitFor([&] { return f.activated(); }));
     f.dirs()->setDirectory("T:\\sub\\inner\\deeper");
     QTest::qWait(100);
     QCOMPARE(rmdir(f.drive.host("sub/inner/deeper").constData()), 0);
@@ -328,7 +321,7 @@ void TestDesktopHabits::unwatchedVolumeIsReadOnF5AndActivation()
 {
     testsupport::TempDrive network('N', sys::DriveKind::Network);
     network.makeFile("first.txt");
-    Fixture f("", 32, {}, WindowPlace{"N:\\", {}});
+    Fixture f(WindowPlace{"N:\\", {}});
     f.form->show();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     QCOMPARE(rowsOf(f.files()), QStringList{"first.txt"});
@@ -365,16 +358,9 @@ void TestDesktopHabits::focusFrameStandsOut()
 {
     QFETCH(bool, dark);
     QFETCH(int, depth);
-    const QPalette previous = QApplication::palette();
-    if (dark) {
-        QPalette palette;
-        for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-            palette.setColor(role, QColor(30, 30, 30));
-        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            palette.setColor(role, QColor(240, 240, 240));
-        palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
-        QApplication::setPalette(palette);
-    }
+    std::optional<DarkPalette> darkPalette;
+    if (dark)
+        darkPalette.emplace();
     {
         Fixture f("sub", depth);
         f.form->show();
@@ -393,7 +379,7 @@ void TestDesktopHabits::focusFrameStandsOut()
             seen.insert(focused);
             QTRY_COMPARE(ring->target(), focused);
             QVERIFY(ring->isVisible());
-            const double ratio = widgets::contrastRatio(ring->colour(), background);
+            const double ratio = contrast(ring->colour(), background);
             QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1: %2").arg(focused->objectName()).arg(ratio)));
             // Drawn: the pixel just left of the control's middle is the frame's.
             const QImage shown = area->grab().toImage();
@@ -402,7 +388,6 @@ void TestDesktopHabits::focusFrameStandsOut()
         }
         QVERIFY(seen.contains(f.files()) && seen.contains(f.dirs()) && seen.contains(f.control<QWidget>("Edit1")));
     }
-    QApplication::setPalette(previous);
 }
 
 // Enlarged by 200 x 100 pixels: the lists grow both ways, the name box and

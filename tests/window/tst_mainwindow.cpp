@@ -42,15 +42,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <functional>
 #include <thread>
 
 using testsupport::AnswerTimeLimit;
+using testsupport::contrast;
+using testsupport::DarkPalette;
 using testsupport::FakeDialogs;
 using testsupport::FakeShell;
 using testsupport::Fixture;
 using testsupport::paris;
+using testsupport::rowsOf;
 using testsupport::SilenceWatchdog;
 using testsupport::SilentFuseMount;
 using testsupport::TempDrive;
@@ -201,10 +203,7 @@ void TestMainWindow::layoutAndStartState()
     QVERIFY2(f.dateLinesEmpty(), "the lines are empty when the window is first shown");
     QCOMPARE(f.text("Label4"), QStringLiteral("Label4"));
     // Hidden files stay out; the order ignores case.
-    QStringList shown;
-    for (int row = 0; row < f.files()->count(); ++row)
-        shown << f.files()->itemText(row);
-    QCOMPARE(shown, (QStringList{"A.exe", "b.txt", "c.txt"}));
+    QCOMPARE(rowsOf(f.files()), (QStringList{"A.exe", "b.txt", "c.txt"}));
     QCOMPARE(f.text("L_ListBox"), QStringLiteral("T:\\sub"));
     QVERIFY2(QFile::exists(QStringLiteral(":/folvik/icons/org.folvik.Folvik-32.png")), "the icon is linked in");
     QVERIFY(!f.form->windowIcon().availableSizes().isEmpty());
@@ -382,9 +381,7 @@ void TestMainWindow::selectionGestures()
 void TestMainWindow::tabThenDownSelectsTheFirstFile()
 {
     Fixture f;
-    f.form->show();
-    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-    QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); })); // activated
+    QVERIFY(f.showActive());
     f.dirs()->setDirectory("T:\\sub");
     f.dirs()->setFocus();
     QTest::keyClick(f.dirs(), Qt::Key_Tab);
@@ -402,9 +399,7 @@ void TestMainWindow::tabThenDownSelectsTheFirstFile()
 void TestMainWindow::everyTabStopShowsItsFocus()
 {
     Fixture f;
-    f.form->show();
-    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-    QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); })); // activated
+    QVERIFY(f.showActive());
     f.dirs()->setDirectory("T:\\sub");
     f.control<QWidget>("BBVerif")->setFocus();
     QSet<QWidget *> seen;
@@ -431,9 +426,7 @@ void TestMainWindow::keyboardAloneOpensAFolderAndDeletesAFile()
 {
     Fixture f("");
     f.drive.makeFile("sub/inner/only.txt");
-    f.form->show();
-    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-    QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); })); // activated
+    QVERIFY(f.showActive());
     f.dirs()->setFocus();
     QTest::keyClick(f.dirs(), Qt::Key_End); // the last sub-folder: "sub"
     QTest::keyClick(f.dirs(), Qt::Key_Return);
@@ -454,37 +447,11 @@ void TestMainWindow::keyboardAloneOpensAFolderAndDeletesAFile()
     QVERIFY(!testsupport::exists(f.drive.host("sub/inner/only.txt")));
 }
 
-namespace {
-
-double luminance(const QColor &colour)
-{
-    const auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double lighter = std::max(luminance(a), luminance(b));
-    const double darker = std::min(luminance(a), luminance(b));
-    return (lighter + 0.05) / (darker + 0.05);
-}
-
-} // namespace
-
 // A dark desktop theme gives white text; every control the window paints
 // light must bring its own dark text, in both colour schemes.
 void TestMainWindow::readsTheSameUnderADarkTheme()
 {
-    const QPalette previous = QApplication::palette();
-    QPalette dark;
-    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
-        dark.setColor(role, QColor(30, 30, 30));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        dark.setColor(role, QColor(240, 240, 240));
-    QApplication::setPalette(dark);
-
+    const DarkPalette dark;
     for (const int depth : {8, 32}) {
         Fixture f("sub", depth);
         f.clickFile(QStringLiteral("b.txt"));
@@ -506,7 +473,6 @@ void TestMainWindow::readsTheSameUnderADarkTheme()
         check("CheckBox1", QPalette::WindowText, QPalette::Window);
         check("CheckBox1", QPalette::Text, QPalette::Base);
     }
-    QApplication::setPalette(previous);
 }
 
 // Each control has a name and a description a screen reader can announce;
@@ -632,7 +598,7 @@ void TestMainWindow::activationMovesToTheRootOnlyFromBelowIt()
         Fixture atRoot("");
         QSignalSpy changes(atRoot.dirs(), &widgets::DirectoryListBox::directoryChanged);
         atRoot.form->show();
-        QVERIFY(QTest::qWaitFor([&] { return atRoot.text("Label4") != QLatin1String("Label4"); }));
+        QVERIFY(QTest::qWaitFor([&] { return atRoot.activated(); }));
         QCOMPARE(changes.count(), 0);
         QCOMPARE(atRoot.dirs()->directory(), QByteArray("T:\\"));
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window over a small fixture drive T:, with scripted dialogs and
-// a recording opener, for the tests that drive the window as a user does.
+// a recording opener, for the tests that drive the window as a user does,
+// and what those tests look at it with: its lists' rows, a dark desktop
+// palette, the contrast between two colours.
 #pragma once
 
 #include "support/envguard.h"
@@ -9,16 +11,21 @@
 #include "support/tempdrive.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/filelistbox.h"
+#include "widgets/rowlistview.h"
 #include "window/Unit1.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace testsupport {
@@ -43,6 +50,8 @@ public:
         form = std::make_unique<TForm1>(
             FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; }, std::move(survey)}, place);
     }
+    // The window opened on a place named to it, as `folvik FOLDER` opens it.
+    explicit Fixture(const WindowPlace &place) : Fixture("", 32, {}, place) { }
     ~Fixture()
     {
         form.reset();
@@ -58,6 +67,14 @@ public:
         return found;
     }
     QString text(const char *label) const { return control<QLabel>(label)->text(); }
+    // Whether the window has run its activation step: Label4 then shows today's date.
+    bool activated() const { return text("Label4") != QLatin1String("Label4"); }
+    // Shows the window; whether it became the active window and was activated in time.
+    [[nodiscard]] bool showActive() const
+    {
+        form->show();
+        return QTest::qWaitForWindowActive(form.get()) && QTest::qWaitFor([this] { return activated(); });
+    }
     widgets::FileListBox *files() const { return control<widgets::FileListBox>("FileListBox1"); }
     widgets::DirectoryListBox *dirs() const { return control<widgets::DirectoryListBox>("DirectoryListBox1"); }
 
@@ -90,5 +107,53 @@ public:
     FakeShell shell;
     std::unique_ptr<TForm1> form;
 };
+
+// The rows a list shows, top to bottom.
+inline QStringList rowsOf(const widgets::RowListView *list)
+{
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row)
+        rows << list->itemText(row);
+    return rows;
+}
+
+// The application's palette as a dark desktop theme makes it (light text on
+// near black), until the guard goes.
+class DarkPalette
+{
+public:
+    DarkPalette() : m_previous(QApplication::palette())
+    {
+        QPalette dark;
+        for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+            dark.setColor(role, QColor(30, 30, 30));
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            dark.setColor(role, QColor(240, 240, 240));
+        dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+        QApplication::setPalette(dark);
+    }
+    ~DarkPalette() { QApplication::setPalette(m_previous); }
+    DarkPalette(const DarkPalette &) = delete;
+    DarkPalette &operator=(const DarkPalette &) = delete;
+
+private:
+    QPalette m_previous;
+};
+
+// The contrast ratio of two colours as the accessibility guidelines define
+// it, from 1 (the same) to 21 (black on white), worked out here on its own
+// so that the window's colours are checked against the definition.
+inline double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
 
 } // namespace testsupport
