@@ -11,10 +11,10 @@
 //                                       loop was kept from running, and how
 //                                       long after the opening both lists
 //                                       showed DIR
-#include "app/Unit1.h"
 #include "sys/drives.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/filelistbox.h"
+#include "window/Unit1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

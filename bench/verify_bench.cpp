@@ -10,12 +10,12 @@
 //   the event loop from the click on. --logic runs the survey on the main
 //   thread without a window, with N workers (by default as many as the
 //   window uses).
-#include "app/Unit1.h"
 #include "report/rankedreport.h"
 #include "report/reporttexts.h"
 #include "scan/scantree.h"
-#include "scan/survey.h"
+#include "survey/survey.h"
 #include "sys/drives.h"
+#include "window/Unit1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

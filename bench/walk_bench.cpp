@@ -12,8 +12,8 @@
 //   Prints the entries visited and the files counted, summed over the
 //   workers, and how the stats were asked: the counts are the same for every
 //   mode on one tree.
-#include "scan/accessdatecounter.h"
 #include "scan/scantree.h"
+#include "survey/accessdatecounter.h"
 
 #include <climits>
 #include <cstdio>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/program.h"
 
-#include "app/Unit1.h"
-#include "app/tooltipstyle.h"
 #include "app/windowstart.h"
 #include "cli/exitstatus.h"
 #include "cli/output.h"
 #include "cli/startmode.h"
 #include "cli/startplace.h"
 #include "sys/gui/qtdialogs.h"
+#include "window/Unit1.h"
+#include "window/tooltipstyle.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 #include "cli/operandpaths.h"
 
 #include "report/reporttexts.h"
-#include "scan/survey.h"
+#include "survey/survey.h"
 #include "sys/displayname.h"
 #include "sys/drivepath.h"
 #include "sys/drives.h"

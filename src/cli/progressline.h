@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one-line progress of a walk on standard error, redrawn in place: the
 // share done, of the entries the last survey of the volume counted
-// (scan/surveymemory.h), and the entries read
+// (survey/surveymemory.h), and the entries read
 // per second. Drawn only when standard error is a terminal.
 #pragma once
 

@@ -5,8 +5,8 @@
 // survey exactly as if it had run in its own process.
 #pragma once
 
-#include "scan/survey.h"
-#include "scan/surveyrun.h"
+#include "survey/survey.h"
+#include "survey/surveyrun.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "cli/childprocess.h"
 #include "cli/interrupt.h"
 #include "cli/operandpaths.h"
-#include "scan/surveyrun.h"
+#include "survey/surveyrun.h"
 
 #include <QElapsedTimer>
 

@@ -14,7 +14,7 @@
 
 #include "cli/progressline.h"
 #include "cli/surveymessage.h"
-#include "scan/survey.h"
+#include "survey/survey.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 #include "cli/surveyprocess.h"
 #include "report/rankedreport.h"
 #include "report/reporttexts.h"
-#include "scan/survey.h"
+#include "survey/survey.h"
 #include "sys/drives.h"
 #include "sys/errortext.h"
 #include "sys/localeformats.h"

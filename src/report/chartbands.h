@@ -6,7 +6,7 @@
 // that was wrong) never squeezes the rest into one column.
 #pragma once
 
-#include "scan/survey.h"
+#include "survey/survey.h"
 
 #include <QDate>
 

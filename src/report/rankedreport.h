@@ -5,7 +5,7 @@
 #pragma once
 
 #include "report/chartbands.h"
-#include "scan/survey.h"
+#include "survey/survey.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -4,8 +4,8 @@
 // back), and why a drive tells neither reads from writes nor a time of day.
 #pragma once
 
-#include "scan/dayspan.h"
-#include "scan/survey.h"
+#include "survey/dayspan.h"
+#include "survey/survey.h"
 
 #include <QString>
 

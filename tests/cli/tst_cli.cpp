@@ -8,14 +8,14 @@
 // resolved on such a drive (or with a volume mounted inside one), child
 // processes ended by signals the program did not send, and names typed as
 // the window shows them.
-#include "deadnetworkdrive.h"
 #include "filedates/filedates.h"
 #include "ownvolume.h"
 #include "report/rankedreport.h"
 #include "report/reporttexts.h"
-#include "scan/survey.h"
 #include "support/envguard.h"
+#include "support/fuseserver.h"
 #include "support/tempdrive.h"
+#include "survey/survey.h"
 #include "sys/displayname.h"
 #include "sys/drives.h"
 #include "sys/findfile.h"

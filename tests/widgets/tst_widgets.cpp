@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browsing controls on their own: drive texts, directory lines, the
 // shortened path label, and folders read in slices.
-#include "support/fallingsilentfuse.h"
+#include "support/fuseserver.h"
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
 #include "sys/currentdir.h"

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's one window. Its layout lives in Unit1.ui; its handlers are a
+// few lines each that hand the work to the logic modules.
+#pragma once
+
+#include "filecmds/filecmds.h"
+#include "sys/dialogs.h"
+#include "sys/shell.h"
+#include "sys/volumerequest.h"
+#include "window/verifyrun.h"
+
+#include <QList>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QLabel;
+
+namespace sys {
+class FolderWatcher;
+}
+
+namespace Ui {
+class Form1;
+}
+
+// What the window asks of the machine; tests pass their own.
+struct FormServices {
+    sys::Dialogs *dialogs = nullptr; // default: the Qt dialogs
+    sys::Shell *shell = nullptr; // default: the desktop's opener
+    std::function<int()> colorDepth; // default: the screen's bits per pixel
+    scan::SurveyFunction survey = {}; // default: scan::runSurvey, on a worker thread
+};
+
+// Where the window opens: a folder named on the command line, with a file
+// in it to select; with no folder, where the program was started, and the
+// activation step then moves to the drive's root.
+struct WindowPlace {
+    QByteArray folder; // a drive path
+    QByteArray file; // a name in `folder`
+};
+
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(const FormServices &services = FormServices(), const WindowPlace &place = {},
+                    QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Handlers, named after their control and event.
+    void FormCreate();
+    void FormActivate();
+    void Efface_Labels();
+    void DriveComboBox1Change();
+    void Edit1Change();
+    void FileListBox1Change();
+    void FileListBox1Click();
+    void BBExecClick();
+    void BBVerifClick();
+    void BBSuppClick();
+    void BBRenClick();
+    void CheckBox1Click();
+    int ColorDepth() const;
+
+    // Beside the design's handlers: the keys and the lists following the disk.
+    void openParentFolder();
+    void readShownFolderAgain();
+    void readUnwatchedFolderAgain();
+
+    bool confirm() const { return m_confirm; }
+    bool isWalking() const { return m_walking; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyDesignLook();
+    void growWithTheWindow();
+    QSize designClientSize() const;
+    void describeControls();
+    static void setHint(QWidget *control, const QString &hint);
+    static void setDescription(QWidget *control, const QString &description);
+    QList<QLabel *> dateLines() const;
+    QList<QWidget *> browsingControls() const;
+    void connectHandlers();
+    void linkBrowsingControls();
+    void openStartFolder();
+    void centreOnScreen();
+    void enableUserInput(bool enabled);
+    // Runs the acting step of Delete or Rename as a volume request; the file
+    // list is read again after it, whether it succeeded or failed (the
+    // failure then goes to the failure box).
+    void changeFile(std::function<void()> change);
+    void fileChanged(const sys::Reply<sys::Done> &reply);
+    void readFileListAgain();
+    // Asks the volume of the drive shown (sys::askLater). While a request
+    // waits on it, the status line says so, the cursor is busy, and no other
+    // command on a file starts.
+    template<typename Answer>
+    void askVolume(sys::VolumeRequest kind, std::function<Answer()> ask,
+                   std::function<void(const sys::Reply<Answer> &)> answered);
+    void showWaiting();
+    char shownDrive() const;
+
+    // The keys a desktop user expects, through the design's handlers.
+    void installKeys();
+    void pressCommand(QAbstractButton *command, void (TForm1::*handler)());
+    // The lists following the disk.
+    void followShownFolder();
+    void showSelectedDates();
+    void shownFolderFailed(const std::exception_ptr &failure);
+    void moveToNearestFolder(const QByteArray &gone);
+
+    // The Verify walk: the window is busy from its start to its end.
+    void walkStarted();
+    void walkEnded();
+    void verifyFinished(const scan::SurveyOutcome &outcome);
+
+    std::unique_ptr<Ui::Form1> ui;
+    std::unique_ptr<sys::Dialogs> m_ownDialogs;
+    sys::Dialogs *m_dialogs = nullptr;
+    std::shared_ptr<sys::Shell> m_shell; // shared with a request that opens a file
+    std::function<int()> m_colorDepth;
+    bool m_confirm = true;
+    bool m_activated = false;
+    bool m_walking = false;
+    bool m_closeRequested = false;
+    int m_requestsOut = 0; // this window's volume requests not answered yet
+    bool m_commandOut = false; // a command on a file waits for its volume
+    bool m_showsWaiting = false;
+    unsigned m_clickNumber = 0; // the file click whose dates the date lines wait for
+    QByteArray m_startDirectory; // the folder asked for, else the current directory when the window was made
+    // Whether the activation step moves to the drive's root: not when the
+    // command line named the folder to show.
+    enum class StartedIn { CurrentFolder, NamedFolder } m_startedIn = StartedIn::CurrentFolder;
+    app::VerifyRun *m_verify = nullptr;
+    sys::FolderWatcher *m_watcher = nullptr;
+    bool m_readAgainWaits = false; // a reading again waits for a dialog or a command to end
+};

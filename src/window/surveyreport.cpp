@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window/surveyreport.h"
+
+#include "report/rankedreport.h"
+#include "report/reporttexts.h"
+#include "window/surveychart.h"
+
+namespace app {
+
+void showSurveyReport(const scan::Survey &survey, sys::Dialogs &dialogs)
+{
+    const report::RankedReport ranked = report::rankSurvey(survey);
+    const QString message = report::resultMessage(ranked);
+    if (!ranked.winner()) {
+        dialogs.message(sys::MessageKind::Warning, message, sys::Buttons::Ok);
+        return;
+    }
+    sys::MessageDetails details;
+    details.text = report::detailsText(ranked);
+    details.makePicture = [ranked] { return new SurveyChart(ranked); };
+    dialogs.messageWithDetails(sys::MessageKind::Warning, message, sys::Buttons::Ok, details);
+}
+
+} // namespace app

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The result box of Verify: the survey's message, its details behind
+// "Show Details...", and the chart of the last days in the box.
+#pragma once
+
+#include "survey/survey.h"
+#include "sys/dialogs.h"
+
+namespace app {
+
+void showSurveyReport(const scan::Survey &survey, sys::Dialogs &dialogs);
+
+} // namespace app

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The chart of a survey: every ranked date has a column of its own, inside
+// the widget, apart from its neighbours, at the least size the chart asks for
+// as at a wider one; an outlier years away does not squeeze the other days;
+// a screen reader hears every ranked date.
+#include "report/rankedreport.h"
+#include "sys/localeformats.h"
+#include "window/surveychart.h"
+
+#include <QApplication>
+#include <QTest>
+
+using DateCounts = QList<QPair<QDate, int>>;
+Q_DECLARE_METATYPE(DateCounts)
+
+namespace {
+
+report::RankedReport reportOf(const DateCounts &votes)
+{
+    scan::Survey survey;
+    survey.driveLetter = 'T';
+    survey.today = QDate(2026, 12, 17);
+    std::map<QDate, std::int64_t> perDate;
+    for (const auto &[date, count] : votes)
+        perDate[date] += count;
+    for (const auto &[date, count] : perDate)
+        survey.votesPerDate.push_back(
+            scan::DateVotes{sys::formatDate(sys::currentFormats(), date), date, count, count, scan::DaySpan{}});
+    return report::rankSurvey(survey);
+}
+
+} // namespace
+
+class TestSurveyChart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyRankedDateHasItsOwnColumn_data();
+    void everyRankedDateHasItsOwnColumn();
+};
+
+void TestSurveyChart::everyRankedDateHasItsOwnColumn_data()
+{
+    QTest::addColumn<DateCounts>("votes");
+
+    const QDate winner(2026, 10, 10);
+    QTest::newRow("an outlier in 2031") << DateCounts{{winner, 500}, {winner.addDays(-1), 30}, {QDate(2031, 5, 5), 1}};
+    QTest::newRow("a system drive: install days far before the winner")
+        << DateCounts{{QDate(2026, 12, 17), 60000}, {QDate(1980, 1, 1), 30493}, {QDate(2025, 6, 24), 18683}};
+    DateCounts tenInARow;
+    for (int day = 0; day < 12; ++day)
+        tenInARow.append({winner.addDays(day), 100 - day});
+    QTest::newRow("ranked days side by side") << tenInARow;
+    DateCounts tenFarApart;
+    for (int year = 0; year < 12; ++year)
+        tenFarApart.append({QDate(1990 + 3 * year, 1 + year, 10), 200 - year});
+    QTest::newRow("ranked days years apart") << tenFarApart;
+}
+
+void TestSurveyChart::everyRankedDateHasItsOwnColumn()
+{
+    QFETCH(DateCounts, votes);
+    const report::RankedReport ranked = reportOf(votes);
+    app::SurveyChart chart(ranked);
+    for (const QSize size : {chart.minimumSizeHint(), chart.sizeHint(), QSize(1200, 200)}) {
+        chart.resize(size);
+        const auto columns = chart.dayColumns();
+        std::map<int, app::SurveyChart::DayColumn> byRank;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            QVERIFY(columns[i].width >= app::SurveyChart::MinDayWidth);
+            QVERIFY2(columns[i].left + columns[i].width <= chart.width(), qPrintable(QString::number(chart.width())));
+            if (i > 0)
+                QVERIFY(columns[i].left >= columns[i - 1].left + columns[i - 1].width);
+            if (columns[i].day.rank > 0)
+                byRank[columns[i].day.rank] = columns[i];
+        }
+        const std::size_t shown = std::min(ranked.ranked.size(), report::RankedShown);
+        QCOMPARE(byRank.size(), shown);
+        for (std::size_t i = 0; i < shown; ++i) {
+            QCOMPARE(byRank[int(i) + 1].day.date, ranked.ranked[i].date);
+            QVERIFY(chart.accessibleDescription().contains(ranked.ranked[i].text));
+        }
+    }
+    QVERIFY(chart.accessibleDescription().contains(QLatin1String("the date found")));
+}
+
+QTEST_MAIN(TestSurveyChart)
+#include "tst_surveychart.moc"
