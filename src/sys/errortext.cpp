@@ -4,6 +4,8 @@
 #include "sys/displayname.h"
 #include "sys/drivepath.h"
 
+#include <cstring>
+
 namespace sys {
 
 namespace {
@@ -102,6 +104,13 @@ QString failureText(const Failure &failure)
         text += QStringLiteral(" en ") + QString::fromUtf8(failure.newName); // as it was typed
     const QString reason = systemMessage(failure.code);
     return text + QStringLiteral(" : ") + (reason.isEmpty() ? ioErrorText(failure.code) : reason);
+}
+
+QString hostFailureText(const Failure &failure)
+{
+    if (failure.hostError == 0)
+        return failureText(failure);
+    return QString::fromLocal8Bit(std::strerror(failure.hostError)) + u'.';
 }
 
 } // namespace sys

@@ -34,4 +34,9 @@ inline QString failureText(const PlatformError &failure)
     return failureText(failure.failure());
 }
 
+// What the command line says of a failure that came from the host's own
+// error number: the system's words for it ("No such file or directory."),
+// as the prompt's other tools word it; failureText for any other failure.
+QString hostFailureText(const Failure &failure);
+
 } // namespace sys
