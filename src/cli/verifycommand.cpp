@@ -23,21 +23,24 @@ namespace cli {
 
 namespace {
 
-// The drive to verify, as the helper process sends it.
+// What the helper process answers: the root of the drive to verify, the
+// line that says why the operand names none, or the platform's failure met
+// on the way, as its value (the program words it).
+enum class VerifyAnswer : quint8 { Root, Refused, Failed };
+
 QByteArray verifyAnswer(const std::optional<QByteArray> &driveOrPath)
 {
     QByteArray answer;
     QDataStream out(&answer, QIODevice::WriteOnly);
-    std::variant<QByteArray, Refusal> drive;
     try {
-        drive = driveToVerify(driveOrPath);
-    } catch (const std::exception &failure) {
-        drive = Refusal{QString::fromLocal8Bit(failure.what())};
+        const auto drive = driveToVerify(driveOrPath);
+        if (const auto *refusal = std::get_if<Refusal>(&drive))
+            out << quint8(VerifyAnswer::Refused) << refusal->message;
+        else
+            out << quint8(VerifyAnswer::Root) << std::get<QByteArray>(drive);
+    } catch (...) {
+        out << quint8(VerifyAnswer::Failed) << sys::failureOf(std::current_exception());
     }
-    if (const auto *refusal = std::get_if<Refusal>(&drive))
-        out << false << refusal->message;
-    else
-        out << true << std::get<QByteArray>(drive);
     return answer;
 }
 
@@ -53,16 +56,26 @@ std::variant<QByteArray, ExitStatus> resolvedDrive(const std::optional<QByteArra
         return SurveyFailed;
     }
     QDataStream in(std::get<QByteArray>(answer));
-    bool found = false;
-    in >> found;
-    if (found) {
+    quint8 kind = 0;
+    in >> kind;
+    switch (VerifyAnswer(kind)) {
+    case VerifyAnswer::Root: {
         QByteArray root;
         in >> root;
         return root;
     }
-    QString refusal;
-    in >> refusal;
-    printError(refusal);
+    case VerifyAnswer::Refused: {
+        QString refusal;
+        in >> refusal;
+        printError(refusal);
+        return BadArguments;
+    }
+    case VerifyAnswer::Failed:
+        break;
+    }
+    sys::Failure failure;
+    in >> failure;
+    printError(sys::failureText(failure)); // as a failure of the program itself is worded
     return BadArguments;
 }
 
