@@ -104,7 +104,7 @@ std::optional<Refusal> refusalOfDrive(const QByteArray &root)
     if (scan::isRefusedDrive(root[0]))
         return Refusal{report::HardDriveOnlyMessage + QStringLiteral(" (%1 is not surveyed)").arg(drive)};
     if (!sys::driveOf(root[0]))
-        return Refusal{sys::noSuchDriveText(drive)};
+        return Refusal{sys::noSuchDriveText(root[0])};
     return std::nullopt;
 }
 
@@ -147,8 +147,8 @@ std::variant<PlacedOperand, Refusal> placeByName(const QByteArray &operand)
     const Refusal nowhere{QStringLiteral("%1: not on any drive.").arg(shownOperand(operand))};
     if (const auto typed = sys::readTypedDrivePath(operand)) {
         const auto plain = placedDrivePath(typed->plain);
-        if (!plain)
-            return nowhere;
+        if (!plain) // a drive path is placed on any drive there is: its letter names none
+            return Refusal{sys::noSuchDriveText(operand[0])};
         PlacedOperand placed{*plain, {}};
         for (const QByteArray &reading : typed->escaped) {
             if (const auto escaped = placedDrivePath(reading))

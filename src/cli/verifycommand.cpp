@@ -108,7 +108,7 @@ ExitStatus conclude(const scan::SurveyOutcome &outcome, const QByteArray &driveP
     case scan::SurveyEnd::Stopped:
         return interrupted();
     case scan::SurveyEnd::NoSuchDrive:
-        printError(sys::noSuchDriveText(QString::fromLatin1(drivePath.left(2))));
+        printError(sys::noSuchDriveText(drivePath[0]));
         return BadArguments;
     case scan::SurveyEnd::Finished:
         break;

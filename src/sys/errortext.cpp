@@ -80,14 +80,14 @@ QString ioErrorText(int win32Code)
     return QStringLiteral("Erreur E/S %1.").arg(win32Code);
 }
 
+QString noSuchDriveText(char letter)
+{
+    return QStringLiteral("no drive %1: on this machine.").arg(QChar::fromLatin1(upperDriveLetter(letter)));
+}
+
 // A volume that is not ready says so in the run-time library's words
 // whatever was asked of it: the request never reached the file. One that did
 // not answer in time is named, so that the user knows which drive to look at.
-QString noSuchDriveText(const QString &drive)
-{
-    return QStringLiteral("no drive %1 on this machine.").arg(drive);
-}
-
 QString failureText(const Failure &failure)
 {
     const QString opening = refusalOpening(failure.operation);

@@ -23,9 +23,10 @@ QString systemMessage(int win32Code);
 // "Erreur E/S N.": the run-time library's input-output error.
 QString ioErrorText(int win32Code);
 
-// What the command line says of a drive letter no volume stands for
-// ("no drive Q: on this machine."), `drive` as it is shown.
-QString noSuchDriveText(const QString &drive);
+// What the window and the command line say of a drive letter (either case)
+// that no volume stands for: "no drive Q: on this machine.", the same words
+// in every mode (the command line puts its name before them).
+QString noSuchDriveText(char letter);
 
 // What the user is told of a failure, with its final full stop.
 QString failureText(const Failure &failure);
