@@ -104,12 +104,10 @@ void DescriptorCache::clear()
     m_evictFrom = 1;
 }
 
-OpenFailure DescriptorCache::reopenDeepest()
+bool DescriptorCache::reopenClosedDeepest()
 {
     const std::size_t deepest = m_folders.size() - 1;
-    if (m_folders[deepest].fd.isOpen())
-        return std::nullopt;
-    return withDescriptors([&] { return reopen(deepest); });
+    return !withDescriptors([&] { return reopen(deepest); });
 }
 
 OpenedFolder DescriptorCache::openChild(const char *name, Boundary boundary)
@@ -124,7 +122,7 @@ OpenedFolder DescriptorCache::openChild(const char *name, Boundary boundary)
         }
         sys::OpenedDir opened = openCounted(m_folders[deepest].fd.get(), name, boundary, child.otherVolume);
         child.fd = adopt(std::move(opened.fd));
-        return opened.failure;
+        return std::move(opened.failure);
     });
     return child;
 }

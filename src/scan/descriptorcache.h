@@ -109,8 +109,9 @@ public:
     int fd(std::size_t index) const { return m_folders[index].fd.get(); }
     const sys::DirectoryId &id(std::size_t index) const { return m_folders[index].id; }
 
-    // Opens the deepest folder again, if it was closed.
-    OpenFailure reopenDeepest();
+    // Opens the deepest folder again, if it was closed; whether it is open.
+    // Asked before every entry: the folder is almost always open.
+    bool reopenDeepest() { return m_folders.back().fd.isOpen() || reopenClosedDeepest(); }
     // Opens the sub-directory `name` of the deepest folder, never through a link.
     OpenedFolder openChild(const char *name, Boundary boundary);
     // Opens the folder whose drive path is `path` (from the root of the walk
@@ -126,6 +127,7 @@ private:
         qsizetype pathEnd = 0; // where its drive path ends in the walk's path
     };
 
+    bool reopenClosedDeepest();
     template<typename Attempt>
     OpenFailure withDescriptors(const Attempt &attempt);
     sys::OpenedDir openWithin(int parentFd, const char *name, Boundary boundary, bool &otherVolume);

@@ -160,7 +160,7 @@ bool TreeWalk::nextEntry(WalkLevel &level)
         const auto [at, type, name] = takeName(level.names, level.next);
         if (isWalkedInto(type) != level.directoriesPass)
             continue;
-        if (m_cache.reopenDeepest().has_value()) { // it could not be opened again
+        if (!m_cache.reopenDeepest()) {
             reportUnlisted(m_path);
             level.directoriesPass = false; // nothing more to visit
             break;
