@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace cli {
@@ -44,7 +45,13 @@ int keepOnlyThePipe(int pipeFd)
     prctl(PR_SET_PDEATHSIG, SIGKILL); // killed with the program, should the program itself be killed
     if (getppid() != program)
         _exit(ChildProgramGone);
-    life(keepOnlyThePipe(pipeFd), signalMask);
+    try {
+        life(keepOnlyThePipe(pipeFd), signalMask);
+    } catch (...) {
+        // Never unwound any further: the frames below are the program's,
+        // copied by fork, and would go on running its code in the child.
+        std::abort();
+    }
     _exit(0);
 }
 

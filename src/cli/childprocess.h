@@ -27,9 +27,13 @@
 
 namespace cli {
 
-// Exit statuses of a child that could not do its work (0 once it has sent its answer).
-constexpr int ChildCannotSend = 120;
-constexpr int ChildProgramGone = 121;
+// The only exit statuses a child chooses besides 0 (once it has sent its
+// answer): the two endings where no answer can be sent at all, so no frame
+// can say why. Everything else a child has to say, a failure included, is
+// part of its answer. The program reports a child that ended without an
+// answer as having given no result (exit status 3), whatever its status.
+constexpr int ChildCannotSend = 120; // writing to the pipe failed: the program closed it, or the pipe broke
+constexpr int ChildProgramGone = 121; // the program ended before the child started: no one reads
 
 // A child started, and the program's end of its pipe.
 struct StartedChild {
@@ -39,7 +43,8 @@ struct StartedChild {
 
 // The child's whole life, given its end of the pipe (its only descriptor
 // but the standard streams, which lead to /dev/null) and the signal mask to
-// set once it has set its handlers. It must end with _exit.
+// set once it has set its handlers. It must end with _exit; an exception
+// that leaves it ends the child with SIGABRT (a crash).
 using ChildLife = std::function<void(int pipe, const sigset_t &signalMask)>;
 
 // Starts a child in a process group of its own. SIGTERM (the program's stop

@@ -16,7 +16,6 @@
 #include <QDataStream>
 #include <QIODevice>
 
-#include <cstring>
 #include <map>
 #include <optional>
 #include <variant>
@@ -34,18 +33,25 @@ enum class Spacing { Alone, First, AfterAnother };
 // is also one helper process.
 constexpr qsizetype FilesPerRequest = 64;
 
-// What became of one file: its place and stamps, or the line that says why
-// there are none.
+// What became of one file: its place and stamps, the line that says why the
+// operand names no file to date, or the platform's failure to look it up
+// (worded by the program, not by the helper that met it).
 struct FileAnswer {
-    QString why; // empty when the file was found
+    QString why; // empty when the operand named a file
+    std::optional<sys::Failure> failure;
     QByteArray drivePath;
     QByteArray hostPath;
     sys::Win32FindData stamps;
+
+    bool found() const { return why.isEmpty() && !failure; }
 };
 
 QDataStream &operator<<(QDataStream &out, const FileAnswer &file)
 {
-    return out << file.why << file.drivePath << file.hostPath << quint64(file.stamps.creationTime)
+    out << file.why << file.failure.has_value();
+    if (file.failure)
+        out << *file.failure;
+    return out << file.drivePath << file.hostPath << quint64(file.stamps.creationTime)
                << quint64(file.stamps.lastAccessTime) << quint64(file.stamps.lastWriteTime);
 }
 
@@ -54,14 +60,23 @@ QDataStream &operator>>(QDataStream &in, FileAnswer &file)
     quint64 created = 0;
     quint64 accessed = 0;
     quint64 written = 0;
-    in >> file.why >> file.drivePath >> file.hostPath >> created >> accessed >> written;
+    bool failed = false;
+    in >> file.why >> failed;
+    if (failed)
+        in >> file.failure.emplace();
+    in >> file.drivePath >> file.hostPath >> created >> accessed >> written;
     file.stamps = {created, accessed, written};
     return in;
 }
 
 FileAnswer refused(const QByteArray &file, const QString &why)
 {
-    return FileAnswer{shownOperand(file) + QStringLiteral(": ") + why, {}, {}, {}};
+    return FileAnswer{shownOperand(file) + QStringLiteral(": ") + why, {}, {}, {}, {}};
+}
+
+FileAnswer failed(const sys::Failure &failure)
+{
+    return FileAnswer{{}, failure, {}, {}, {}};
 }
 
 // Chooses the reading of one file and looks it up. Asks the volume.
@@ -69,14 +84,14 @@ FileAnswer lookedUp(const QByteArray &file, const PlacedOperand &placed)
 {
     const auto chosen = chosenOnVolume(placed, file);
     if (const auto *refusal = std::get_if<Refusal>(&chosen))
-        return FileAnswer{refusal->message, {}, {}, {}};
+        return FileAnswer{refusal->message, {}, {}, {}, {}};
     const PlacedPath &path = std::get<PlacedPath>(chosen);
     const sys::EntryLookup found = sys::lookUpEntry(path.hostPath);
-    if (found.error != 0)
-        return refused(file, QString::fromLocal8Bit(std::strerror(found.error)) + u'.');
+    if (found.failure)
+        return failed(*found.failure);
     if (found.isDirectory)
         return refused(file, QStringLiteral("is a folder; --dates reads files."));
-    return FileAnswer{{}, path.drivePath, path.hostPath, found.stamps};
+    return FileAnswer{{}, {}, path.drivePath, path.hostPath, found.stamps};
 }
 
 // Looks the files of one drive up in one request under the volume's time
@@ -92,11 +107,7 @@ std::vector<FileAnswer> lookUpOnDrive(char drive, const std::vector<std::pair<QB
             return found;
         });
     } catch (const sys::PlatformError &failure) {
-        std::vector<FileAnswer> notReady;
-        notReady.reserve(files.size());
-        for (const auto &file : files)
-            notReady.push_back(refused(file.first, sys::failureText(failure)));
-        return notReady;
+        return std::vector<FileAnswer>(files.size(), failed(failure.failure()));
     }
 }
 
@@ -170,6 +181,15 @@ std::variant<std::vector<FileAnswer>, ExitStatus> foundInHelper(const QList<QByt
     return decoded(std::get<QByteArray>(answer));
 }
 
+// The line for a file that was not found: the command line words a failure
+// to look it up as the system words its cause.
+QString whyNotFound(const QByteArray &file, const FileAnswer &answer)
+{
+    if (!answer.failure)
+        return answer.why;
+    return shownOperand(file) + QStringLiteral(": ") + sys::hostFailureText(*answer.failure);
+}
+
 void printFound(const QByteArray &file, const FileAnswer &found, VerifyOutput output, Spacing spacing)
 {
     const auto table = filedates::dateTable(found.stamps);
@@ -200,8 +220,8 @@ ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output)
             return *ended;
         const auto &answers = std::get<std::vector<FileAnswer>>(found);
         for (std::size_t i = 0; i < answers.size(); ++i) {
-            if (!answers[i].why.isEmpty()) {
-                printError(answers[i].why);
+            if (!answers[i].found()) {
+                printError(whyNotFound(run[qsizetype(i)], answers[i]));
                 status = BadArguments;
                 continue;
             }

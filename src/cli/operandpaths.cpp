@@ -105,7 +105,7 @@ std::optional<Refusal> refusalOfDrive(char letter, const std::optional<sys::Driv
     if (scan::isRefusedDrive(letter))
         return Refusal{report::HardDriveOnlyMessage + QStringLiteral(" (%1 is not surveyed)").arg(drive)};
     if (!located)
-        return Refusal{sys::noSuchDriveText(drive)};
+        return Refusal{sys::noSuchDriveText(letter)};
     return std::nullopt;
 }
 
@@ -166,7 +166,7 @@ std::variant<PlacedOperand, Refusal> placeByName(const QByteArray &operand)
     if (isDrivePath(operand)) {
         if (auto located = sys::locateTyped(operand))
             return *std::move(located);
-        return nowhere(operand);
+        return Refusal{sys::noSuchDriveText(operand[0])}; // its letter names no drive
     }
     return placeHostPath(operand);
 }

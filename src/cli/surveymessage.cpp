@@ -101,26 +101,6 @@ std::optional<scan::SurveyOutcome> readOutcome(QDataStream &in)
     return outcome;
 }
 
-// A failure travels as its value: the window and the command line word it.
-void write(QDataStream &out, const sys::Failure &failure)
-{
-    out << qint32(failure.code) << quint8(failure.operation) << failure.file.drivePath << failure.file.hostPath
-        << failure.newName;
-}
-
-std::optional<sys::Failure> readFailure(QDataStream &in)
-{
-    sys::Failure failure;
-    qint32 code = 0;
-    quint8 operation = 0;
-    in >> code >> operation >> failure.file.drivePath >> failure.file.hostPath >> failure.newName;
-    if (operation > quint8(sys::Operation::AwaitVolume))
-        return std::nullopt;
-    failure.code = code;
-    failure.operation = sys::Operation(operation);
-    return failure;
-}
-
 std::optional<SurveyMessage> readMessage(QDataStream &in)
 {
     quint8 kind = 0;
@@ -140,10 +120,12 @@ std::optional<SurveyMessage> readMessage(QDataStream &in)
         if (auto outcome = readOutcome(in))
             return std::move(*outcome);
         return std::nullopt;
-    case Kind::Failure:
-        if (auto failure = readFailure(in))
-            return scan::SurveyFailure{std::move(*failure)};
-        return std::nullopt;
+    case Kind::Failure: {
+        // A failure travels as its value: the window and the command line word it.
+        scan::SurveyFailure failure;
+        in >> failure.failure;
+        return failure;
+    }
     }
     return std::nullopt;
 }
@@ -166,7 +148,7 @@ QByteArray frameOf(const SurveyMessage &message)
             else if constexpr (std::is_same_v<Content, scan::SurveyOutcome>)
                 write(out << quint8(Kind::Outcome), content);
             else
-                write(out << quint8(Kind::Failure), content.failure);
+                out << quint8(Kind::Failure) << content.failure;
         },
         message);
     const quint32 length = quint32(frame.size() - LengthBytes);

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 
 namespace cli {
 
@@ -33,16 +34,14 @@ constexpr std::chrono::milliseconds StopGrace{500};
 // What the program reads from the pipe at a time.
 constexpr qsizetype ReadSize = qsizetype(64) * 1024;
 
-// The child's whole life: the survey's run (scan::SurveyRun), whose estimate,
-// progress and result it sends, while it takes the program's SIGTERM as a
-// stop request; then _exit, which runs nothing of the program's own teardown.
-[[noreturn]] void beTheSurveyProcess(scan::SurveyArgs args, int out, const sigset_t &signalMask)
+using Send = std::function<void(const SurveyMessage &)>;
+
+// The survey's run (scan::SurveyRun): sends its estimate, its progress and
+// its result.
+void surveyAndSend(scan::SurveyArgs args, const Send &send)
 {
-    InterruptCatcher::catchInSurveyProcess(getppid());
-    pthread_sigmask(SIG_SETMASK, &signalMask, nullptr); // a stop request that came already is caught now
     if (args.drives.isEmpty())
         args.drives = surveyedDrives(); // read here, where a volume may hold the reading
-    const auto send = [out](const SurveyMessage &message) { sendAll(out, frameOf(message)); };
     scan::SurveyRun run(args);
     bool estimateSent = false;
     const auto sendEstimate = [&] {
@@ -60,6 +59,25 @@ constexpr qsizetype ReadSize = qsizetype(64) * 1024;
             send(SurveyProgress{posted->entries});
     }
     std::visit([&send](const auto &result) { send(result); }, run.result());
+}
+
+// The child's whole life: the survey, while it takes the program's SIGTERM
+// as a stop request; then _exit, which runs nothing of the program's own
+// teardown. Every ending it chooses is a frame: what fails around the walk
+// (reading the drive table, starting the walk's thread, memory) is sent as
+// the walk's own failures are, as its value. It sends none only when it
+// cannot (childprocess.h: the pipe failed, or the program is gone), or when
+// it crashed or was killed; the program then reports no result.
+[[noreturn]] void beTheSurveyProcess(scan::SurveyArgs args, int out, const sigset_t &signalMask)
+{
+    InterruptCatcher::catchInSurveyProcess(getppid());
+    pthread_sigmask(SIG_SETMASK, &signalMask, nullptr); // a stop request that came already is caught now
+    const Send send = [out](const SurveyMessage &message) { sendAll(out, frameOf(message)); };
+    try {
+        surveyAndSend(std::move(args), send);
+    } catch (...) {
+        send(scan::SurveyFailure{sys::failureOf(std::current_exception())});
+    }
     _exit(0);
 }
 

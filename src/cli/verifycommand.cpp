@@ -24,22 +24,25 @@ namespace cli {
 
 namespace {
 
-// The drive to verify, as the helper process sends it.
+// What the helper process answers: the root of the drive to verify, the
+// line that says why the operand names none, or the platform's failure met
+// on the way, as its value (the program words it).
+enum class VerifyAnswer : quint8 { Root, Refused, Failed };
+
 QByteArray verifyAnswer(const std::optional<QByteArray> &driveOrPath)
 {
     QByteArray answer;
     QDataStream out(&answer, QIODevice::WriteOnly);
-    std::variant<QByteArray, Refusal> drive;
     try {
-        drive = driveToVerify(driveOrPath);
-    } catch (const std::exception &failure) {
-        drive = Refusal{QString::fromLocal8Bit(failure.what())};
+        const auto drive = driveToVerify(driveOrPath);
+        if (const auto *refusal = std::get_if<Refusal>(&drive))
+            out << quint8(VerifyAnswer::Refused) << refusal->message;
+        else
+            out << quint8(VerifyAnswer::Root) << std::get<QByteArray>(drive);
+    } catch (...) {
+        out << quint8(VerifyAnswer::Failed) << sys::failureOf(std::current_exception());
     }
     out << sys::lettersProblem().value_or(QString()); // the helper's standard error goes nowhere
-    if (const auto *refusal = std::get_if<Refusal>(&drive))
-        out << false << refusal->message;
-    else
-        out << true << std::get<QByteArray>(drive);
     return answer;
 }
 
@@ -55,19 +58,36 @@ std::variant<QByteArray, ExitStatus> resolvedDrive(const std::optional<QByteArra
         return SurveyFailed;
     }
     QDataStream in(std::get<QByteArray>(answer));
-    QString problem;
-    bool found = false;
-    in >> problem >> found;
-    if (!problem.isEmpty())
-        sys::sayLettersAreForThisRun(problem);
-    if (found) {
-        QByteArray root;
-        in >> root;
-        return root;
-    }
+    quint8 kind = 0;
+    QByteArray root;
     QString refusal;
-    in >> refusal;
-    printError(refusal);
+    sys::Failure failure;
+    in >> kind;
+    switch (VerifyAnswer(kind)) {
+    case VerifyAnswer::Root:
+        in >> root;
+        break;
+    case VerifyAnswer::Refused:
+        in >> refusal;
+        break;
+    case VerifyAnswer::Failed:
+        in >> failure;
+        break;
+    }
+    QString lettersProblem;
+    in >> lettersProblem;
+    if (!lettersProblem.isEmpty())
+        sys::sayLettersAreForThisRun(lettersProblem);
+    switch (VerifyAnswer(kind)) {
+    case VerifyAnswer::Root:
+        return root;
+    case VerifyAnswer::Refused:
+        printError(refusal);
+        return BadArguments;
+    case VerifyAnswer::Failed:
+        break;
+    }
+    printError(sys::failureText(failure)); // as a failure of the program itself is worded
     return BadArguments;
 }
 
@@ -100,7 +120,7 @@ ExitStatus conclude(const scan::SurveyOutcome &outcome, const QByteArray &driveP
     case scan::SurveyEnd::Stopped:
         return interrupted();
     case scan::SurveyEnd::NoSuchDrive:
-        printError(sys::noSuchDriveText(QString::fromLatin1(drivePath.left(2))));
+        printError(sys::noSuchDriveText(drivePath[0]));
         return BadArguments;
     case scan::SurveyEnd::Finished:
         break;

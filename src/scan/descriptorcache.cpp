@@ -15,6 +15,24 @@
 
 namespace scan::detail {
 
+namespace {
+
+// A folder found, along its path, to be another one than the folder listed
+// there: it was moved or replaced since, and is passed over as gone.
+sys::Failure replacedFolder()
+{
+    return sys::Failure{sys::win32::PathNotFound, sys::Operation::OpenFolder, {}, {}, 0};
+}
+
+// A folder the walk cannot reach any more: neither an open ancestor nor the
+// root is left to open it from, or its parent could not be opened again.
+sys::Failure unreachableFolder()
+{
+    return sys::Failure{sys::win32::AccessDenied, sys::Operation::OpenFolder, {}, {}, 0};
+}
+
+} // namespace
+
 CountedFd::CountedFd(sys::DirFd fd, DescriptorBudget &budget) : m_fd(fd.release()), m_budget(&budget)
 {
     if (m_fd >= 0)
@@ -86,12 +104,10 @@ void DescriptorCache::clear()
     m_evictFrom = 1;
 }
 
-sys::OpenFailure DescriptorCache::reopenDeepest()
+bool DescriptorCache::reopenClosedDeepest()
 {
     const std::size_t deepest = m_folders.size() - 1;
-    if (m_folders[deepest].fd.isOpen())
-        return sys::OpenFailure::None;
-    return withDescriptors([&] { return reopen(deepest); });
+    return !withDescriptors([&] { return reopen(deepest); });
 }
 
 OpenedFolder DescriptorCache::openChild(const char *name, Boundary boundary)
@@ -100,13 +116,13 @@ OpenedFolder DescriptorCache::openChild(const char *name, Boundary boundary)
     child.failure = withDescriptors([&] {
         const std::size_t deepest = m_folders.size() - 1;
         if (!m_folders[deepest].fd.isOpen()) { // closed while this worker waited for descriptors
-            const sys::OpenFailure reopened = reopen(deepest);
-            if (reopened != sys::OpenFailure::None)
-                return reopened == sys::OpenFailure::NoDescriptors ? reopened : sys::OpenFailure::Refused;
+            OpenFailure reopened = reopen(deepest);
+            if (reopened)
+                return sys::isOutOfDescriptors(*reopened) ? reopened : OpenFailure(unreachableFolder());
         }
         sys::OpenedDir opened = openCounted(m_folders[deepest].fd.get(), name, boundary, child.otherVolume);
         child.fd = adopt(std::move(opened.fd));
-        return opened.failure;
+        return std::move(opened.failure);
     });
     return child;
 }
@@ -116,7 +132,7 @@ OpenedFolder DescriptorCache::openFromRoot(const QByteArray &path, const sys::Di
     OpenedFolder folder;
     folder.failure = withDescriptors([&] {
         if (m_root.fd < 0)
-            return sys::OpenFailure::Refused;
+            return OpenFailure(unreachableFolder());
         return openAlong(path, m_root.fd, m_root.pathLength, path.size(), id, folder.fd);
     });
     return folder;
@@ -140,10 +156,10 @@ void DescriptorCache::closeEverything()
 // the attempt once more: only the root and what the attempt opens are held
 // then, so a failure is the system's last word.
 template<typename Attempt>
-sys::OpenFailure DescriptorCache::withDescriptors(const Attempt &attempt)
+OpenFailure DescriptorCache::withDescriptors(const Attempt &attempt)
 {
-    sys::OpenFailure failure = attempt();
-    if (failure != sys::OpenFailure::NoDescriptors || !m_sharing || m_root.fd < 0)
+    OpenFailure failure = attempt();
+    if (!failure || !sys::isOutOfDescriptors(*failure) || !m_sharing || m_root.fd < 0)
         return failure;
     closeEverything();
     if (!m_sharing->waitToRunAlone())
@@ -176,7 +192,7 @@ sys::OpenedDir DescriptorCache::openCounted(int parentFd, const char *name, Boun
     makeRoomForOne(parentFd);
     sys::OpenedDir opened = openWithin(parentFd, name, boundary, otherVolume);
     const auto retryAfter = [&](const auto &freeSome) {
-        if (opened.failure != sys::OpenFailure::NoDescriptors)
+        if (!opened.failure || !sys::isOutOfDescriptors(*opened.failure))
             return;
         freeSome();
         opened = openWithin(parentFd, name, boundary, otherVolume);
@@ -241,32 +257,31 @@ bool DescriptorCache::reopenThroughDotDot(std::size_t parent, int childFd)
 
 // Opens the folder at `index` again, from the nearest open ancestor (or the
 // root of a parallel walk), and checks it is still the folder that was listed.
-sys::OpenFailure DescriptorCache::reopen(std::size_t index)
+OpenFailure DescriptorCache::reopen(std::size_t index)
 {
     std::size_t base = index;
     while (base > 0 && !m_folders[base].fd.isOpen())
         --base;
     const bool fromFolder = m_folders[base].fd.isOpen();
     if (!fromFolder && m_root.fd < 0)
-        return sys::OpenFailure::Refused;
+        return unreachableFolder();
     const int baseFd = fromFolder ? m_folders[base].fd.get() : m_root.fd;
     const qsizetype from = fromFolder ? m_folders[base].pathEnd : m_root.pathLength;
     CountedFd reopened;
-    const sys::OpenFailure failure =
-        openAlong(m_path, baseFd, from, m_folders[index].pathEnd, m_folders[index].id, reopened);
-    if (failure != sys::OpenFailure::None)
+    OpenFailure failure = openAlong(m_path, baseFd, from, m_folders[index].pathEnd, m_folders[index].id, reopened);
+    if (failure)
         return failure;
     m_folders[index].fd = std::move(reopened);
     m_evictFrom = std::min(m_evictFrom, std::max<std::size_t>(index, 1));
-    return sys::OpenFailure::None;
+    return std::nullopt;
 }
 
 // Opens the folder whose drive path is `path` up to `to`, name by name from
 // the open folder `baseFd` whose path ends at `from`, never through a link,
 // and checks it is the folder `id`. Works at any depth, since no path longer
 // than one name is given to the system.
-sys::OpenFailure DescriptorCache::openAlong(const QByteArray &path, int baseFd, qsizetype from, qsizetype to,
-                                            const sys::DirectoryId &id, CountedFd &opened)
+OpenFailure DescriptorCache::openAlong(const QByteArray &path, int baseFd, qsizetype from, qsizetype to,
+                                       const sys::DirectoryId &id, CountedFd &opened)
 {
     const QByteArrayList names = from < to ? path.mid(from + 1, to - from - 1).split('\\') : QByteArrayList{"."};
     CountedFd current;
@@ -276,15 +291,15 @@ sys::OpenFailure DescriptorCache::openAlong(const QByteArray &path, int baseFd, 
         sys::OpenedDir next =
             openCounted(current.isOpen() ? current.get() : baseFd, name.constData(), Boundary::AnyVolume, otherVolume);
         if (!next.fd.isOpen())
-            return next.failure;
+            return std::move(next.failure);
         current = adopt(std::move(next.fd));
     }
     sys::TSearchRec self;
     sys::DirectoryId found;
     if (!sys::describeDirectory(current.get(), 0, self, found) || found != id)
-        return sys::OpenFailure::Gone; // moved or replaced since it was listed
+        return replacedFolder();
     opened = std::move(current);
-    return sys::OpenFailure::None;
+    return std::nullopt;
 }
 
 } // namespace scan::detail

@@ -18,6 +18,7 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace scan::detail {
@@ -74,10 +75,16 @@ public:
 // Whether an opening may cross into another volume.
 enum class Boundary { AnyVolume, ThisVolume };
 
+// Why a folder could not be opened (sys/dirreader.h says what a walk makes
+// of it); none when it was.
+using OpenFailure = std::optional<sys::Failure>;
+
 struct OpenedFolder {
     CountedFd fd;
-    sys::OpenFailure failure = sys::OpenFailure::None;
+    OpenFailure failure;
     bool otherVolume = false; // the name is the mount point of another volume
+
+    bool isGone() const { return failure && sys::isGone(*failure); }
 };
 
 class DescriptorCache
@@ -102,8 +109,9 @@ public:
     int fd(std::size_t index) const { return m_folders[index].fd.get(); }
     const sys::DirectoryId &id(std::size_t index) const { return m_folders[index].id; }
 
-    // Opens the deepest folder again, if it was closed.
-    sys::OpenFailure reopenDeepest();
+    // Opens the deepest folder again, if it was closed; whether it is open.
+    // Asked before every entry: the folder is almost always open.
+    bool reopenDeepest() { return m_folders.back().fd.isOpen() || reopenClosedDeepest(); }
     // Opens the sub-directory `name` of the deepest folder, never through a link.
     OpenedFolder openChild(const char *name, Boundary boundary);
     // Opens the folder whose drive path is `path` (from the root of the walk
@@ -119,17 +127,18 @@ private:
         qsizetype pathEnd = 0; // where its drive path ends in the walk's path
     };
 
+    bool reopenClosedDeepest();
     template<typename Attempt>
-    sys::OpenFailure withDescriptors(const Attempt &attempt);
+    OpenFailure withDescriptors(const Attempt &attempt);
     sys::OpenedDir openWithin(int parentFd, const char *name, Boundary boundary, bool &otherVolume);
     sys::OpenedDir openCounted(int parentFd, const char *name, Boundary boundary, bool &otherVolume);
     void makeRoomForOne(int keepFd);
     void closeAncestors(int keepFd);
     void closeFolder(std::size_t index);
     bool reopenThroughDotDot(std::size_t parent, int childFd);
-    sys::OpenFailure reopen(std::size_t index);
-    sys::OpenFailure openAlong(const QByteArray &path, int baseFd, qsizetype from, qsizetype to,
-                               const sys::DirectoryId &id, CountedFd &opened);
+    OpenFailure reopen(std::size_t index);
+    OpenFailure openAlong(const QByteArray &path, int baseFd, qsizetype from, qsizetype to, const sys::DirectoryId &id,
+                          CountedFd &opened);
 
     DescriptorBudget m_budget;
     const QByteArray &m_path;

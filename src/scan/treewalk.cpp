@@ -62,7 +62,7 @@ Visit TreeWalk::walk(const QByteArray &path, OpenDirectory start)
     CountedFd startFd = m_cache.adopt(std::move(start.fd));
     if (!startFd.isOpen()) { // given back by the work queue: opened again from the root
         OpenedFolder reopened = m_cache.openFromRoot(m_path, start.id);
-        if (reopened.failure != sys::OpenFailure::None) {
+        if (reopened.failure) {
             reportUnlisted(m_path);
             return Visit::Continue;
         }
@@ -160,7 +160,7 @@ bool TreeWalk::nextEntry(WalkLevel &level)
         const auto [at, type, name] = takeName(level.names, level.next);
         if (isWalkedInto(type) != level.directoriesPass)
             continue;
-        if (m_cache.reopenDeepest() != sys::OpenFailure::None) {
+        if (!m_cache.reopenDeepest()) {
             reportUnlisted(m_path);
             level.directoriesPass = false; // nothing more to visit
             break;
@@ -232,7 +232,7 @@ Visit TreeWalk::visitSetAside()
     WalkLevel &level = folder.level;
     if (!folder.fd.isOpen()) { // closed when this worker ran short of descriptors
         OpenedFolder reopened = m_cache.openFromRoot(folder.path, level.id);
-        if (reopened.failure != sys::OpenFailure::None) {
+        if (reopened.failure) {
             reportUnlisted(folder.path);
             return Visit::Continue;
         }
@@ -278,7 +278,7 @@ bool TreeWalk::describeByOpening(WalkLevel &level, std::size_t at, const char *n
     }
     if (!lookUp(level, deepestFd(), at, name, type))
         return false;
-    m_childUnlisted = opened.failure != sys::OpenFailure::Gone && isEnterable(m_entry);
+    m_childUnlisted = !opened.isGone() && isEnterable(m_entry);
     return true;
 }
 
@@ -338,7 +338,7 @@ void TreeWalk::enter()
 std::optional<TreeWalk::Child> TreeWalk::openChild()
 {
     OpenedFolder opened = m_cache.openChild(m_entry.Name.constData(), Boundary::AnyVolume);
-    if (opened.failure == sys::OpenFailure::Gone)
+    if (opened.isGone())
         return std::nullopt;
     Child child;
     sys::TSearchRec self;

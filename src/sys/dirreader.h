@@ -5,9 +5,12 @@
 // directory as soon as it has read it and open it again when it needs it.
 #pragma once
 
+#include "sys/errors.h"
+
 #include <QByteArray>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct open_how;
@@ -41,18 +44,20 @@ private:
     int m_fd = -1;
 };
 
-// Why a directory could not be opened.
-enum class OpenFailure {
-    None,
-    Gone, // no longer there, or no longer a directory (it may be a link now)
-    NoDescriptors, // the process or the system has no file descriptor left
-    Refused, // no permission, an I/O error, a name too long ...
-};
-
+// An opening: its descriptor, or the failure (of OpenFolder) that says why
+// there is none.
 struct OpenedDir {
     DirFd fd;
-    OpenFailure failure = OpenFailure::None;
+    std::optional<Failure> failure;
 };
+
+// What a walk makes of a failed opening. Gone: the folder is no longer
+// there, or no longer a folder (it may be a link now), and is passed over.
+// Out of descriptors: the process or the system has none left, and room may
+// be made. Any other failure (no permission, an I/O error, a name too long)
+// leaves the folder unread.
+bool isGone(const Failure &failure);
+bool isOutOfDescriptors(const Failure &failure);
 
 // Opens a directory by its host path (the start of a walk).
 OpenedDir openHostDirectory(const QByteArray &hostPath);

@@ -22,21 +22,6 @@ namespace {
 constexpr std::size_t ReadBufferSize = std::size_t(64) * 1024;
 constexpr int OpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-OpenFailure failureOf(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ELOOP:
-        return OpenFailure::Gone;
-    case EMFILE:
-    case ENFILE:
-        return OpenFailure::NoDescriptors;
-    default:
-        return OpenFailure::Refused;
-    }
-}
-
 // An opening's outcome from a descriptor or a negative error number.
 OpenedDir openedOrFailed(int fdOrError)
 {
@@ -44,7 +29,7 @@ OpenedDir openedOrFailed(int fdOrError)
     if (fdOrError >= 0)
         result.fd = DirFd(fdOrError);
     else
-        result.failure = failureOf(-fdOrError);
+        result.failure = failureFromErrno(-fdOrError, Operation::OpenFolder);
     return result;
 }
 
@@ -55,6 +40,19 @@ OpenedDir opened(int fd)
 }
 
 } // namespace
+
+// ENOENT maps to "file not found", ENOTDIR and ELOOP (a link where a folder
+// was) to "path not found"; EMFILE and ENFILE, and only they, to "too many
+// open files" (win32ErrorFromErrno).
+bool isGone(const Failure &failure)
+{
+    return failure.code == win32::FileNotFound || failure.code == win32::PathNotFound;
+}
+
+bool isOutOfDescriptors(const Failure &failure)
+{
+    return failure.code == win32::TooManyOpenFiles;
+}
 
 DirFd &DirFd::operator=(DirFd &&other) noexcept
 {

@@ -54,13 +54,13 @@ PlatformError::PlatformError(Failure failure)
 }
 
 PlatformError::PlatformError(int win32Code, Operation operation, FilePlace file, QByteArray newName)
-    : PlatformError(Failure{win32Code, operation, std::move(file), std::move(newName)})
+    : PlatformError(Failure{win32Code, operation, std::move(file), std::move(newName), 0})
 {
 }
 
 PlatformError PlatformError::during(Operation operation, FilePlace file, QByteArray newName) const
 {
-    return PlatformError(m_failure.code, operation, std::move(file), std::move(newName));
+    return PlatformError(Failure{m_failure.code, operation, std::move(file), std::move(newName), m_failure.hostError});
 }
 
 Failure failureOf(const std::exception_ptr &thrown)
@@ -70,7 +70,7 @@ Failure failureOf(const std::exception_ptr &thrown)
     } catch (const PlatformError &failure) {
         return failure.failure();
     } catch (const std::bad_alloc &) {
-        return Failure{win32::NotEnoughMemory, Operation::Unspecified, {}, {}};
+        return Failure{win32::NotEnoughMemory, Operation::Unspecified, {}, {}, 0};
     } catch (...) {
         return Failure{};
     }
@@ -129,9 +129,34 @@ PlatformError ioError(int win32Code, Operation operation, FilePlace file)
     return PlatformError(win32Code, operation, std::move(file));
 }
 
+Failure failureFromErrno(int error, Operation operation, FilePlace file)
+{
+    return Failure{win32ErrorFromErrno(error), operation, std::move(file), {}, error};
+}
+
 PlatformError ioErrorFromErrno(int error, Operation operation, FilePlace file)
 {
-    return ioError(win32ErrorFromErrno(error), operation, std::move(file));
+    return PlatformError(failureFromErrno(error, operation, std::move(file)));
+}
+
+QDataStream &operator<<(QDataStream &out, const Failure &failure)
+{
+    return out << qint32(failure.code) << quint8(failure.operation) << failure.file.drivePath << failure.file.hostPath
+               << failure.newName << qint32(failure.hostError);
+}
+
+QDataStream &operator>>(QDataStream &in, Failure &failure)
+{
+    qint32 code = 0;
+    quint8 operation = 0;
+    qint32 hostError = 0;
+    in >> code >> operation >> failure.file.drivePath >> failure.file.hostPath >> failure.newName >> hostError;
+    if (operation > quint8(Operation::AwaitVolume))
+        in.setStatus(QDataStream::ReadCorruptData);
+    failure.code = code;
+    failure.operation = in.status() == QDataStream::Ok ? Operation(operation) : Operation::Unspecified;
+    failure.hostError = hostError;
+    return in;
 }
 
 } // namespace sys

@@ -1,18 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The platform's failures, as one value (Failure): the Win32 error code, the
 // operation that failed, the file it concerned by its drive and host paths,
-// and the new name of a rename. The value travels from the system call to the
-// edge (the window's failure box, the command line's error line), which alone
-// turns it into words (sys/errortext.h). Within a thread a failure is thrown
-// as a PlatformError, which carries the value; where it crosses a thread or a
-// process (the survey's result and its pipe), the value itself travels, never
-// a text made from it. Two lower-level answers are not this value yet: an
-// entry looked up for --dates keeps its errno (EntryLookup, worded with the
-// system's own text), and a walk's opening keeps only why it failed
-// (OpenFailure), which the walk acts on and never shows.
+// the new name of a rename, and the host's errno it came from. The value
+// travels from the system call to the edge (the window's failure box, the
+// command line's error line), which alone turns it into words
+// (sys/errortext.h).
+//
+// Within a thread a failure is thrown as a PlatformError, which carries the
+// value. A function that answers rather than throws answers with the value
+// too: an entry looked up (EntryLookup), a folder opened for a walk
+// (OpenedDir), whose failure the walk acts on (sys/dirreader.h) and never
+// shows. Where a failure crosses a thread or a process (the survey's result,
+// the frames of the survey's process, the answers of the command line's
+// helper process) the value itself travels, through the stream operators
+// below, never a text made from it. A question that has only a yes or a no
+// for an answer (is the entry there, was the listing read whole) keeps its
+// bool or its empty optional.
+//
+// The survey's process ends in a frame whatever it ends with, a failure
+// included; it ends without one only where no frame can be written (its
+// pipe failed, or the program is gone: its exit statuses 120 and 121,
+// cli/childprocess.h) or when it crashed or was killed. The program takes
+// all of these for "no result" (exit status 3).
 #pragma once
 
 #include <QByteArray>
+#include <QDataStream>
 
 #include <exception>
 #include <stdexcept>
@@ -66,8 +79,21 @@ struct Failure {
     Operation operation = Operation::Unspecified;
     FilePlace file;
     QByteArray newName; // the name a rename was to give the file; empty for other operations
+    // The host's own error number (errno) the code was mapped from; 0 when
+    // the failure did not come from one. The command line names it in the
+    // system's own words where it always has (--dates, a folder to open).
+    int hostError = 0;
     bool operator==(const Failure &) const = default;
 };
+
+// The failure for a POSIX errno.
+Failure failureFromErrno(int error, Operation operation = Operation::Unspecified, FilePlace file = {});
+
+// The value as it crosses a pipe between the program's processes: every
+// field, never a text made from it. Reading an operation this program does
+// not know marks the stream corrupt.
+QDataStream &operator<<(QDataStream &out, const Failure &failure);
+QDataStream &operator>>(QDataStream &in, Failure &failure);
 
 // A failure of the platform, thrown. what() is a plain English line for
 // logs; what the user reads is made at the edge from the value.

@@ -4,6 +4,8 @@
 #include "sys/displayname.h"
 #include "sys/drivepath.h"
 
+#include <cstring>
+
 namespace sys {
 
 namespace {
@@ -78,14 +80,14 @@ QString ioErrorText(int win32Code)
     return QStringLiteral("Erreur E/S %1.").arg(win32Code);
 }
 
+QString noSuchDriveText(char letter)
+{
+    return QStringLiteral("no drive %1: on this machine.").arg(QChar::fromLatin1(upperDriveLetter(letter)));
+}
+
 // A volume that is not ready says so in the run-time library's words
 // whatever was asked of it: the request never reached the file. One that did
 // not answer in time is named, so that the user knows which drive to look at.
-QString noSuchDriveText(const QString &drive)
-{
-    return QStringLiteral("no drive %1 on this machine.").arg(drive);
-}
-
 QString failureText(const Failure &failure)
 {
     const QString opening = refusalOpening(failure.operation);
@@ -102,6 +104,13 @@ QString failureText(const Failure &failure)
         text += QStringLiteral(" en ") + QString::fromUtf8(failure.newName); // as it was typed
     const QString reason = systemMessage(failure.code);
     return text + QStringLiteral(" : ") + (reason.isEmpty() ? ioErrorText(failure.code) : reason);
+}
+
+QString hostFailureText(const Failure &failure)
+{
+    if (failure.hostError == 0)
+        return failureText(failure);
+    return QString::fromLocal8Bit(std::strerror(failure.hostError)) + u'.';
 }
 
 } // namespace sys

@@ -23,9 +23,10 @@ QString systemMessage(int win32Code);
 // "Erreur E/S N.": the run-time library's input-output error.
 QString ioErrorText(int win32Code);
 
-// What the command line says of a drive letter no volume stands for
-// ("no drive Q: on this machine."), `drive` as it is shown.
-QString noSuchDriveText(const QString &drive);
+// What the window and the command line say of a drive letter (either case)
+// that no volume stands for: "no drive Q: on this machine.", the same words
+// in every mode (the command line puts its name before them).
+QString noSuchDriveText(char letter);
 
 // What the user is told of a failure, with its final full stop.
 QString failureText(const Failure &failure);
@@ -33,5 +34,10 @@ inline QString failureText(const PlatformError &failure)
 {
     return failureText(failure.failure());
 }
+
+// What the command line says of a failure that came from the host's own
+// error number: the system's words for it ("No such file or directory."),
+// as the prompt's other tools word it; failureText for any other failure.
+QString hostFailureText(const Failure &failure);
 
 } // namespace sys

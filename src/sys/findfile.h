@@ -12,6 +12,7 @@
 // its own. Names are bytes.
 #pragma once
 
+#include "sys/errors.h"
 #include "sys/filetime.h"
 
 #include <QByteArray>
@@ -145,7 +146,8 @@ std::optional<Win32FindData> fileStampsIn(const ListedFolder &listed, const QByt
 // What one look-up of an entry by its host path found, never following a
 // final link (a link's own stamps), as the volume has it now.
 struct EntryLookup {
-    int error = 0; // the errno of the look-up; 0 when the entry was found
+    // Why the entry could not be looked up (ReadDates, its host path); none when it was found.
+    std::optional<Failure> failure;
     bool isDirectory = false;
     Win32FindData stamps;
 };

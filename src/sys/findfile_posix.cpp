@@ -477,7 +477,7 @@ EntryLookup lookUpEntry(const QByteArray &hostPath)
     const int fd = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct statx sx = {};
     if (fd < 0 || statx(fd, name.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, StatxMask, &sx) != 0) {
-        found.error = errno;
+        found.failure = failureFromErrno(errno, Operation::ReadDates, FilePlace{{}, hostPath});
     } else {
         found.isDirectory = S_ISDIR(sx.stx_mode);
         found.stamps = findDataOf(sx);

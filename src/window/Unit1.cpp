@@ -16,6 +16,7 @@
 #include "sys/drivepath.h"
 #include "sys/drives.h"
 #include "sys/errors.h"
+#include "sys/errortext.h"
 #include "sys/gui/desktopshell.h"
 #include "sys/gui/qtdialogs.h"
 #include "sys/localeformats.h"
@@ -416,9 +417,8 @@ void TForm1::verifyFinished(const scan::SurveyOutcome &outcome)
         return;
     if (outcome.end == scan::SurveyEnd::Finished)
         app::showSurveyReport(outcome.survey, *m_dialogs);
-    else if (outcome.end == scan::SurveyEnd::NoSuchDrive)
-        m_dialogs->message(sys::MessageKind::Warning, report::nothingToCountMessage(outcome.survey.driveLetter),
-                           sys::Buttons::Ok);
+    else if (outcome.end == scan::SurveyEnd::NoSuchDrive) // unmounted since it was shown
+        m_dialogs->message(sys::MessageKind::Error, sys::noSuchDriveText(outcome.survey.driveLetter), sys::Buttons::Ok);
 }
 
 void TForm1::BBSuppClick()

@@ -18,6 +18,7 @@
 #include "survey/survey.h"
 #include "sys/displayname.h"
 #include "sys/drives.h"
+#include "sys/errortext.h"
 #include "sys/findfile.h"
 #include "sys/mountinfo.h"
 
@@ -310,6 +311,8 @@ private slots:
     void lettersForThisRunAreSaidOnce();
     void argumentsRefused_data();
     void argumentsRefused();
+    void missingDriveIsWordedAlikeInEveryMode_data();
+    void missingDriveIsWordedAlikeInEveryMode();
     void helpAndVersion_data();
     void helpAndVersion();
     void windowWithoutDisplay_data();
@@ -577,6 +580,34 @@ void TestCli::argumentsRefused()
     QVERIFY2(outcome.err.contains(error.toUtf8()), outcome.err.constData());
 }
 
+void TestCli::missingDriveIsWordedAlikeInEveryMode_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("verify, the drive") << words("--verify Y:");
+    QTest::newRow("verify, lower case") << words("--verify y:\\");
+    QTest::newRow("verify, a folder on it") << words("--verify Y:\\docs");
+    QTest::newRow("dates") << words("--dates Y:\\a.txt");
+    QTest::newRow("dates, slash after the letter") << words("--dates Y:/docs/a.txt");
+    QTest::newRow("dates as JSON") << words("--dates --json y:\\a.txt");
+    QTest::newRow("window, the drive's root") << words("Y:\\");
+    QTest::newRow("window, the drive") << words("y:");
+    QTest::newRow("window, a folder on it") << words("Y:/docs");
+}
+
+// A drive letter that no volume stands for is said in the same words
+// whatever the mode, the window's included (tst_mainwindow).
+void TestCli::missingDriveIsWordedAlikeInEveryMode()
+{
+    QFETCH(QStringList, arguments);
+
+    const Outcome outcome = runFolvik(*m_drive, arguments);
+    QCOMPARE(outcome.status, 2);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(outcome.err), QStringLiteral("folvik: %1\n").arg(sys::noSuchDriveText('Y')));
+    QCOMPARE(sys::noSuchDriveText('y'), QStringLiteral("no drive Y: on this machine."));
+}
+
 void TestCli::helpAndVersion_data()
 {
     QTest::addColumn<QString>("option");
@@ -783,7 +814,7 @@ void TestCli::datesOfMissingFilesFailButOthersPrint()
     QCOMPARE(outcome.err,
              QByteArray("folvik: missing.txt: No such file or directory.\n"
                         "folvik: docs: is a folder; --dates reads files.\n"
-                        "folvik: Y:\\a.txt: not on any drive.\n"));
+                        "folvik: no drive Y: on this machine.\n"));
     QVERIFY(outcome.out.startsWith("T:\\a.txt\n Created       : "));
     QVERIFY(outcome.out.contains(" Last accessed : Tuesday   05/03/2024 09:30:00\n"));
 }

@@ -90,7 +90,7 @@ void TestStartPlace::operandsRefused_data()
 
     QTest::newRow("missing") << QList<QByteArray>{"nowhere"} << "nowhere: No such file or directory.";
     QTest::newRow("missing, under a file") << QList<QByteArray>{"docs/a.txt/x"} << "docs/a.txt/x: Not a directory.";
-    QTest::newRow("drive with no volume") << QList<QByteArray>{"Y:\\"} << "Y:\\: not on any drive.";
+    QTest::newRow("drive with no volume") << QList<QByteArray>{"Y:\\"} << "no drive Y: on this machine.";
     QTest::newRow("procfs, a folder on no drive") << QList<QByteArray>{"/proc"} << "/proc: not on any drive.";
     QTest::newRow("sysfs below a drive's mount point")
         << QList<QByteArray>{"/sys/kernel"} << "/sys/kernel: not on any drive.";

@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <cerrno>
 #include <limits>
 
 using cli::SurveyEstimate;
@@ -123,9 +124,9 @@ void TestSurveyMessage::arrivesAsSent_data()
     QTest::newRow("stopped") << SurveyMessage(endedAs(scan::SurveyEnd::Stopped));
     QTest::newRow("no such drive") << SurveyMessage(endedAs(scan::SurveyEnd::NoSuchDrive));
     QTest::newRow("failure: a volume not ready")
-        << SurveyMessage(SurveyFailure{sys::Failure{21, sys::Operation::AwaitVolume, {"E:\\", "/media/e"}, {}}});
-    QTest::newRow("failure: every field, bytes that are not UTF-8") << SurveyMessage(
-        SurveyFailure{sys::Failure{183, sys::Operation::Rename, {"E:\\a\xff.txt", "/media/e/a\xff.txt"}, "b.txt"}});
+        << SurveyMessage(SurveyFailure{sys::Failure{21, sys::Operation::AwaitVolume, {"E:\\", "/media/e"}, {}, 0}});
+    QTest::newRow("failure: every field, bytes that are not UTF-8") << SurveyMessage(SurveyFailure{
+        sys::Failure{183, sys::Operation::Rename, {"E:\\a\xff.txt", "/media/e/a\xff.txt"}, "b.txt", EEXIST}});
 }
 
 // Sent three times in a row, once whole, then byte by byte, as a pipe may
@@ -168,9 +169,12 @@ void TestSurveyMessage::garbledBytesAreNoMessage_data()
     const QByteArray cutShort = withLength(outcome.left(outcome.size() - 3), quint32(outcome.size() - 4 - 3));
     const QByteArray estimate = cli::frameOf(SurveyEstimate{5});
     const QByteArray trailing = withLength(estimate + 'x', quint32(estimate.size() - 4 + 1));
+    QByteArray unknownOperation = cli::frameOf(SurveyFailure{sys::Failure{5, sys::Operation::Delete, {}, {}, EACCES}});
+    unknownOperation[4 + 1 + 4] = char(200); // after the length, the kind and the code
 
     QTest::newRow("unknown kind") << unknownKind;
     QTest::newRow("unknown end of the survey") << unknownEnd;
+    QTest::newRow("failure of an unknown operation") << unknownOperation;
     QTest::newRow("frame shorter than its message") << cutShort;
     QTest::newRow("bytes after the message") << trailing;
     QTest::newRow("length beyond any survey") << QByteArray("\xff\xff\xff\xff", 4);

@@ -44,7 +44,7 @@ scan::SurveyResult resultOf(scan::SurveyFunction survey)
     options.survey = std::move(survey);
     scan::SurveyRun run(scan::SurveyArgs{}, options);
     if (!run.waitForEnd(10s))
-        return scan::SurveyFailure{sys::Failure{-1, sys::Operation::Unspecified, {}, {}}}; // "did not end"
+        return scan::SurveyFailure{sys::Failure{-1, sys::Operation::Unspecified, {}, {}, 0}}; // "did not end"
     return run.result();
 }
 

@@ -6,10 +6,13 @@
 
 #include <QTest>
 
+#include <cerrno>
+
 using sys::Operation;
 namespace win32 = sys::win32;
 
 Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(sys::Failure)
 
 class TestErrorText : public QObject
 {
@@ -19,6 +22,8 @@ private slots:
     void failureText_data();
     void failureText();
     void volumeThatDidNotAnswer();
+    void commandLineNamesTheHostError_data();
+    void commandLineNamesTheHostError();
 };
 
 void TestErrorText::failureText_data()
@@ -89,6 +94,32 @@ void TestErrorText::volumeThatDidNotAnswer()
     QCOMPARE(sys::failureText(failure), QStringLiteral("Erreur E/S 21. Le lecteur E: ne répond pas."));
     QCOMPARE(sys::failureText(sys::NotAnsweringError()), QStringLiteral("Erreur E/S 21."));
     QCOMPARE(failure.file().drivePath, QByteArray("E:\\"));
+}
+
+void TestErrorText::commandLineNamesTheHostError_data()
+{
+    QTest::addColumn<sys::Failure>("failure");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a missing file, in the system's words")
+        << sys::failureFromErrno(ENOENT, Operation::ReadDates, {{}, "/home/ann/a.txt"})
+        << QStringLiteral("No such file or directory.");
+    QTest::newRow("a folder on the way that is a file")
+        << sys::failureFromErrno(ENOTDIR, Operation::ReadDates) << QStringLiteral("Not a directory.");
+    QTest::newRow("carried through a request's failure")
+        << sys::ioErrorFromErrno(EACCES, Operation::OpenFolder).during(Operation::Delete, {"C:\\a.txt", {}}).failure()
+        << QStringLiteral("Permission denied.");
+    QTest::newRow("no host error: the window's words")
+        << sys::NotAnsweringError("U:\\").failure() << QStringLiteral("Erreur E/S 21. Le lecteur U: ne répond pas.");
+}
+
+// The command line words a failure that came from an errno as the system
+// does, and any other failure as the window does.
+void TestErrorText::commandLineNamesTheHostError()
+{
+    QFETCH(sys::Failure, failure);
+    QFETCH(QString, text);
+    QCOMPARE(sys::hostFailureText(failure), text);
 }
 
 QTEST_GUILESS_MAIN(TestErrorText)

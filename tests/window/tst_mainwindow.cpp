@@ -7,6 +7,7 @@
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
 #include "sys/currentdir.h"
+#include "sys/errortext.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecombobox.h"
 #include "widgets/filelistbox.h"
@@ -148,6 +149,7 @@ private slots:
     void executeReportsAFileNoApplicationOpens();
     void verifyReportsAndRestoresTheWindow();
     void verifyRefusesDriveA();
+    void verifyOfADriveGoneSaysSo();
     void closingDuringVerifyEndsTheWalkWithoutReport();
     void stopOrEscapeEndsTheWalkWithoutReport_data();
     void stopOrEscapeEndsTheWalkWithoutReport();
@@ -1272,6 +1274,22 @@ void TestMainWindow::verifyRefusesDriveA()
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].kind, sys::MessageKind::Error);
     QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Go on a hard drive !"));
+}
+
+// The drive shown was unmounted as Verify started: the box says so in the
+// words the command line uses (tst_cli), not that nothing was counted.
+void TestMainWindow::verifyOfADriveGoneSaysSo()
+{
+    Fixture f("sub", 32, [](scan::SurveyArgs args) {
+        args.drives.clear(); // the drive table as the walk reads it, the drive gone
+        return scan::runSurvey(args);
+    });
+    QTest::mouseClick(f.control<QPushButton>("BBVerif"), Qt::LeftButton);
+    QTRY_VERIFY(!f.form->isWalking());
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages[0].kind, sys::MessageKind::Error);
+    QCOMPARE(f.dialogs.messages[0].text, sys::noSuchDriveText('T'));
+    QVERIFY(f.control<QPushButton>("BBVerif")->isEnabled());
 }
 
 void TestMainWindow::closingDuringVerifyEndsTheWalkWithoutReport()
