@@ -164,9 +164,10 @@ std::variant<std::vector<FileAnswer>, ExitStatus> foundInHelper(const QList<QByt
     return decoded(std::get<QByteArray>(answer));
 }
 
-void printFound(const QByteArray &file, const FileAnswer &found, VerifyOutput output, Spacing spacing)
+void printFound(const QByteArray &file, const FileAnswer &found, VerifyOutput output, Spacing spacing,
+                const sys::DateFormats &formats)
 {
-    const auto table = filedates::dateTable(found.stamps);
+    const auto table = filedates::dateTable(found.stamps, formats);
     if (output == VerifyOutput::Json) {
         printBytesLine(datesJson(file, found.drivePath, found.hostPath, table));
         return;
@@ -182,7 +183,7 @@ void printFound(const QByteArray &file, const FileAnswer &found, VerifyOutput ou
 
 } // namespace
 
-ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output)
+ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output, const sys::DateFormats &formats)
 {
     InterruptCatcher interrupts; // the files are looked up in helper processes, stopped by Ctrl+C
     ExitStatus status = Success;
@@ -200,7 +201,7 @@ ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output)
                 continue;
             }
             const Spacing spacing = files.size() == 1 ? Spacing::Alone : first ? Spacing::First : Spacing::AfterAnother;
-            printFound(run[qsizetype(i)], answers[i], output, spacing);
+            printFound(run[qsizetype(i)], answers[i], output, spacing, formats);
             first = false;
         }
     }

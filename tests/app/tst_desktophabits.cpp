@@ -92,7 +92,7 @@ void TestDesktopHabits::opensInTheFolderAsked()
     Fixture f("", 32, {}, WindowPlace{folder, file});
     f.form->show();
     QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); })); // activated
-    QCOMPARE(f.text("Label4").mid(24), sys::formatDate(sys::currentFormats(), QDate::currentDate()));
+    QCOMPARE(f.text("Label4").mid(24), sys::formatDate(f.dates.formats, QDate::currentDate()));
     QTest::qWait(50);
     QCOMPARE(f.dirs()->directory(), folder);
     QCOMPARE(f.files()->directory(), folder);

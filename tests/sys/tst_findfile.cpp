@@ -6,6 +6,7 @@
 #include "sys/drivepath.h"
 #include "sys/findfile.h"
 #include "sys/folderhandle.h"
+#include "sys/machine.h"
 
 #include <QTest>
 
@@ -421,12 +422,12 @@ void TestFindFile::btrfsSubvolumesBelongToTheirDrive()
     QVERIFY(image.createSubvolume(QStringLiteral("sub")));
     QVERIFY(QDir(image.top()).mkdir(QStringLiteral("folder")));
 
-    const QList<sys::Drive> previous = sys::drives();
-    QList<sys::Drive> table = previous;
-    table.append({'T', sys::DriveKind::Fixed, QFile::encodeName(image.top()), {}, {}});
-    sys::setDrives(table);
+    const sys::Machine previous = sys::machineInUse();
+    sys::Machine withImage = previous;
+    withImage.shownFolders.append({'T', sys::DriveKind::Fixed, QFile::encodeName(image.top()), {}, {}});
+    sys::runOn(withImage);
     const auto entries = listing("T:", AnyFile);
-    sys::setDrives(previous);
+    sys::runOn(previous);
     QCOMPARE(entries.value("sub"), Directory);
     QCOMPARE(entries.value("folder"), Directory);
 
