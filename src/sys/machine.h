@@ -36,7 +36,7 @@ Machine thisMachine();
 // Makes `machine` the one this process runs on: its folders join the drive
 // table (sys/drives.h) and its time limit holds for every request to a volume
 // (sys/volumerequest.h), both of which the whole process shares. Its formats
-// are not kept here: they go as a value to what shows dates.
+// go nowhere from here: what shows dates is given them as a value.
 void runOn(const Machine &machine);
 // The machine this process runs on (thisMachine() until runOn).
 const Machine &machineInUse();
