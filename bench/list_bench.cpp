@@ -12,6 +12,7 @@
 //                                       long after the opening both lists
 //                                       showed DIR
 #include "sys/drives.h"
+#include "sys/machine.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/filelistbox.h"
 #include "window/Unit1.h"
@@ -102,7 +103,9 @@ int main(int argc, char *argv[])
         std::perror(root.constData());
         return 1;
     }
-    sys::setDrives({sys::Drive{'V', sys::DriveKind::Fixed, root, {}, {}}});
+    sys::Machine machine = sys::thisMachine();
+    machine.shownFolders = {sys::Drive{'V', sys::DriveKind::Fixed, root, {}, {}}};
+    sys::runOn(machine);
     TForm1 window;
     window.show();
     const Lists lists = listsOf(window);

@@ -16,6 +16,7 @@
 #include "survey/survey.h"
 #include "sys/drives.h"
 #include "window/Unit1.h"
+#include "sys/machine.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,10 +109,12 @@ int main(int argc, char *argv[])
         std::perror(folder.constData());
         return 1;
     }
-    sys::setDrives({sys::Drive{'V', sys::DriveKind::Fixed, QByteArray(resolved), {}, {}, {}}});
+    sys::Machine machine = sys::thisMachine();
+    machine.shownFolders = {sys::Drive{'V', sys::DriveKind::Fixed, QByteArray(resolved), {}, {}, {}}};
+    sys::runOn(machine);
 
     if (logicOnly) {
-        scan::SurveyArgs args{"V:\\", sys::drives(), sys::currentFormats(), sys::localUtcOffset, nullptr};
+        scan::SurveyArgs args{"V:\\", sys::drives(), machine.formats, sys::localUtcOffset, nullptr};
         args.walkThreads = threads;
         const auto outcome = scan::runSurvey(args);
         print(report::resultMessage(report::rankSurvey(outcome.survey)));

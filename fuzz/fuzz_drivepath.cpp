@@ -46,10 +46,13 @@ void checkShownNameReadsBack(const QByteArray &input)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const bool tableSet = [] {
-        sys::setDrives({{'C', sys::DriveKind::Fixed, "/", {}, {}},
-                        {'D', sys::DriveKind::Fixed, "/home", {}, {}},
-                        {'E', sys::DriveKind::Removable, "/media/user/USB STICK", {}, {}},
-                        {'N', sys::DriveKind::Network, "/mnt/share", {}, "//server/share"}});
+        // A fixed table, applied as a reading of the machine's drives would be.
+        sys::DriveTableReading reading;
+        reading.table = {{'C', sys::DriveKind::Fixed, "/", {}, {}},
+                         {'D', sys::DriveKind::Fixed, "/home", {}, {}},
+                         {'E', sys::DriveKind::Removable, "/media/user/USB STICK", {}, {}},
+                         {'N', sys::DriveKind::Network, "/mnt/share", {}, "//server/share"}};
+        sys::applyDriveTable(reading);
         return true;
     }();
     (void)tableSet;

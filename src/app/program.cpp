@@ -37,13 +37,14 @@ int refuseStart(const QString &line, QtArguments &qtArguments)
 
 } // namespace
 
-int runProgram(int argc, char *argv[], const cli::RunSeams &seams)
+int runProgram(int argc, char *argv[], const sys::Machine &machine, const cli::RunSeams &seams)
 {
     cli::holdClosedStandardStreams();
+    sys::runOn(machine);
     const auto start = cli::startOf(argc, argv);
     const auto *window = std::get_if<cli::WindowStart>(&start);
     if (!window)
-        return cli::run(argc, argv, seams); // no window, no display needed
+        return cli::run(argc, argv, machine, seams); // no window, no display needed
     QtArguments qtArguments(argv[0], window->qtArguments);
     const auto place = cli::startPlaceOf(window->operands);
     if (const auto *refusal = std::get_if<cli::StartRefusal>(&place))
@@ -54,7 +55,9 @@ int runProgram(int argc, char *argv[], const cli::RunSeams &seams)
     QApplication::setDesktopFileName(QStringLiteral("org.folvik.Folvik"));
     installHintTiming();
     const cli::StartPlace &shown = std::get<cli::StartPlace>(place);
-    TForm1 Form1(FormServices(), WindowPlace{shown.folder, shown.file});
+    FormServices services;
+    services.machine = machine;
+    TForm1 Form1(services, WindowPlace{shown.folder, shown.file});
     Form1.show();
     return application.exec();
 }

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "cli/cli.h"
+#include "sys/machine.h"
 
 namespace app {
 
-// Runs the program and returns its exit status. `seams` reach the command
-// line only; the installed program passes none.
-int runProgram(int argc, char *argv[], const cli::RunSeams &seams = {});
+// Runs the program on `machine` (sys::thisMachine() for the installed
+// program) and returns its exit status. `seams` reach the command line only;
+// the installed program passes none.
+int runProgram(int argc, char *argv[], const sys::Machine &machine, const cli::RunSeams &seams = {});
 
 } // namespace app

@@ -17,7 +17,7 @@ namespace cli {
 
 namespace {
 
-int runRequest(const Request &request, const RunSeams &seams)
+int runRequest(const Request &request, const sys::Machine &machine, const RunSeams &seams)
 {
     switch (request.action) {
     case Action::Help:
@@ -30,20 +30,20 @@ int runRequest(const Request &request, const RunSeams &seams)
         printText(versionText());
         return Success;
     case Action::Dates:
-        return printDates(request.operands, request.output);
+        return printDates(request.operands, request.output, machine.formats);
     case Action::Drives:
         return printDrives(request.output);
     case Action::Verify:
         return verify(request.operands.isEmpty() ? std::nullopt : std::optional(request.operands.first()),
-                      request.output, seams.beforeSurvey);
+                      request.output, machine.formats, seams.beforeSurvey);
     }
     return BadArguments;
 }
 
-int runCatching(const Request &request, const RunSeams &seams)
+int runCatching(const Request &request, const sys::Machine &machine, const RunSeams &seams)
 {
     try {
-        return runRequest(request, seams);
+        return runRequest(request, machine, seams);
     } catch (const sys::PlatformError &failure) {
         // A platform failure (an unreadable drive root, say): in the words the window's failure box uses.
         printError(sys::failureText(failure));
@@ -57,7 +57,7 @@ int runCatching(const Request &request, const RunSeams &seams)
 
 } // namespace
 
-int run(int argc, char *argv[], const RunSeams &seams)
+int run(int argc, char *argv[], const sys::Machine &machine, const RunSeams &seams)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("folvik"));
@@ -68,7 +68,7 @@ int run(int argc, char *argv[], const RunSeams &seams)
         printError(error->message);
         return BadArguments;
     }
-    return closeStandardOutput(runCatching(std::get<Request>(parsed), seams));
+    return closeStandardOutput(runCatching(std::get<Request>(parsed), machine, seams));
 }
 
 } // namespace cli

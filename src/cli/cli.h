@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/verifycommand.h"
+#include "sys/machine.h"
 
 namespace cli {
 
@@ -12,8 +13,8 @@ struct RunSeams {
     BeforeSurvey beforeSurvey; // see verifycommand.h
 };
 
-// Parses the command line, runs the action and returns the exit status
-// (startmode.h tells which command lines are actions).
-int run(int argc, char *argv[], const RunSeams &seams = {});
+// Parses the command line, runs the action on `machine` and returns the exit
+// status (startmode.h tells which command lines are actions).
+int run(int argc, char *argv[], const sys::Machine &machine, const RunSeams &seams = {});
 
 } // namespace cli

@@ -190,9 +190,10 @@ QString whyNotFound(const QByteArray &file, const FileAnswer &answer)
     return shownOperand(file) + QStringLiteral(": ") + sys::hostFailureText(*answer.failure);
 }
 
-void printFound(const QByteArray &file, const FileAnswer &found, VerifyOutput output, Spacing spacing)
+void printFound(const QByteArray &file, const FileAnswer &found, VerifyOutput output, Spacing spacing,
+                const sys::DateFormats &formats)
 {
-    const auto table = filedates::dateTable(found.stamps);
+    const auto table = filedates::dateTable(found.stamps, formats);
     if (output == VerifyOutput::Json) {
         printBytesLine(datesJson(file, found.drivePath, found.hostPath, table));
         return;
@@ -208,7 +209,7 @@ void printFound(const QByteArray &file, const FileAnswer &found, VerifyOutput ou
 
 } // namespace
 
-ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output)
+ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output, const sys::DateFormats &formats)
 {
     InterruptCatcher interrupts; // the files are looked up in helper processes, stopped by Ctrl+C
     ExitStatus status = Success;
@@ -226,7 +227,7 @@ ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output)
                 continue;
             }
             const Spacing spacing = files.size() == 1 ? Spacing::Alone : first ? Spacing::First : Spacing::AfterAnother;
-            printFound(run[qsizetype(i)], answers[i], output, spacing);
+            printFound(run[qsizetype(i)], answers[i], output, spacing, formats);
             first = false;
         }
     }

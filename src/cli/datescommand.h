@@ -6,6 +6,7 @@
 
 #include "cli/arguments.h"
 #include "cli/exitstatus.h"
+#include "sys/localeformats.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,6 +17,7 @@ namespace cli {
 // folder, a path on no drive or a volume that does not answer gets one line
 // on standard error and makes the status BadArguments. Each file is looked up
 // once, under the volume's time limit, up to 64 files of a drive in one request.
-ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output);
+// The dates are shown in `formats`.
+ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output, const sys::DateFormats &formats);
 
 } // namespace cli

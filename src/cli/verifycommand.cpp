@@ -130,7 +130,8 @@ ExitStatus conclude(const scan::SurveyOutcome &outcome, const QByteArray &driveP
 
 } // namespace
 
-ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput output, const BeforeSurvey &beforeSurvey)
+ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput output, const sys::DateFormats &formats,
+                  const BeforeSurvey &beforeSurvey)
 {
     // Caught from the start: the operand is resolved in a helper process and
     // the drive walked in the survey's, both stopped by Ctrl+C.
@@ -140,7 +141,7 @@ ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput out
         return *status == Interrupted ? interrupted() : *status;
     scan::SurveyArgs args;
     args.drivePath = std::get<QByteArray>(drive);
-    args.formats = sys::currentFormats(); // the drive table is read in the survey's process
+    args.formats = formats; // the drive table is read in the survey's process
 
     if (beforeSurvey)
         beforeSurvey();

@@ -30,26 +30,25 @@ QString DateRow::text() const
         if (!fields)
             return QStringLiteral("Unknown");
         const QDate date(fields->year, fields->month, fields->day);
-        return QLatin1String(DayNames[weekdayNumber(date)]) + u' '
-            + sys::formatDateTime(sys::currentFormats(), *fields);
+        return QLatin1String(DayNames[weekdayNumber(date)]) + u' ' + sys::formatDateTime(formats, *fields);
     } catch (const std::exception &) {
         return QStringLiteral("Unknown");
     }
 }
 
-std::array<DateRow, 3> dateTable(const std::optional<sys::Win32FindData> &stamps)
+std::array<DateRow, 3> dateTable(const std::optional<sys::Win32FindData> &stamps, const sys::DateFormats &formats)
 {
     const auto stampOf = [&stamps](sys::FileTime sys::Win32FindData::*chosen) {
         return stamps ? std::optional((*stamps).*chosen) : std::nullopt;
     };
-    return {DateRow{dkCreated, CreatedPrefix, stampOf(&sys::Win32FindData::creationTime)},
-            DateRow{dkModified, ModifiedPrefix, stampOf(&sys::Win32FindData::lastWriteTime)},
-            DateRow{dkAccessed, AccessedPrefix, stampOf(&sys::Win32FindData::lastAccessTime)}};
+    return {DateRow{dkCreated, CreatedPrefix, stampOf(&sys::Win32FindData::creationTime), formats},
+            DateRow{dkModified, ModifiedPrefix, stampOf(&sys::Win32FindData::lastWriteTime), formats},
+            DateRow{dkAccessed, AccessedPrefix, stampOf(&sys::Win32FindData::lastAccessTime), formats}};
 }
 
-std::array<QString, 3> DateLines(const std::optional<sys::Win32FindData> &stamps)
+std::array<QString, 3> DateLines(const std::optional<sys::Win32FindData> &stamps, const sys::DateFormats &formats)
 {
-    const auto table = dateTable(stamps);
+    const auto table = dateTable(stamps, formats);
     return {table[0].line(), table[1].line(), table[2].line()};
 }
 

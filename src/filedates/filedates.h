@@ -6,6 +6,7 @@
 
 #include "sys/filetime.h"
 #include "sys/findfile.h"
+#include "sys/localeformats.h"
 
 #include <QDate>
 #include <QString>
@@ -30,11 +31,13 @@ int weekdayNumber(const QDate &date);
 // is zero, before 1980, after 2107, or otherwise not convertible.
 std::optional<sys::DateTimeFields> dosLocalTime(sys::FileTime utc);
 
-// One date line of a file: which stamp, its label, and the stamp itself.
+// One date line of a file: which stamp, its label, the stamp itself, and the
+// formats it is shown in.
 struct DateRow {
     TDateKind kind = dkCreated;
     QString prefix;
     std::optional<sys::FileTime> stamp; // none: the file has no stamps (missing, a directory, no answer)
+    sys::DateFormats formats;
 
     // Weekday name, a blank and the date text; "Unknown" when there is no
     // stamp or it cannot be converted (zero, before 1980, after 2107).
@@ -44,12 +47,12 @@ struct DateRow {
 };
 
 // The created, modified and last-accessed rows of a file from its stamps,
-// read with one look-up (sys::fileStampsIn, sys::lookUpEntry); none: every
-// row says "Unknown".
-std::array<DateRow, 3> dateTable(const std::optional<sys::Win32FindData> &stamps);
+// read with one look-up (sys::fileStampsIn, sys::lookUpEntry), shown in
+// `formats`; none: every row says "Unknown".
+std::array<DateRow, 3> dateTable(const std::optional<sys::Win32FindData> &stamps, const sys::DateFormats &formats);
 
-// The three lines of dateTable(stamps).
-std::array<QString, 3> DateLines(const std::optional<sys::Win32FindData> &stamps);
+// The three lines of dateTable(stamps, formats).
+std::array<QString, 3> DateLines(const std::optional<sys::Win32FindData> &stamps, const sys::DateFormats &formats);
 
 inline const QString CreatedPrefix = QStringLiteral(" Created       : ");
 inline const QString ModifiedPrefix = QStringLiteral(" Modified      : ");

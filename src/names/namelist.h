@@ -24,7 +24,7 @@ class NameList
 {
 public:
     NameList() = default;
-    // Tests build their lists from plain names.
+    // A list of these names, in their order.
     explicit NameList(const QList<QByteArray> &names);
 
     // Room for this many more names of this many bytes in all, so that a

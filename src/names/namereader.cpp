@@ -106,7 +106,8 @@ void makeRoom(NameList &files, NameList &subDirectories, std::uint64_t folderByt
 
 } // namespace
 
-NameReader::NameReader(QObject *parent) : QObject(parent), m_sortPool(new QThreadPool(this))
+NameReader::NameReader(QObject *parent, int sliceSize)
+    : QObject(parent), m_sliceSize(sliceSize), m_sortPool(new QThreadPool(this))
 {
     // One worker sorts the slices one after the other, in the order read.
     m_sortPool->setMaxThreadCount(1);

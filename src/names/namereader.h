@@ -33,11 +33,9 @@ public:
     // Entries looked at in one slice: about 10 ms of work on a busy machine.
     static constexpr int DefaultSliceSize = 8192;
 
-    explicit NameReader(QObject *parent = nullptr);
+    // `sliceSize`: the entries looked at in one slice.
+    explicit NameReader(QObject *parent = nullptr, int sliceSize = DefaultSliceSize);
     ~NameReader() override;
-
-    // Tests make slices small to see a listing arrive over several of them.
-    void setSliceSize(int entries) { m_sliceSize = entries; }
 
     // Starts reading the folder at a drive path, dropping any reading under
     // way: opened() or failed() follows, and after opened() finished(). When
@@ -84,7 +82,7 @@ private:
     void finishReading();
     void takeSorted(const std::shared_ptr<Sorting> &sorting, const std::shared_ptr<Names> &sorted);
 
-    int m_sliceSize = DefaultSliceSize;
+    const int m_sliceSize;
     sys::ListedFolder m_listed;
     NameList m_files;
     NameList m_subDirectories;

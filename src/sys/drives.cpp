@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 namespace sys {
 
@@ -17,10 +18,11 @@ namespace {
 
 struct DriveTable {
     bool isRead = false;
-    QList<Drive> table;
+    QList<Drive> table; // the volumes of the last reading and the folders shown
     QList<MountEntry> mounts;
     LetterState letters;
     std::optional<QString> problem; // why the letters hold for this run only
+    QList<Drive> shownFolders; // the machine's (sys/machine.h)
 };
 
 DriveTable &owner()
@@ -77,6 +79,35 @@ const Drive *deepestDriveHolding(const QList<Drive> &table, const QByteArray &ho
     return best;
 }
 
+bool isAmong(const QList<Drive> &table, const Drive &drive)
+{
+    return std::any_of(table.cbegin(), table.cend(), [&](const Drive &d) { return isSameVolume(d, drive); });
+}
+
+// The volumes and the folders shown, by letter: a folder shown takes its
+// letter from a volume that has it.
+QList<Drive> withShownFolders(QList<Drive> volumes, const QList<Drive> &shown)
+{
+    volumes.removeIf([&](const Drive &volume) {
+        return std::any_of(shown.cbegin(), shown.cend(), [&](const Drive &d) { return d.letter == volume.letter; });
+    });
+    volumes.append(shown);
+    std::sort(volumes.begin(), volumes.end(), [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
+    return volumes;
+}
+
+// Makes `table` the drive table and returns the letters of the drives it no longer has.
+QList<char> replaceTable(QList<Drive> table)
+{
+    QList<char> gone;
+    for (const Drive &old : std::as_const(owner().table)) {
+        if (!isAmong(table, old))
+            gone.append(old.letter);
+    }
+    owner().table = std::move(table);
+    return gone;
+}
+
 QByteArray pathOnDrive(const Drive &drive, const QByteArray &host)
 {
     QByteArray rest = carriedRest(host.mid(drive.mountPoint == "/" ? 0 : drive.mountPoint.size()));
@@ -104,12 +135,6 @@ const QList<Drive> &drives()
     return readOwner().table;
 }
 
-void setDrives(const QList<Drive> &table)
-{
-    owner().isRead = true;
-    owner().table = table;
-}
-
 DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &reserved)
 {
     DriveTableReading reading;
@@ -131,10 +156,8 @@ LetterState knownLetters()
 QSet<char> shownFolderLetters()
 {
     QSet<char> letters;
-    for (const Drive &drive : owner().table) {
-        if (drive.device.isEmpty() && drive.mountPoint != "/")
-            letters.insert(drive.letter);
-    }
+    for (const Drive &drive : std::as_const(owner().shownFolders))
+        letters.insert(drive.letter);
     return letters;
 }
 
@@ -142,27 +165,12 @@ QList<char> applyDriveTable(const DriveTableReading &reading)
 {
     if (reading.problem)
         sayLettersAreForThisRun(*reading.problem);
-    const QList<Drive> before = owner().table;
-    QList<Drive> table = reading.table;
-    QList<char> gone;
-    for (const Drive &old : before) {
-        if (std::any_of(table.cbegin(), table.cend(), [&](const Drive &d) { return isSameVolume(d, old); }))
-            continue;
-        const bool letterFree =
-            std::none_of(table.cbegin(), table.cend(), [&](const Drive &d) { return d.letter == old.letter; });
-        if (old.device.isEmpty() && old.mountPoint != "/" && letterFree)
-            table.append(old); // a folder shown as a drive, not a mounted volume: it stays
-        else
-            gone.append(old.letter);
-    }
-    std::sort(table.begin(), table.end(), [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
     DriveTable &current = owner();
     current.isRead = true;
-    current.table = table;
     current.mounts = reading.mounts;
     current.letters = reading.letters;
     current.problem = reading.problem;
-    return gone;
+    return replaceTable(withShownFolders(reading.table, current.shownFolders));
 }
 
 QList<char> dropUnmounted(const QList<MountEntry> &mounts)
@@ -228,6 +236,21 @@ std::optional<Drive> driveOf(char letter)
     }
     return std::nullopt;
 }
+
+namespace detail {
+
+QList<char> showFolders(const QList<Drive> &folders)
+{
+    DriveTable &current = owner();
+    const QList<Drive> before = std::exchange(current.shownFolders, folders);
+    if (!current.isRead)
+        return {}; // the first reading adds them
+    QList<Drive> volumes = current.table;
+    volumes.removeIf([&](const Drive &drive) { return isAmong(before, drive); });
+    return replaceTable(withShownFolders(volumes, folders));
+}
+
+} // namespace detail
 
 std::optional<DriveLocation> locate(const QByteArray &host)
 {

@@ -22,10 +22,9 @@
 
 namespace sys {
 
-// The machine's drives, by letter, read when first asked for.
+// The machine's drives, by letter, read when first asked for: its mounted
+// volumes and the folders it shows as drives (sys/machine.h).
 const QList<Drive> &drives();
-// Replaces the drive table (tests).
-void setDrives(const QList<Drive> &table);
 
 // A reading of the drive table, made on any thread and then applied on the
 // thread that owns the table.
@@ -43,8 +42,8 @@ DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &res
 LetterState knownLetters();
 // The letters of folders shown as drives, which no volume is given.
 QSet<char> shownFolderLetters();
-// Makes a reading the drive table; drives shown by hand (no device) stay
-// while their letter is free. Returns the letters of the drives gone.
+// Makes a reading the drive table, with the folders shown as drives beside
+// its volumes. Returns the letters of the drives gone.
 QList<char> applyDriveTable(const DriveTableReading &reading);
 // The quick step of following the mount table, before a new reading comes:
 // drops the drives whose volume is no longer mounted, so that no letter of a
@@ -68,6 +67,15 @@ QList<Drive> drivesFromMountTable();
 
 // The drive with this letter (either case), or none.
 std::optional<Drive> driveOf(char letter);
+
+namespace detail {
+
+// The machine's folders shown as drives, put in place by sys::runOn
+// (sys/machine.h): they replace those shown before, each taking its letter
+// from any drive that had it. Returns the letters of the drives gone.
+QList<char> showFolders(const QList<Drive> &folders);
+
+} // namespace detail
 
 // Where a path lies: its drive, the path on it and the path on this machine.
 struct DriveLocation {

@@ -17,17 +17,12 @@ namespace sys {
 // "access denied", as the platform refuses them.
 void removeFile(const FolderHandle &folder, const QByteArray &name);
 
-// How a rename keeps from replacing an existing entry, in the order tried:
-// the kernel's RENAME_NOREPLACE; a hard link to the new name, then removing the
-// old one; on volumes with neither (FAT through FUSE), a check that the new
-// name is free, then a plain rename.
-enum class NoReplaceMethod { KernelFlag, HardLink, CheckThenRename };
-
 // Renames an entry within its folder; a new name that is taken leaves both
-// entries untouched ("already exists"). The methods are tried from
-// `firstMethod` on, each later one when the volume lacks the one before; a
-// caller that knows its volume lacks the first ones may start later.
-void renameFile(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName,
-                NoReplaceMethod firstMethod = NoReplaceMethod::KernelFlag);
+// entries untouched ("already exists"). The ways of keeping from replacing an
+// entry are tried in order, each later one when the volume lacks the one
+// before: the kernel's RENAME_NOREPLACE; a hard link to the new name, then
+// removing the old one; on volumes with neither (FAT through FUSE), a check
+// that the new name is free, then a plain rename.
+void renameFile(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName);
 
 } // namespace sys

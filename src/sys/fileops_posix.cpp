@@ -101,17 +101,16 @@ void renameAfterCheck(int fd, const QByteArray &from, const QByteArray &to)
         throw ioErrorFromErrno(errno);
 }
 
-void renameWithoutReplacing(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName,
-                            NoReplaceMethod firstMethod)
+void renameWithoutReplacing(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName)
 {
     checkEntryName(oldName);
     checkTypedName(newName);
     folder.checkStillAtPath();
     entryStatus(folder, oldName);
     const int fd = folder.fd();
-    if (firstMethod == NoReplaceMethod::KernelFlag && renameWithKernelFlag(fd, oldName, newName) == Outcome::Done)
+    if (renameWithKernelFlag(fd, oldName, newName) == Outcome::Done)
         return;
-    if (firstMethod != NoReplaceMethod::CheckThenRename && renameByHardLink(fd, oldName, newName) == Outcome::Done)
+    if (renameByHardLink(fd, oldName, newName) == Outcome::Done)
         return;
     renameAfterCheck(fd, oldName, newName);
 }
@@ -130,11 +129,10 @@ void removeFile(const FolderHandle &folder, const QByteArray &name)
     });
 }
 
-void renameFile(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName,
-                NoReplaceMethod firstMethod)
+void renameFile(const FolderHandle &folder, const QByteArray &oldName, const QByteArray &newName)
 {
     asPartOf(Operation::Rename, folder.location().placeOf(oldName), newName,
-             [&] { renameWithoutReplacing(folder, oldName, newName, firstMethod); });
+             [&] { renameWithoutReplacing(folder, oldName, newName); });
 }
 
 } // namespace sys

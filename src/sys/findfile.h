@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File search by pattern and attribute mask, as the Windows run-time library
-// offers it (find first, find next, close), over the host's directories.
+// offers it, over the host's directories: a listing of a folder held open,
+// read a slice at a time, and look-ups of single entries.
 //
 // Attributes: directory for directories; hidden for names beginning with ".";
 // system for devices, FIFOs, sockets and directories that are the mount point
@@ -90,25 +91,12 @@ public:
     FileSearch(const FileSearch &) = delete;
     FileSearch &operator=(const FileSearch &) = delete;
 
-    // Starts a search for "Dir\pattern", Dir being a drive path. A pattern
-    // without wildcards looks up that one entry. Returns false, holding
-    // nothing open, when no entry is found or the directory cannot be listed.
-    bool findFirst(const QByteArray &pathAndPattern, std::uint32_t mask, TSearchRec &rec);
-    // Starts a search of the sub-directory `name` of the directory that
-    // `parent` lists, relative to it, so that it works at any depth.
-    bool findFirstIn(const FileSearch &parent, const QByteArray &name, const QByteArray &pattern, std::uint32_t mask,
-                     TSearchRec &rec);
-    // Starts a search of a folder held open, so that what is listed is the
-    // folder that later commands act on.
-    bool findFirstIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec);
-    bool findNext(TSearchRec &rec);
-
     // A listing read in slices, so that a folder of millions of entries need
-    // not be read in one go: start() and startIn() open the folder without
-    // reading it (false when it cannot be listed), and nextWithin() looks at
+    // not be read in one go: startIn() opens the folder held open without
+    // reading it (false when it cannot be listed), so that what is listed is
+    // the folder that later commands act on; nextWithin() looks at
     // no more than `budget` entries before it returns, and takes each entry
     // it looked at from `budget`: entries left out cost as much as those found.
-    bool start(const QByteArray &directory, const QByteArray &pattern, std::uint32_t mask);
     bool startIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask);
     SearchStep nextWithin(TSearchRec &rec, int &budget);
     // The listed folder's own size as its file system reports it (0 when
@@ -117,7 +105,6 @@ public:
     std::uint64_t folderBytes() const;
 
     void close();
-    bool isOpen() const;
 
 private:
     struct State;
@@ -125,15 +112,10 @@ private:
     bool openListing(int fd, bool atDriveRoot, const QByteArray &pattern, std::uint32_t mask);
     // Keeps a directory just opened as the search's listing.
     void hold(std::unique_ptr<State> state, const QByteArray &pattern, std::uint32_t mask, bool withDots);
-    // Hands out the first entry of the listing just opened, or closes it.
-    bool first(TSearchRec &rec);
 
     std::unique_ptr<State> m_state;
     Stamps m_stamps;
 };
-
-// Looks one entry up by its exact drive path (never following a final link).
-bool findEntry(const QByteArray &drivePath, TSearchRec &rec);
 
 // The time stamps of the entry `name` of a listed folder, read with one
 // look-up by name relative to that folder, opened again (never following a

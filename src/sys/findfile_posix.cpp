@@ -2,7 +2,6 @@
 #include "sys/findfile.h"
 
 #include "sys/direntry.h"
-#include "sys/drives.h"
 #include "sys/findfile_mounts.h"
 #include "sys/folderhandle.h"
 
@@ -16,7 +15,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -113,11 +111,6 @@ std::uint32_t attributesBeforeStat(const char *name, unsigned char type)
     else if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK)
         attributes |= attr::SysFile;
     return attributes;
-}
-
-bool hasWildcards(const QByteArray &pattern)
-{
-    return pattern.contains('*') || pattern.contains('?');
 }
 
 bool globMatch(const char *name, const char *pattern)
@@ -227,16 +220,6 @@ struct FileSearch::State {
         return SearchStep::Paused;
     }
 
-    bool next(TSearchRec &rec)
-    {
-        SearchStep result = SearchStep::Paused;
-        while (result == SearchStep::Paused) {
-            int budget = std::numeric_limits<int>::max();
-            result = step(rec, budget);
-        }
-        return result == SearchStep::Found;
-    }
-
     bool accept(const char *name, unsigned char type, TSearchRec &rec)
     {
         if (isDotOrDotDot(name))
@@ -293,37 +276,6 @@ bool statDirectory(int fd, const char *name, struct statx &sx)
 
 } // namespace
 
-bool FileSearch::findFirst(const QByteArray &pathAndPattern, std::uint32_t mask, TSearchRec &rec)
-{
-    close();
-    const qsizetype cut = pathAndPattern.lastIndexOf('\\');
-    if (cut < 0)
-        return false;
-    const QByteArray pattern = pathAndPattern.mid(cut + 1);
-    if (!hasWildcards(pattern)) {
-        if (!findEntry(pathAndPattern, rec) || !matchesMask(rec.Attr, mask))
-            return false;
-        return true;
-    }
-    return start(pathAndPattern.left(cut), pattern, mask) && first(rec);
-}
-
-bool FileSearch::findFirstIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask, TSearchRec &rec)
-{
-    return startIn(folder, pattern, mask) && first(rec);
-}
-
-bool FileSearch::start(const QByteArray &directory, const QByteArray &pattern, std::uint32_t mask)
-{
-    close();
-    const auto host = hostPath(directory);
-    if (!host)
-        return false;
-    const auto drive = driveOf(directory[0]);
-    const bool atDriveRoot = drive && *host == drive->mountPoint;
-    return openListing(open(host->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), atDriveRoot, pattern, mask);
-}
-
 bool FileSearch::startIn(const FolderHandle &folder, const QByteArray &pattern, std::uint32_t mask)
 {
     close();
@@ -363,29 +315,6 @@ bool FileSearch::openListing(int fd, bool atDriveRoot, const QByteArray &pattern
     return true;
 }
 
-bool FileSearch::findFirstIn(const FileSearch &parent, const QByteArray &name, const QByteArray &pattern,
-                             std::uint32_t mask, TSearchRec &rec)
-{
-    close();
-    if (!parent.isOpen())
-        return false;
-    auto state = std::make_unique<State>();
-    state->fd = openat(parent.m_state->fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (state->fd < 0)
-        return false;
-    struct statx own = {};
-    if (!statDirectory(state->fd, "", own))
-        return false;
-    if ((own.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (own.stx_attributes & STATX_ATTR_MOUNT_ROOT))
-        return false; // another volume was mounted here since the parent was listed
-    state->device = makedev(own.stx_dev_major, own.stx_dev_minor);
-    state->ownData = findDataOf(own);
-    state->ownBytes = own.stx_size;
-    state->parentData = parent.m_state->ownData;
-    hold(std::move(state), pattern, mask, (mask & attr::Directory) != 0);
-    return first(rec);
-}
-
 void FileSearch::hold(std::unique_ptr<State> state, const QByteArray &pattern, std::uint32_t mask, bool withDots)
 {
     state->pattern = pattern;
@@ -397,28 +326,9 @@ void FileSearch::hold(std::unique_ptr<State> state, const QByteArray &pattern, s
     m_state = std::move(state);
 }
 
-bool FileSearch::first(TSearchRec &rec)
-{
-    if (!m_state->next(rec)) {
-        close();
-        return false;
-    }
-    return true;
-}
-
-bool FileSearch::findNext(TSearchRec &rec)
-{
-    return m_state && m_state->next(rec);
-}
-
 void FileSearch::close()
 {
     m_state.reset();
-}
-
-bool FileSearch::isOpen() const
-{
-    return m_state != nullptr;
 }
 
 namespace {
@@ -431,30 +341,6 @@ std::pair<QByteArray, QByteArray> folderAndName(const QByteArray &hostPath)
 }
 
 } // namespace
-
-bool findEntry(const QByteArray &drivePath, TSearchRec &rec)
-{
-    const auto host = hostPath(drivePath);
-    if (!host || drivePath.endsWith('\\'))
-        return false;
-    const auto [folder, name] = folderAndName(*host);
-    if (name.isEmpty())
-        return false;
-    const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct statx sx = {};
-    struct statx folderStat = {};
-    const bool found =
-        statx(fd, name.constData(), StatxFlags, StatxMask, &sx) == 0 && statDirectory(fd, "", folderStat);
-    if (found) {
-        rec.Attr = attributesOf(fd, name.constData(), sx, makedev(folderStat.stx_dev_major, folderStat.stx_dev_minor));
-        rec.Name = name;
-        rec.FindData = findDataOf(sx);
-    }
-    ::close(fd);
-    return found;
-}
 
 // Unlike a listing, which takes the stamps the system has at hand, this asks
 // the volume: the dates of one file are wanted as they are now.

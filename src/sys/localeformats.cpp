@@ -165,29 +165,6 @@ DateFormats formatsFromLocale(const QLocale &locale)
     return numericShortDate(locale.dateFormat(QLocale::ShortFormat), base).value_or(base);
 }
 
-namespace {
-DateFormats &formatsInUse()
-{
-    static DateFormats formats = formatsFromLocale(QLocale::system());
-    return formats;
-}
-} // namespace
-
-const DateFormats &currentFormats()
-{
-    return formatsInUse();
-}
-
-void reloadFormats()
-{
-    formatsInUse() = formatsFromLocale(QLocale::system());
-}
-
-void setCurrentFormats(const DateFormats &formats)
-{
-    formatsInUse() = formats;
-}
-
 QString formatDate(const DateFormats &formats, const QDate &date)
 {
     QString text;

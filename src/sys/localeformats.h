@@ -39,12 +39,6 @@ struct DateFormats {
 DateFormats fallbackFormats();
 DateFormats formatsFromLocale(const QLocale &locale);
 
-// The formats of the system's locale, read at first use and again by reloadFormats().
-const DateFormats &currentFormats();
-void reloadFormats();
-// Replaces the current formats (tests).
-void setCurrentFormats(const DateFormats &formats);
-
 // The date alone in the short date format.
 QString formatDate(const DateFormats &formats, const QDate &date);
 // The date, then a blank and the time in the long time format unless the time is 00:00:00.

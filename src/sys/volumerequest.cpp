@@ -42,11 +42,6 @@ Mark markOf(VolumeRequest kind, char drive)
 
 } // namespace
 
-void setAnswerTimeLimit(std::chrono::milliseconds limit)
-{
-    answerTimeLimitMs.store(limit.count());
-}
-
 std::chrono::milliseconds answerTimeLimit()
 {
     return std::chrono::milliseconds(answerTimeLimitMs.load());
@@ -85,6 +80,11 @@ int requestsAwaitingAnswer()
 }
 
 namespace detail {
+
+void limitAnswerTime(std::chrono::milliseconds limit)
+{
+    answerTimeLimitMs.store(limit.count());
+}
 
 void claim(VolumeRequest kind, char drive)
 {

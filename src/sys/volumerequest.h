@@ -28,9 +28,9 @@ namespace sys {
 
 // How long a request waits for a volume to answer: long enough for a disk to
 // spin up or a slow link to answer, short enough that a server that is gone
-// does not look like a frozen window. Tests shorten it.
+// does not look like a frozen window. The machine the program runs on says
+// (sys/machine.h); this is the installed program's.
 inline constexpr std::chrono::milliseconds DefaultAnswerTimeLimit{10000};
-void setAnswerTimeLimit(std::chrono::milliseconds limit);
 std::chrono::milliseconds answerTimeLimit();
 
 // How long askLater waits for the answer before it goes on without it: a
@@ -111,8 +111,8 @@ template<typename Answer>
 Answered askLater(VolumeRequest kind, char drive, QObject *receiver, std::function<Answer()> ask,
                   std::function<void(const Reply<Answer> &)> answered);
 
-// Whether a request of this kind on this drive has not ended yet. Tests wait
-// until it has after they let a silent volume go.
+// Whether a request of this kind on this drive has not ended yet: a folder
+// is not read again while its last reading still waits on its volume.
 bool isWaiting(VolumeRequest kind, char drive);
 
 // Marks a request of this kind on this drive as waiting, or clears the mark,
@@ -131,6 +131,9 @@ std::exception_ptr notAnswering(char drive = '\0');
 int requestsAwaitingAnswer();
 
 namespace detail {
+
+// The machine's time limit, put in place by sys::runOn (sys/machine.h).
+void limitAnswerTime(std::chrono::milliseconds limit);
 
 // Marks the kind as waiting on the drive; throws NotAnsweringError when it already is.
 void claim(VolumeRequest kind, char drive);

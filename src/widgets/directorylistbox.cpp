@@ -136,8 +136,8 @@ QVariant DirectoryLinesModel::data(const QModelIndex &index, int role) const
     }
 }
 
-DirectoryListBox::DirectoryListBox(QWidget *parent)
-    : RowListView(parent), m_model(new DirectoryLinesModel(this)), m_reader(new names::NameReader(this))
+DirectoryListBox::DirectoryListBox(QWidget *parent, int readSliceSize)
+    : RowListView(parent), m_model(new DirectoryLinesModel(this)), m_reader(new names::NameReader(this, readSliceSize))
 {
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
@@ -269,11 +269,6 @@ QByteArray DirectoryListBox::directoryOfRow(int row) const
 bool DirectoryListBox::isReading() const
 {
     return m_fileList ? m_fileList->isReading() : m_reader->isReading();
-}
-
-void DirectoryListBox::setReadSliceSize(int entries)
-{
-    m_reader->setSliceSize(entries);
 }
 
 void DirectoryListBox::openRow(int row)

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "names/namelist.h"
+#include "names/namereader.h"
 #include "widgets/rowlistview.h"
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -28,10 +29,6 @@
 #include <exception>
 
 class QLabel;
-
-namespace names {
-class NameReader;
-}
 
 namespace widgets {
 
@@ -74,7 +71,8 @@ class DirectoryListBox : public RowListView
 {
     Q_OBJECT
 public:
-    explicit DirectoryListBox(QWidget *parent = nullptr);
+    // `readSliceSize`: the entries of a folder read in one turn of the event loop.
+    explicit DirectoryListBox(QWidget *parent = nullptr, int readSliceSize = names::NameReader::DefaultSliceSize);
 
     // Set once, before the first directory.
     void setFileList(FileListBox *fileList);
@@ -96,8 +94,6 @@ public:
 
     // Whether a large folder's sub-directories are still being read.
     bool isReading() const;
-    // Entries read in one turn of the event loop (tests make it small).
-    void setReadSliceSize(int entries);
 
 signals:
     void directoryChanged();

@@ -81,8 +81,8 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
     }
 }
 
-FileListBox::FileListBox(QWidget *parent)
-    : RowListView(parent), m_model(new FileNamesModel(this)), m_reader(new names::NameReader(this))
+FileListBox::FileListBox(QWidget *parent, int readSliceSize)
+    : RowListView(parent), m_model(new FileNamesModel(this)), m_reader(new names::NameReader(this, readSliceSize))
 {
     connect(m_reader, &names::NameReader::opened, this, &FileListBox::folderOpened);
     connect(m_reader, &names::NameReader::failed, this, [this](const std::exception_ptr &failure) {
@@ -166,11 +166,6 @@ void FileListBox::readAgain()
 bool FileListBox::isReading() const
 {
     return m_reader->isReading();
-}
-
-void FileListBox::setReadSliceSize(int entries)
-{
-    m_reader->setSliceSize(entries);
 }
 
 void FileListBox::refresh()

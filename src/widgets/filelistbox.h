@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "names/namelist.h"
+#include "names/namereader.h"
 #include "widgets/rowlistview.h"
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -29,10 +30,6 @@
 #include <QSet>
 
 class QLineEdit;
-
-namespace names {
-class NameReader;
-}
 
 namespace widgets {
 
@@ -65,7 +62,8 @@ class FileListBox : public RowListView
 {
     Q_OBJECT
 public:
-    explicit FileListBox(QWidget *parent = nullptr);
+    // `readSliceSize`: the entries of a folder read in one turn of the event loop.
+    explicit FileListBox(QWidget *parent = nullptr, int readSliceSize = names::NameReader::DefaultSliceSize);
 
     // The name box that shows the selected file's name, or the mask when none.
     void setFileEdit(QLineEdit *edit);
@@ -108,8 +106,6 @@ public:
     void refresh();
     // Whether a large folder is still being read (its files are not listed yet).
     bool isReading() const;
-    // Entries read in one turn of the event loop (tests make it small).
-    void setReadSliceSize(int entries);
 
 signals:
     // The user selected an entry with the mouse or the keyboard.

@@ -25,6 +25,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLocale>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSizeGrip>
@@ -90,6 +91,7 @@ TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *
     else
         m_shell = std::make_shared<sys::gui::DesktopShell>();
     m_colorDepth = services.colorDepth ? services.colorDepth : [this] { return screenDepth(this); };
+    m_formats = services.machine.formats;
     app::setFailureReporter(
         [this](const QString &text) { m_dialogs->message(sys::MessageKind::Failure, text, sys::Buttons::Ok); });
 
@@ -319,8 +321,7 @@ void TForm1::FormActivate()
         const QByteArray root = sys::driveRoot(shown.isEmpty() ? m_startDirectory : shown);
         ui->DirectoryListBox1->setDirectory(root);
     }
-    ui->Label4->setText(QStringLiteral("Date on your computer : ")
-                        + sys::formatDate(sys::currentFormats(), QDate::currentDate()));
+    ui->Label4->setText(QStringLiteral("Date on your computer : ") + sys::formatDate(m_formats, QDate::currentDate()));
 }
 
 void TForm1::Efface_Labels()
@@ -366,7 +367,7 @@ void TForm1::showSelectedDates()
     const auto showDates = [this, click](const sys::Reply<std::optional<sys::Win32FindData>> &reply) {
         if (click != m_clickNumber)
             return;
-        const auto lines = filedates::DateLines(reply.isAnswer() ? reply.get() : std::nullopt);
+        const auto lines = filedates::DateLines(reply.isAnswer() ? reply.get() : std::nullopt, m_formats);
         ui->Label1->setText(lines[0]);
         ui->Label2->setText(lines[1]);
         ui->Label3->setText(lines[2]);
@@ -407,7 +408,7 @@ void TForm1::BBVerifClick()
         return;
     }
     walkStarted();
-    m_verify->start(scan::SurveyArgs{root, sys::drives(), sys::currentFormats(), sys::localUtcOffset, nullptr});
+    m_verify->start(scan::SurveyArgs{root, sys::drives(), m_formats, sys::localUtcOffset, nullptr});
 }
 
 void TForm1::verifyFinished(const scan::SurveyOutcome &outcome)
@@ -416,7 +417,7 @@ void TForm1::verifyFinished(const scan::SurveyOutcome &outcome)
     if (m_closeRequested)
         return;
     if (outcome.end == scan::SurveyEnd::Finished)
-        app::showSurveyReport(outcome.survey, *m_dialogs);
+        app::showSurveyReport(outcome.survey, m_formats, *m_dialogs);
     else if (outcome.end == scan::SurveyEnd::NoSuchDrive) // unmounted since it was shown
         m_dialogs->message(sys::MessageKind::Error, sys::noSuchDriveText(outcome.survey.driveLetter), sys::Buttons::Ok);
 }
@@ -588,7 +589,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange)
-        sys::reloadFormats();
+        m_formats = sys::formatsFromLocale(QLocale::system());
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_activated)
         app::runGuarded([this] { readUnwatchedFolderAgain(); });
     QMainWindow::changeEvent(event);

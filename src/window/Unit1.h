@@ -5,6 +5,7 @@
 
 #include "filecmds/filecmds.h"
 #include "sys/dialogs.h"
+#include "sys/machine.h"
 #include "sys/shell.h"
 #include "sys/volumerequest.h"
 #include "window/verifyrun.h"
@@ -32,6 +33,7 @@ struct FormServices {
     sys::Shell *shell = nullptr; // default: the desktop's opener
     std::function<int()> colorDepth; // default: the screen's bits per pixel
     scan::SurveyFunction survey = {}; // default: scan::runSurvey, on a worker thread
+    sys::Machine machine = sys::machineInUse(); // the window shows dates in its formats
 };
 
 // Where the window opens: a folder named on the command line, with a file
@@ -126,6 +128,7 @@ private:
     sys::Dialogs *m_dialogs = nullptr;
     std::shared_ptr<sys::Shell> m_shell; // shared with a request that opens a file
     std::function<int()> m_colorDepth;
+    sys::DateFormats m_formats;
     bool m_confirm = true;
     bool m_activated = false;
     bool m_walking = false;

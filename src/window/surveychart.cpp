@@ -22,11 +22,6 @@ constexpr int MarkerHalfWidth = 4;
 constexpr int MarkerHeight = 6;
 constexpr int TickHeight = 5;
 
-QString shortDate(const QDate &date)
-{
-    return sys::formatDate(sys::currentFormats(), date);
-}
-
 // The votes at the top of the scale: the busiest day's, unless it has more
 // than BreakFactor times the votes of the next busiest; then a little above
 // the next busiest, and the bars above it are drawn cut, so that one huge day
@@ -65,9 +60,10 @@ void drawTriangle(QPainter &painter, int x, int tip, int height, Pointing pointi
 
 } // namespace
 
-SurveyChart::SurveyChart(const report::RankedReport &report, QWidget *parent)
+SurveyChart::SurveyChart(const report::RankedReport &report, const sys::DateFormats &formats, QWidget *parent)
     : QWidget(parent)
     , m_bands(report.chart)
+    , m_formats(formats)
     , m_ranked(report.ranked.begin(),
                report.ranked.begin() + qsizetype(std::min(report.ranked.size(), report::RankedShown)))
     , m_marked(report.winner() ? report.winner()->date : QDate())
@@ -81,6 +77,11 @@ SurveyChart::SurveyChart(const report::RankedReport &report, QWidget *parent)
     setMinimumSize(minimumSizeHint());
     setAccessibleName(QStringLiteral("Files read per day"));
     setAccessibleDescription(summary());
+}
+
+QString SurveyChart::shortDate(const QDate &date) const
+{
+    return sys::formatDate(m_formats, date);
 }
 
 int SurveyChart::dayCount() const

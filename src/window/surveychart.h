@@ -15,6 +15,7 @@
 #pragma once
 
 #include "report/rankedreport.h"
+#include "sys/localeformats.h"
 
 #include <QWidget>
 
@@ -30,9 +31,9 @@ public:
     static constexpr int MinBarHeight = 2;
     static constexpr int BreakWidth = 14;
 
-    // The report's chart bands and ranking; the date labels use the locale's
-    // short date format.
-    explicit SurveyChart(const report::RankedReport &report, QWidget *parent = nullptr);
+    // The report's chart bands and ranking; the date labels use the short
+    // date format of `formats`.
+    SurveyChart(const report::RankedReport &report, const sys::DateFormats &formats, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -61,7 +62,10 @@ private:
     void drawRankLabels(class QPainter &painter, const std::vector<DayColumn> &columns, int top) const;
     void drawBandLabels(class QPainter &painter, const std::vector<DayColumn> &columns, int top) const;
 
+    QString shortDate(const QDate &date) const;
+
     std::vector<report::ChartBand> m_bands;
+    sys::DateFormats m_formats;
     std::vector<report::RankedDate> m_ranked; // the ranked dates shown, the winner first
     QDate m_marked;
     std::int64_t m_most = 1;

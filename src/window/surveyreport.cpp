@@ -7,7 +7,7 @@
 
 namespace app {
 
-void showSurveyReport(const scan::Survey &survey, sys::Dialogs &dialogs)
+void showSurveyReport(const scan::Survey &survey, const sys::DateFormats &formats, sys::Dialogs &dialogs)
 {
     const report::RankedReport ranked = report::rankSurvey(survey);
     const QString message = report::resultMessage(ranked);
@@ -17,7 +17,7 @@ void showSurveyReport(const scan::Survey &survey, sys::Dialogs &dialogs)
     }
     sys::MessageDetails details;
     details.text = report::detailsText(ranked);
-    details.makePicture = [ranked] { return new SurveyChart(ranked); };
+    details.makePicture = [ranked, formats] { return new SurveyChart(ranked, formats); };
     dialogs.messageWithDetails(sys::MessageKind::Warning, message, sys::Buttons::Ok, details);
 }
 

@@ -5,9 +5,11 @@
 
 #include "survey/survey.h"
 #include "sys/dialogs.h"
+#include "sys/localeformats.h"
 
 namespace app {
 
-void showSurveyReport(const scan::Survey &survey, sys::Dialogs &dialogs);
+// `formats`: those of the chart's dates.
+void showSurveyReport(const scan::Survey &survey, const sys::DateFormats &formats, sys::Dialogs &dialogs);
 
 } // namespace app

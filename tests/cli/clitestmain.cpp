@@ -15,7 +15,8 @@
 
 int main(int argc, char *argv[])
 {
-    if (const auto problem = addTestDrive()) {
+    sys::Machine machine = sys::thisMachine();
+    if (const auto problem = addTestDrive(machine)) {
         cli::printError(*problem);
         return 2;
     }
@@ -26,5 +27,5 @@ int main(int argc, char *argv[])
         if (qEnvironmentVariableIsSet("FOLVIK_TEST_PAUSE_BEFORE_WALK"))
             std::raise(SIGSTOP);
     };
-    return app::runProgram(argc, argv, seams);
+    return app::runProgram(argc, argv, machine, seams);
 }

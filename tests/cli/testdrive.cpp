@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testdrive.h"
 
-#include "sys/drives.h"
-
 #include <sys/stat.h>
 
 #include <cctype>
 
-std::optional<QString> addTestDrive()
+std::optional<QString> addTestDrive(sys::Machine &machine)
 {
     if (!qEnvironmentVariableIsSet(TestDriveVariable))
         return std::nullopt;
@@ -23,13 +21,11 @@ std::optional<QString> addTestDrive()
         return QStringLiteral("%1 must be a letter C to Z, ':' and an existing absolute folder.")
             .arg(QLatin1String(TestDriveVariable));
 
-    QList<sys::Drive> table = sys::drives();
-    table.removeIf([letter](const sys::Drive &drive) { return drive.letter == letter; });
+    machine.shownFolders.removeIf([letter](const sys::Drive &drive) { return drive.letter == letter; });
     sys::Drive drive;
     drive.letter = letter;
     drive.kind = sys::DriveKind::Fixed;
     drive.mountPoint = folder;
-    table.append(drive);
-    sys::setDrives(table);
+    machine.shownFolders.append(drive);
     return std::nullopt;
 }

@@ -119,7 +119,7 @@ report::RankedReport reportHere()
     scan::SurveyArgs args;
     args.drivePath = "T:\\";
     args.drives = sys::drives();
-    args.formats = sys::currentFormats();
+    args.formats = testsupport::britishFormats(); // as the program runs with LC_ALL=en_GB.UTF-8
     return report::rankSurvey(scan::runSurvey(args).survey);
 }
 
@@ -794,7 +794,7 @@ void TestCli::datesAsTheWindowShowsThem()
     for (const QByteArray &path : drivePaths) {
         if (headers)
             expected << QString::fromUtf8(path);
-        for (const QString &line : filedates::DateLines(stampsOf(path)))
+        for (const QString &line : filedates::DateLines(stampsOf(path), m_dates->formats))
             expected << line;
         expected << QString();
     }
@@ -837,7 +837,7 @@ void TestCli::datesAsJsonReadBack()
     QCOMPARE(a[u"file"].toString(), u"a.txt");
     QCOMPARE(a[u"drivePath"].toString(), u"T:\\a.txt");
     QCOMPARE(QByteArray::fromBase64(a[u"hostPathBytes"].toString().toLatin1()), m_drive->host("a.txt"));
-    const auto table = filedates::dateTable(stampsOf("T:\\a.txt"));
+    const auto table = filedates::dateTable(stampsOf("T:\\a.txt"), m_dates->formats);
     QCOMPARE(a[u"lastAccessed"][u"text"].toString(), table[filedates::dkAccessed].text());
     QCOMPARE(a[u"lastAccessed"][u"time"].toString(), u"2024-03-05T09:30:00.0000000+01:00");
     const QJsonObject summer = QJsonDocument::fromJson(lines[1]).object();

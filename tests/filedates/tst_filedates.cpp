@@ -62,18 +62,18 @@ void TestFileDates::dateLine()
 {
     QFETCH(QDateTime, stamp);
     QFETCH(QString, text);
-    const auto table = dateTable(stampsAt(stamp));
+    const auto table = dateTable(stampsAt(stamp), m_dates->formats);
     QCOMPARE(table[dkCreated].line(), CreatedPrefix + text);
     QCOMPARE(table[dkModified].line(), ModifiedPrefix + text);
     QCOMPARE(table[dkAccessed].line(), AccessedPrefix + text);
-    QCOMPARE(DateLines(stampsAt(stamp))[dkAccessed], table[dkAccessed].line());
+    QCOMPARE(DateLines(stampsAt(stamp), m_dates->formats)[dkAccessed], table[dkAccessed].line());
 }
 
 void TestFileDates::weekdayComesFromTheDateItself()
 {
     // Written with a two-digit year, 10/10/98 would read back as 2098, a Friday.
-    testsupport::FormatsGuard twoDigitYears(sys::fallbackFormats());
-    QCOMPARE(dateTable(stampsAt(paris(1998, 10, 10, 14, 22, 4)))[dkModified].line(),
+    const sys::DateFormats twoDigitYears = sys::fallbackFormats();
+    QCOMPARE(dateTable(stampsAt(paris(1998, 10, 10, 14, 22, 4)), twoDigitYears)[dkModified].line(),
              QStringLiteral(" Modified      : Saturday  10/10/98 14:22:04"));
     QCOMPARE(weekdayNumber(QDate(2026, 12, 13)), 1); // a Sunday
     QCOMPARE(weekdayNumber(QDate(2026, 12, 19)), 7); // a Saturday
@@ -82,10 +82,11 @@ void TestFileDates::weekdayComesFromTheDateItself()
 void TestFileDates::unknownLines()
 {
     QCOMPARE(
-        DateLines(std::nullopt),
+        DateLines(std::nullopt, m_dates->formats),
         (std::array<QString, 3>{QStringLiteral(" Created       : Unknown"), QStringLiteral(" Modified      : Unknown"),
                                 QStringLiteral(" Last accessed : Unknown")}));
-    QCOMPARE(dateTable(sys::Win32FindData{})[dkCreated].text(), QStringLiteral("Unknown")); // no birth time kept
+    QCOMPARE(dateTable(sys::Win32FindData{}, m_dates->formats)[dkCreated].text(),
+             QStringLiteral("Unknown")); // no birth time kept
     QVERIFY2(!dosLocalTime(0), "a file system that keeps no birth time gives a zero stamp");
     for (int day = 1; day <= 7; ++day)
         QCOMPARE(qstrlen(DayNames[day]), 9u);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sys/localeformats.h"
+#include "sys/machine.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -38,28 +39,27 @@ private:
     bool m_had;
 };
 
-// Sets the program's date formats for the guard's life.
-class FormatsGuard
+// The date formats of most tests: British, day first.
+inline sys::DateFormats britishFormats()
 {
-public:
-    explicit FormatsGuard(const sys::DateFormats &formats) : m_previous(sys::currentFormats())
-    {
-        sys::setCurrentFormats(formats);
-    }
-    ~FormatsGuard() { sys::setCurrentFormats(m_previous); }
-    FormatsGuard(const FormatsGuard &) = delete;
-    FormatsGuard &operator=(const FormatsGuard &) = delete;
-
-private:
-    sys::DateFormats m_previous;
-};
+    return sys::formatsFromLocale(QLocale(QStringLiteral("en_GB")));
+}
 
 // The dates of most tests: Paris time and British day-first formats.
 class PinnedDates
 {
 public:
     TimeZoneGuard zone{"Europe/Paris"};
-    FormatsGuard formats{sys::formatsFromLocale(QLocale(QStringLiteral("en_GB")))};
+    const sys::DateFormats formats = britishFormats();
+
+    // The machine the tests run on, showing dates in these formats: for a
+    // window or a command line.
+    sys::Machine machine() const
+    {
+        sys::Machine machine = sys::machineInUse();
+        machine.formats = formats;
+        return machine;
+    }
 };
 
 // A moment of Paris local time.

@@ -5,6 +5,7 @@
 // that times out can still end.
 #pragma once
 
+#include "sys/machine.h"
 #include "sys/volumerequest.h"
 
 #include <QByteArray>
@@ -107,18 +108,30 @@ private:
     std::thread m_thread;
 };
 
-// Sets the answer time limit while a test waits on a silent volume (short by
-// default), and restores it afterwards, however the test ends.
+// Runs the tests on a machine whose volumes have a time limit of their own
+// while a test waits on a silent volume (short by default), and gives the
+// machine its limit back afterwards, however the test ends.
 class AnswerTimeLimit
 {
 public:
     explicit AnswerTimeLimit(std::chrono::milliseconds limit = std::chrono::milliseconds(50))
+        : m_previous(sys::machineInUse().answerTimeLimit)
     {
-        sys::setAnswerTimeLimit(limit);
+        setLimit(limit);
     }
-    ~AnswerTimeLimit() { sys::setAnswerTimeLimit(sys::DefaultAnswerTimeLimit); }
+    ~AnswerTimeLimit() { setLimit(m_previous); }
     AnswerTimeLimit(const AnswerTimeLimit &) = delete;
     AnswerTimeLimit &operator=(const AnswerTimeLimit &) = delete;
+
+private:
+    static void setLimit(std::chrono::milliseconds limit)
+    {
+        sys::Machine machine = sys::machineInUse();
+        machine.answerTimeLimit = limit;
+        sys::runOn(machine);
+    }
+
+    std::chrono::milliseconds m_previous;
 };
 
 } // namespace testsupport

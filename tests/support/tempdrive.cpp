@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tempdrive.h"
 
+#include "sys/machine.h"
+
 #include <QTest>
 
 #include <fcntl.h>
@@ -11,12 +13,27 @@
 
 namespace testsupport {
 
-TempDrive::TempDrive(char letter, sys::DriveKind kind) : m_letter(letter), m_previousTable(sys::drives())
+namespace {
+
+// The machine in use, with `shown` as the folder shown under `letter` (none: no folder there).
+void showUnder(char letter, const std::optional<sys::Drive> &shown)
 {
-    QList<sys::Drive> table = m_previousTable;
-    table.removeIf([letter](const sys::Drive &drive) { return drive.letter == letter; });
-    table.append(sys::Drive{letter, kind, QFile::encodeName(m_dir.path()), "TESTVOL", {}});
-    sys::setDrives(table);
+    sys::Machine machine = sys::machineInUse();
+    machine.shownFolders.removeIf([letter](const sys::Drive &drive) { return drive.letter == letter; });
+    if (shown)
+        machine.shownFolders.append(*shown);
+    sys::runOn(machine);
+}
+
+} // namespace
+
+TempDrive::TempDrive(char letter, sys::DriveKind kind) : m_letter(letter)
+{
+    for (const sys::Drive &drive : sys::machineInUse().shownFolders) {
+        if (drive.letter == letter)
+            m_hidden = drive;
+    }
+    showUnder(letter, sys::Drive{letter, kind, QFile::encodeName(m_dir.path()), "TESTVOL", {}});
     // Readable by others, so that checks run as an unprivileged user reach it.
     chmod(host().constData(), 0755);
 }
@@ -31,7 +48,7 @@ int removeEntry(const char *path, const struct stat *, int, struct FTW *)
 // QTemporaryDir cannot remove names that are not UTF-8: remove by raw bytes first.
 TempDrive::~TempDrive()
 {
-    sys::setDrives(m_previousTable);
+    showUnder(m_letter, m_hidden);
     nftw(host().constData(), removeEntry, 64, FTW_DEPTH | FTW_PHYS);
 }
 

@@ -11,13 +11,15 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 namespace testsupport {
 
 class TempDrive
 {
 public:
-    // Adds the drive with `letter` to the drive table, keeping the others.
+    // Shows the folder as the drive with `letter` on the machine the tests
+    // run on (sys/machine.h), beside its other drives, until it goes.
     explicit TempDrive(char letter = 'T', sys::DriveKind kind = sys::DriveKind::Fixed);
     ~TempDrive();
     TempDrive(const TempDrive &) = delete;
@@ -40,7 +42,7 @@ public:
 private:
     QTemporaryDir m_dir;
     char m_letter;
-    QList<sys::Drive> m_previousTable;
+    std::optional<sys::Drive> m_hidden; // a folder shown under the same letter before
 };
 
 // The first bytes of a file and whether an entry exists, by the raw bytes of

@@ -95,7 +95,7 @@ std::int64_t totalVotes(const Survey &survey)
 scan::SurveyOutcome surveyOf(const TempDrive &drive, scan::SurveyControl *control = nullptr,
                              scan::UtcOffsetAt zone = sys::localUtcOffset)
 {
-    return scan::runSurvey(scan::SurveyArgs{drive.path(), sys::drives(), sys::currentFormats(), zone, control});
+    return scan::runSurvey(scan::SurveyArgs{drive.path(), sys::drives(), testsupport::britishFormats(), zone, control});
 }
 
 // Read at `when`, an hour after its last change, as on a volume that records reads.
@@ -431,8 +431,8 @@ void TestSurvey::foldersThatCannotBeRead()
     const QList<sys::Drive> drives = sys::drives();
     const QByteArray root = drive.path();
     const bool counted = testsupport::runUnprivileged([&] {
-        const auto outcome =
-            scan::runSurvey(scan::SurveyArgs{root, drives, sys::currentFormats(), sys::localUtcOffset, nullptr});
+        const auto outcome = scan::runSurvey(
+            scan::SurveyArgs{root, drives, testsupport::britishFormats(), sys::localUtcOffset, nullptr});
         return outcome.survey.folders == 2 && outcome.survey.unreadableFolders == 1 && outcome.survey.entries == 3;
     });
     chmod(drive.host("locked").constData(), 0755);
@@ -457,7 +457,7 @@ void TestSurvey::unreadableFoldersAreNamedInPathOrder()
     const QByteArray root = drive.path();
     const bool named = testsupport::runUnprivileged([&] {
         for (const int workers : {1, 4}) {
-            scan::SurveyArgs args{root, drives, sys::currentFormats(), sys::localUtcOffset, nullptr};
+            scan::SurveyArgs args{root, drives, testsupport::britishFormats(), sys::localUtcOffset, nullptr};
             args.walkThreads = workers;
             const Survey survey = scan::runSurvey(args).survey;
             if (survey.unreadableFolders != folders || survey.unreadablePaths.size() != scan::NamedUnreadableFolders)
@@ -502,7 +502,7 @@ void TestSurvey::nothingToCount()
 void TestSurvey::unknownDriveIsNotWalked()
 {
     const auto outcome =
-        scan::runSurvey(scan::SurveyArgs{"Q:\\", {}, sys::currentFormats(), sys::localUtcOffset, nullptr});
+        scan::runSurvey(scan::SurveyArgs{"Q:\\", {}, testsupport::britishFormats(), sys::localUtcOffset, nullptr});
     QCOMPARE(outcome.end, scan::SurveyEnd::NoSuchDrive);
 }
 
@@ -513,8 +513,8 @@ void TestSurvey::noatimeComesFromTheDriveTable()
     QList<sys::Drive> drives = sys::drives();
     for (sys::Drive &entry : drives)
         entry.mountOptions = entry.letter == 'T' ? "rw,nosuid,noatime" : "rw";
-    const auto outcome =
-        scan::runSurvey(scan::SurveyArgs{drive.path(), drives, sys::currentFormats(), sys::localUtcOffset, nullptr});
+    const auto outcome = scan::runSurvey(
+        scan::SurveyArgs{drive.path(), drives, testsupport::britishFormats(), sys::localUtcOffset, nullptr});
     QCOMPARE(outcome.survey.accessTimes, scan::AccessTimes::NotRecorded);
     QVERIFY(report::resultMessage(report::rankSurvey(outcome.survey)).contains(QLatin1String("\"noatime\"")));
     QVERIFY(surveyOf(drive).survey.accessTimes != scan::AccessTimes::NotRecorded);
@@ -526,10 +526,11 @@ void TestSurvey::walkReadsOnlyTheSnapshotOfTheDriveTable()
     drive.makeDir("sub");
     fileAccessedOn(drive, "sub/a", paris(2020, 5, 5));
     const QList<sys::Drive> snapshot = sys::drives();
-    sys::setDrives({}); // as if the drive table were changed while the walk runs
-    const auto outcome =
-        scan::runSurvey(scan::SurveyArgs{drive.path(), snapshot, sys::currentFormats(), sys::localUtcOffset, nullptr});
-    sys::setDrives(snapshot);
+    const sys::Machine machine = sys::machineInUse();
+    sys::runOn(sys::Machine{{}, machine.formats, machine.answerTimeLimit}); // as if T: went while the walk runs
+    const auto outcome = scan::runSurvey(
+        scan::SurveyArgs{drive.path(), snapshot, testsupport::britishFormats(), sys::localUtcOffset, nullptr});
+    sys::runOn(machine);
     QCOMPARE(outcome.end, scan::SurveyEnd::Finished);
     QCOMPARE(outcome.survey.entries, 2);
     QCOMPARE(outcome.survey.folders, 2);
@@ -575,7 +576,7 @@ void TestSurvey::filesNeverReadAfterAChange()
     drive.makeFile("sub/last");
     drive.setTimes("sub/last", accessed, written);
     for (const int workers : {1, 4}) {
-        scan::SurveyArgs args{drive.path(), sys::drives(), sys::currentFormats(), sys::localUtcOffset, nullptr};
+        scan::SurveyArgs args{drive.path(), sys::drives(), testsupport::britishFormats(), sys::localUtcOffset, nullptr};
         args.walkThreads = workers;
         const auto outcome = scan::runSurvey(args);
         QCOMPARE(outcome.survey.accessTimes, accessTimes);

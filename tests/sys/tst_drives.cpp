@@ -2,8 +2,10 @@
 // The drive table read from mountinfo text, and drive paths <-> host paths.
 #include "sys/drives.h"
 #include "sys/errors.h"
+#include "sys/machine.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +92,15 @@ const QList<Drive> PathTable = {
     {'G', DriveKind::Removable, "/media/user/USB STICK", {}, {}},
 };
 
+// The drive table as "letter:mount point" texts, in its order.
+QStringList tableText()
+{
+    QStringList texts;
+    for (const Drive &drive : sys::drives())
+        texts << QString::fromUtf8(QByteArray(1, drive.letter) + ':' + drive.mountPoint);
+    return texts;
+}
+
 } // namespace
 
 class TestDrives : public QObject
@@ -112,6 +123,7 @@ private slots:
     void locateTyped_data();
     void locateTyped();
     void roundTrip();
+    void foldersShownByTheMachineStayThroughEveryReading();
     void mountOptionsAreKept();
     void userProgramVolumesAreNotProbed();
 };
@@ -291,7 +303,7 @@ void TestDrives::hostPath()
 {
     QFETCH(QByteArray, drivePath);
     QFETCH(QByteArray, host);
-    sys::setDrives(PathTable);
+    sys::applyDriveTable(sys::DriveTableReading{{}, PathTable, {}, {}});
     const auto mapped = sys::hostPath(drivePath);
     QCOMPARE(mapped.value_or(QByteArray()), host);
     if (host.isEmpty())
@@ -315,7 +327,7 @@ void TestDrives::drivePath()
 {
     QFETCH(QByteArray, host);
     QFETCH(QByteArray, drivePath);
-    sys::setDrives(PathTable);
+    sys::applyDriveTable(sys::DriveTableReading{{}, PathTable, {}, {}});
     QCOMPARE(sys::drivePath(host), drivePath);
 }
 
@@ -357,7 +369,7 @@ void TestDrives::locateTyped()
     QFETCH(QByteArray, plainDrivePath);
     QFETCH(QByteArray, plainHost);
     QFETCH(QList<QByteArray>, escapedHosts);
-    sys::setDrives(PathTable);
+    sys::applyDriveTable(sys::DriveTableReading{{}, PathTable, {}, {}});
     const auto located = sys::locateTyped(typed);
     QCOMPARE(located.has_value(), letter != '\0');
     if (!located)
@@ -376,10 +388,37 @@ void TestDrives::locateTyped()
 
 void TestDrives::roundTrip()
 {
-    sys::setDrives(PathTable);
+    sys::applyDriveTable(sys::DriveTableReading{{}, PathTable, {}, {}});
     for (const QByteArray &path : {QByteArray("C:\\usr\\lib"), QByteArray("D:\\a\\\xff\xfe"), QByteArray("G:\\x y\\z"),
                                    QByteArray("C:\\back/slash\\a/x5Cb")})
         QCOMPARE(sys::drivePath(sys::hostPath(path).value()), path);
+}
+
+// The machine's folders shown as drives are in the table beside the volumes
+// of every reading, each under its own letter, which a volume read with it
+// gives up; they go when the machine no longer shows them.
+void TestDrives::foldersShownByTheMachineStayThroughEveryReading()
+{
+    const sys::Machine before = sys::machineInUse();
+    const auto restore = qScopeGuard([&] { sys::runOn(before); });
+    const sys::DriveTableReading reading{{}, PathTable, {}, {}};
+    sys::applyDriveTable(reading);
+    sys::Machine showing = before;
+    showing.shownFolders = {{'T', DriveKind::Fixed, "/tmp/shown", {}, {}}, {'G', DriveKind::Fixed, "/srv/g", {}, {}}};
+    sys::runOn(showing);
+    const QStringList shown = {"C:/", "D:/home", "G:/srv/g", "T:/tmp/shown"};
+    QCOMPARE(tableText(), shown);
+    QCOMPARE(sys::shownFolderLetters(), (QSet<char>{'G', 'T'})); // no volume is given them
+    QCOMPARE(sys::hostPath("T:\\a\\b").value_or(QByteArray()), QByteArray("/tmp/shown/a/b"));
+
+    QCOMPARE(sys::applyDriveTable(reading), QList<char>{}); // the next reading: nothing went
+    QCOMPARE(tableText(), shown);
+
+    sys::runOn(before);
+    QVERIFY(!sys::driveOf('T'));
+    QVERIFY(!sys::driveOf('G')); // until a reading gives the volume its letter again
+    sys::applyDriveTable(reading);
+    QCOMPARE(tableText(), (QStringList{"C:/", "D:/home", "G:/media/user/USB STICK"}));
 }
 
 // Verify reads "noatime" from them.

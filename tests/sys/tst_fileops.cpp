@@ -23,9 +23,9 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 using sys::FolderHandle;
-using sys::NoReplaceMethod;
 using sys::Operation;
 namespace win32 = sys::win32;
 using testsupport::TempDrive;
@@ -33,7 +33,11 @@ using testsupport::TempDrive;
 using testsupport::contentOf;
 using testsupport::exists;
 
-Q_DECLARE_METATYPE(NoReplaceMethod)
+// The ways of renaming without replacing that the volume under a rename
+// offers. A volume that lacks some is played by a child process in which the
+// kernel refuses them as such a volume does.
+enum class RenameWays { All, NoRenameFlag, NoRenameFlagNorHardLinks };
+Q_DECLARE_METATYPE(RenameWays)
 
 namespace {
 
@@ -86,25 +90,67 @@ void verifyUntouched(const TempDrive &drive, const QByteArray &changed = {})
     QVERIFY(!exists(drive.host("nowhere")));
 }
 
+// Runs a check in a child process under a seccomp filter and returns its exit
+// status (255 when the filter cannot be set, or the process did not end).
+int runFiltered(std::vector<struct sock_filter> filter, const std::function<int()> &check)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        struct sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(255);
+        _exit(check());
+    }
+    int status = 0;
+    if (child <= 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return 255;
+    return WEXITSTATUS(status);
+}
+
 // Runs a check in a child process in which openat2 fails with ENOSYS, as on
 // kernels older than 5.6, and returns its result.
 bool runWithoutOpenat2(const std::function<bool()> &check)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        struct sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        struct sock_fprog program = {sizeof filter / sizeof filter[0], filter};
-        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            _exit(2);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return runFiltered(
+               {
+                   BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+                   BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+                   BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+                   BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+               },
+               [&] { return check() ? 0 : 1; })
+        == 0;
+}
+
+// Runs `rename` (which returns a Win32 code, 0 for done) on a volume that
+// offers `ways`, and returns its code: renameat2 with a flag fails with
+// EINVAL and linkat with EPERM where the volume lacks them, as FAT through
+// FUSE answers. 254: the stand-in for such a volume did not take.
+int renameOn(RenameWays ways, const std::function<int()> &rename)
+{
+    if (ways == RenameWays::All)
+        return rename();
+    const bool refuseLinks = ways == RenameWays::NoRenameFlagNorHardLinks;
+    return runFiltered(
+        {
+            /* 0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+            /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 2),
+            /* 2 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[4])), // flags, low word
+            /* 3 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 3, 1),
+            /* 4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 1, 2),
+            /* 5 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA)),
+            /* 6 */
+            BPF_STMT(BPF_RET | BPF_K, refuseLinks ? SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA) : SECCOMP_RET_ALLOW),
+            /* 7 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        },
+        [&] {
+            const bool flagRefused =
+                renameat2(AT_FDCWD, "/nowhere/a", AT_FDCWD, "/nowhere/b", RENAME_NOREPLACE) != 0 && errno == EINVAL;
+            const bool linksRefused = linkat(AT_FDCWD, "/nowhere/a", AT_FDCWD, "/nowhere/b", 0) != 0 && errno == EPERM;
+            if (!flagRefused || linksRefused != refuseLinks)
+                return 254;
+            return rename();
+        });
 }
 
 } // namespace
@@ -161,15 +207,15 @@ void TestFileOps::remove()
 
 void TestFileOps::rename_data()
 {
-    QTest::addColumn<NoReplaceMethod>("method");
+    QTest::addColumn<RenameWays>("ways");
     QTest::addColumn<QByteArray>("oldName");
     QTest::addColumn<QByteArray>("newName");
     QTest::addColumn<int>("error"); // a Win32 code; 0: renamed
 
-    const QList<std::pair<const char *, NoReplaceMethod>> methods = {
-        {"kernel flag", NoReplaceMethod::KernelFlag},
-        {"hard link", NoReplaceMethod::HardLink},
-        {"check then rename", NoReplaceMethod::CheckThenRename}};
+    const QList<std::pair<const char *, RenameWays>> volumes = {
+        {"kernel flag", RenameWays::All},
+        {"hard link (a volume without the flag)", RenameWays::NoRenameFlag},
+        {"check then rename (a volume without the flag or hard links)", RenameWays::NoRenameFlagNorHardLinks}};
     struct Case {
         const char *meaning;
         QByteArray oldName;
@@ -190,15 +236,15 @@ void TestFileOps::rename_data()
         {"a new name that leads out of the folder", "a.txt", "..", win32::InvalidName},
         {"a new name too long for the volume", "a.txt", QByteArray(300, 'n'), win32::FilenameTooLong},
     };
-    for (const auto &[methodName, method] : methods) {
+    for (const auto &[volumeName, ways] : volumes) {
         for (const Case &c : cases)
-            QTest::addRow("%s, %s", c.meaning, methodName) << method << c.oldName << c.newName << c.error;
+            QTest::addRow("%s, %s", c.meaning, volumeName) << ways << c.oldName << c.newName << c.error;
     }
 }
 
 void TestFileOps::rename()
 {
-    QFETCH(NoReplaceMethod, method);
+    QFETCH(RenameWays, ways);
     QFETCH(QByteArray, oldName);
     QFETCH(QByteArray, newName);
     QFETCH(int, error);
@@ -206,12 +252,14 @@ void TestFileOps::rename()
     makeFixture(drive);
     const FolderHandle folder(drive.path());
 
-    const auto failure = failureOf([&] { sys::renameFile(folder, oldName, newName, method); });
-    QCOMPARE(failure ? failure->code() : 0, error);
-    if (failure) {
-        QVERIFY(namesEntry(*failure, Operation::Rename, drive, oldName));
-        QCOMPARE(failure->newName(), newName);
-    }
+    constexpr int FailureMisnamed = 253;
+    const int code = renameOn(ways, [&] {
+        const auto failure = failureOf([&] { sys::renameFile(folder, oldName, newName); });
+        if (failure && !(namesEntry(*failure, Operation::Rename, drive, oldName) && failure->newName() == newName))
+            return FailureMisnamed; // the failure must name the entry and the new name
+        return failure ? failure->code() : 0;
+    });
+    QCOMPARE(code, error);
     if (error == 0) {
         QVERIFY(!exists(drive.host(oldName)));
         QCOMPARE(contentOf(drive.host(newName)), oldName);

@@ -6,6 +6,7 @@
 #include "sys/drivepath.h"
 #include "sys/findfile.h"
 #include "sys/folderhandle.h"
+#include "sys/machine.h"
 
 #include <QTest>
 
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <future>
 
@@ -31,14 +33,38 @@ using testsupport::TempDrive;
 
 namespace {
 
-// Every entry a search of `directory` with `mask` returns, name -> attributes.
-QMap<QByteArray, std::uint32_t> listing(const QByteArray &directory, std::uint32_t mask)
+// Every entry a search returns, in the order read, as the lists read a
+// folder: held open, then read in slices until the listing ends.
+QList<sys::TSearchRec> entriesOf(sys::FileSearch &search)
+{
+    QList<sys::TSearchRec> entries;
+    sys::TSearchRec rec;
+    for (;;) {
+        int budget = 1000;
+        const sys::SearchStep step = search.nextWithin(rec, budget);
+        if (step == sys::SearchStep::Ended)
+            return entries;
+        if (step == sys::SearchStep::Found)
+            entries.append(rec);
+    }
+}
+
+// Every entry a search of the folder at the drive path `directory` with
+// `mask` returns, name -> attributes; none when the folder cannot be opened.
+QMap<QByteArray, std::uint32_t> listing(const QByteArray &directory, std::uint32_t mask,
+                                        sys::Stamps stamps = sys::Stamps::Read)
 {
     QMap<QByteArray, std::uint32_t> entries;
-    sys::FileSearch search;
-    sys::TSearchRec rec;
-    for (bool found = search.findFirst(directory + "\\*.*", mask, rec); found; found = search.findNext(rec))
-        entries.insert(rec.Name, rec.Attr);
+    try {
+        const sys::FolderHandle folder(directory);
+        sys::FileSearch search(stamps);
+        if (search.startIn(folder, "*.*", mask)) {
+            for (const sys::TSearchRec &rec : entriesOf(search))
+                entries.insert(rec.Name, rec.Attr);
+        }
+    } catch (const sys::PlatformError &) {
+        // a folder that cannot be opened lists nothing
+    }
     return entries;
 }
 
@@ -187,18 +213,11 @@ void TestFindFile::attributesOfRealEntries()
     QVERIFY(visible.contains("dir") && visible.contains("file.txt") && visible.contains("\xff\xfe odd"));
     QVERIFY(!visible.contains(".hidden") && !visible.contains("fifo"));
 
-    // A folder whose name holds a backslash is listed through its drive path
-    // and walked into by its name, as a walk does.
+    // A folder whose name holds a backslash is listed through its drive path.
     drive.makeDir("a\\b");
     drive.makeFile("a\\b/inside.txt");
     QCOMPARE(listing(sys::childPath(drive.path().chopped(1), "a\\b"), AnyFile & ~Directory).keys(),
              QList<QByteArray>{"inside.txt"});
-    sys::FileSearch parent;
-    sys::FileSearch child;
-    sys::TSearchRec rec;
-    QVERIFY(parent.findFirst(drive.path() + "*.*", AnyFile, rec));
-    QVERIFY(child.findFirstIn(parent, "a\\b", "*.*", AnyFile & ~Directory, rec));
-    QCOMPARE(rec.Name, QByteArray("inside.txt"));
 }
 
 void TestFindFile::dotsOnlyWithDirectoryBitAndNeverAtRoot()
@@ -224,17 +243,26 @@ void TestFindFile::unreadableOrMissingDirectoryListsNothing()
     QVERIFY(listing("Q:\\nowhere", AnyFile).isEmpty());
 }
 
+// The dates of one entry (--dates) are those of the entry named, a link's
+// own, not of what it leads to.
 void TestFindFile::exactLookupNeverFollowsLinks()
 {
     TempDrive drive;
     drive.makeDir("dir");
     drive.makeLink("dirlink", "dir");
-    sys::TSearchRec rec;
-    QVERIFY(sys::findEntry(drive.path("dirlink"), rec));
-    QVERIFY(rec.Attr & ReparsePoint);
-    QCOMPARE(rec.Name, QByteArray("dirlink"));
-    QVERIFY(!sys::findEntry(drive.path("missing"), rec));
-    QVERIFY(!sys::findEntry(QByteArray(), rec));
+    constexpr std::int64_t FolderWritten = 1600000000;
+    constexpr std::int64_t LinkWritten = 1700000000;
+    const struct timespec folderTimes[2] = {{FolderWritten, 0}, {FolderWritten, 0}};
+    const struct timespec linkTimes[2] = {{LinkWritten, 0}, {LinkWritten, 0}};
+    QCOMPARE(utimensat(AT_FDCWD, drive.host("dir").constData(), folderTimes, AT_SYMLINK_NOFOLLOW), 0);
+    QCOMPARE(utimensat(AT_FDCWD, drive.host("dirlink").constData(), linkTimes, AT_SYMLINK_NOFOLLOW), 0);
+
+    const sys::EntryLookup link = sys::lookUpEntry(drive.host("dirlink"));
+    QVERIFY(!link.failure);
+    QVERIFY2(!link.isDirectory, "a link to a folder is no folder");
+    QCOMPARE(sys::unixSecondsFromFileTime(link.stamps.lastWriteTime), LinkWritten);
+    QCOMPARE(sys::lookUpEntry(drive.host("missing")).failure.value_or(sys::Failure{}).hostError, ENOENT);
+    QCOMPARE(sys::lookUpEntry(drive.host("missing/deeper")).failure.value_or(sys::Failure{}).hostError, ENOENT);
 }
 
 // The file list lists the folder it holds open, so that what it shows is
@@ -252,11 +280,11 @@ void TestFindFile::searchOfAHeldFolderListsThatFolder()
 
     QList<QByteArray> names;
     sys::FileSearch search;
-    sys::TSearchRec rec;
-    for (bool found = search.findFirstIn(held, "*.*", AnyFile, rec); found; found = search.findNext(rec))
+    QVERIFY(search.startIn(held, "*.*", AnyFile));
+    for (const sys::TSearchRec &rec : entriesOf(search))
         names.append(rec.Name);
     QCOMPARE(names, (QList<QByteArray>{".", "..", "shown.txt"}));
-    QVERIFY(!search.findFirstIn(sys::FolderHandle(), "*.*", AnyFile, rec));
+    QVERIFY(!search.startIn(sys::FolderHandle(), "*.*", AnyFile));
 }
 
 // The directory list and file list search on the window's thread while a
@@ -281,12 +309,7 @@ void TestFindFile::twoThreadsListingAtOnceEachGetTheirOwnNames()
     }
     const auto listRepeatedly = [&](const QByteArray &dir, const QList<QByteArray> &want) {
         for (int round = 0; round < Rounds; ++round) {
-            QList<QByteArray> names;
-            sys::FileSearch search(sys::Stamps::Skip);
-            sys::TSearchRec rec;
-            for (bool found = search.findFirst(drive.path(dir) + "\\*.*", 0, rec); found; found = search.findNext(rec))
-                names.append(rec.Name);
-            std::sort(names.begin(), names.end());
+            const QList<QByteArray> names = listing(drive.path(dir), 0, sys::Stamps::Skip).keys();
             if (names != want)
                 return round;
         }
@@ -321,16 +344,8 @@ void TestFindFile::mountPointsAreSystemEntriesWithOrWithoutStamps()
     const QByteArray point = drive.host("top/mounted here");
     if (mount("folvik-test", point.constData(), "tmpfs", 0, "size=64k") != 0)
         QSKIP("mounting a tmpfs is not permitted here");
-    const auto list = [&](std::uint32_t mask) {
-        QMap<QByteArray, std::uint32_t> entries;
-        sys::FileSearch search(stamps);
-        sys::TSearchRec rec;
-        for (bool found = search.findFirst(drive.path("top") + "\\*.*", mask, rec); found; found = search.findNext(rec))
-            entries.insert(rec.Name, rec.Attr);
-        return entries;
-    };
-    const auto directories = list(Directory);
-    const auto withSystem = list(Directory | SysFile);
+    const auto directories = listing(drive.path("top"), Directory, stamps);
+    const auto withSystem = listing(drive.path("top"), Directory | SysFile, stamps);
     umount2(point.constData(), MNT_DETACH);
     QCOMPARE(directories.keys(), (QList<QByteArray>{".", "..", "plain"}));
     QCOMPARE(withSystem.value("mounted here") & (Directory | SysFile), Directory | SysFile);
@@ -350,7 +365,7 @@ void TestFindFile::slicedListingLooksAtNoMoreThanItsBudget()
         drive.makeFile("w/shown" + QByteArray::number(i));
     sys::FileSearch search(sys::Stamps::Skip);
     sys::TSearchRec rec;
-    QVERIFY(search.start(drive.path("w"), "*.*", 0));
+    QVERIFY(search.startIn(sys::FolderHandle(drive.path("w")), "*.*", 0));
     QList<QByteArray> found;
     int slices = 0;
     for (bool ended = false; !ended;) {
@@ -364,7 +379,7 @@ void TestFindFile::slicedListingLooksAtNoMoreThanItsBudget()
     }
     QCOMPARE(found.size(), 10);
     QVERIFY2(slices >= 60 / 4, qPrintable(QString::number(slices)));
-    QVERIFY(!search.start(drive.path("missing"), "*.*", 0));
+    QVERIFY(!search.startIn(sys::FolderHandle(), "*.*", 0)); // a start that fails leaves nothing open
     int budget = 4;
     QCOMPARE(search.nextWithin(rec, budget), sys::SearchStep::Ended);
 }
@@ -387,8 +402,8 @@ void TestFindFile::linksIntoAVolumeThatNoLongerAnswers()
 
     auto browsing = std::async(std::launch::async, [&] {
         const auto entries = listing(drive.path().chopped(1), AnyFile);
-        sys::TSearchRec rec;
-        const bool foundLink = sys::findEntry(drive.path("volume-root"), rec);
+        const sys::EntryLookup link = sys::lookUpEntry(drive.host("volume-root"));
+        const bool foundLink = !link.failure && !link.isDirectory;
         bool openedThroughLink = true;
         try {
             sys::FolderHandle(drive.path("volume-root"));
@@ -421,12 +436,12 @@ void TestFindFile::btrfsSubvolumesBelongToTheirDrive()
     QVERIFY(image.createSubvolume(QStringLiteral("sub")));
     QVERIFY(QDir(image.top()).mkdir(QStringLiteral("folder")));
 
-    const QList<sys::Drive> previous = sys::drives();
-    QList<sys::Drive> table = previous;
-    table.append({'T', sys::DriveKind::Fixed, QFile::encodeName(image.top()), {}, {}});
-    sys::setDrives(table);
-    const auto entries = listing("T:", AnyFile);
-    sys::setDrives(previous);
+    const sys::Machine previous = sys::machineInUse();
+    sys::Machine withImage = previous;
+    withImage.shownFolders.append({'T', sys::DriveKind::Fixed, QFile::encodeName(image.top()), {}, {}});
+    sys::runOn(withImage);
+    const auto entries = listing("T:\\", AnyFile);
+    sys::runOn(previous);
     QCOMPARE(entries.value("sub"), Directory);
     QCOMPARE(entries.value("folder"), Directory);
 

@@ -3,6 +3,7 @@
 // or throws reaches the caller, and one that does not answer fails as not
 // ready without holding up other drives or other kinds of request. A request
 // held by the test on a gate stands in for a volume that does not answer.
+#include "support/silentfusemount.h"
 #include "sys/errortext.h"
 #include "sys/volumerequest.h"
 
@@ -12,9 +13,11 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using sys::VolumeRequest;
+using testsupport::AnswerTimeLimit;
 
 namespace {
 
@@ -56,7 +59,6 @@ class TestVolumeRequest : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void answersAndFailuresReachTheCaller();
     void requestThatDoesNotAnswerFailsAsNotReady();
     void stuckRequestHoldsUpOnlyItsKindOnItsDrive_data();
@@ -64,11 +66,6 @@ private slots:
     void askLaterAnswersOnceThroughTheEventLoop_data();
     void askLaterAnswersOnceThroughTheEventLoop();
 };
-
-void TestVolumeRequest::cleanup()
-{
-    sys::setAnswerTimeLimit(sys::DefaultAnswerTimeLimit);
-}
 
 void TestVolumeRequest::answersAndFailuresReachTheCaller()
 {
@@ -84,7 +81,7 @@ void TestVolumeRequest::answersAndFailuresReachTheCaller()
 
 void TestVolumeRequest::requestThatDoesNotAnswerFailsAsNotReady()
 {
-    sys::setAnswerTimeLimit(std::chrono::milliseconds(50));
+    const AnswerTimeLimit limit(std::chrono::milliseconds(50));
     Gate gate;
     QCOMPARE(failureOf([&] { sys::askWithinTimeLimit<int>(VolumeRequest::ReadDates, 'T', gate.request()); }), NotReady);
     QVERIFY(sys::isWaiting(VolumeRequest::ReadDates, 'T'));
@@ -111,11 +108,12 @@ void TestVolumeRequest::stuckRequestHoldsUpOnlyItsKindOnItsDrive()
     QFETCH(VolumeRequest, kind);
     QFETCH(char, drive);
     QFETCH(bool, heldUp);
-    sys::setAnswerTimeLimit(std::chrono::milliseconds(50));
+    std::optional<AnswerTimeLimit> limit;
+    limit.emplace(std::chrono::milliseconds(50));
     Gate gate;
     QCOMPARE(failureOf([&] { sys::askWithinTimeLimit<int>(VolumeRequest::ReadDates, 'T', gate.request()); }), NotReady);
 
-    sys::setAnswerTimeLimit(sys::DefaultAnswerTimeLimit); // a request not held up has all the time it needs
+    limit.reset(); // a request not held up has all the time it needs
     const auto ran = std::make_shared<std::atomic<bool>>(false);
     const QString failure = failureOf([&] { sys::askWithinTimeLimit<void>(kind, drive, [ran] { *ran = true; }); });
     gate.open();
@@ -143,7 +141,7 @@ void TestVolumeRequest::askLaterAnswersOnceThroughTheEventLoop()
     QFETCH(QString, volume);
     QFETCH(bool, atOnce);
     QFETCH(QString, answer);
-    sys::setAnswerTimeLimit(std::chrono::milliseconds(300));
+    const AnswerTimeLimit limit(std::chrono::milliseconds(300));
     Gate gate;
     const auto ask = [&]() -> std::function<int()> {
         if (volume == "quick")

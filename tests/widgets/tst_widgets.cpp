@@ -240,7 +240,8 @@ void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
     SilentFuseMount silent(n.host());
     if (!silent.isMounted())
         QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
-    sys::setAnswerTimeLimit(std::chrono::milliseconds(50));
+    std::optional<testsupport::AnswerTimeLimit> limit;
+    limit.emplace(std::chrono::milliseconds(50));
 
     // Should the pick wait on the volume, the watchdog ends the wait by closing the connection.
     std::mutex mutex;
@@ -273,7 +274,7 @@ void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
     }
     pickEnded.notify_one();
     watchdog.join();
-    sys::setAnswerTimeLimit(sys::DefaultAnswerTimeLimit);
+    limit.reset();
     silent.closeConnection(); // the folder check left behind ends, before the next test enters a folder of N:
     QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::ListFolder, 'N'));
 
@@ -326,13 +327,11 @@ void TestWidgets::largeFoldersAreReadInSlicesFromTheEventLoop()
         drive.makeFile(name);
     for (const char *name : {"big/Sub2", "big/sub1", "big/.dot"})
         drive.makeDir(name);
-    widgets::DirectoryListBox list;
-    widgets::FileListBox files;
-    list.setFileList(&files);
     // One entry a slice: every name is sorted on the worker, but those of
     // the last slice.
-    list.setReadSliceSize(1);
-    files.setReadSliceSize(1);
+    widgets::DirectoryListBox list(nullptr, 1);
+    widgets::FileListBox files(nullptr, 1);
+    list.setFileList(&files);
     list.setDirectory(drive.path("small"));
     QVERIFY(QTest::qWaitFor([&] { return !files.isReading() && !list.isReading(); }));
     QCOMPARE(files.count(), 1);
@@ -516,11 +515,10 @@ void TestWidgets::namesWithABackslashAreListedAndEntered()
 // the volume has answered, its size.
 void TestWidgets::driveEntriesHintTheirMountPointTypeAndSize()
 {
-    const QList<Drive> previous = sys::drives();
-    const auto restore = qScopeGuard([&] { sys::setDrives(previous); });
+    const auto restore = qScopeGuard([] { sys::reloadDrives(); });
     TempDrive drive;
     Drive root{'C', DriveKind::Fixed, "/", {}, {}, {}, "ext4"};
-    sys::setDrives({root, sys::driveOf('T').value()});
+    sys::applyDriveTable(sys::DriveTableReading{{}, {root}, {}, {}}); // C: beside the folder shown as T:
     widgets::DriveComboBox drives;
     const int index = drives.findData(int('C'));
     QVERIFY(index >= 0);
@@ -566,8 +564,7 @@ void TestWidgets::selectorGoesOnThroughAMountStormBesideASilentDrive()
 {
     if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
         QSKIP("mounting volumes needs root and /dev/fuse");
-    const QList<Drive> previous = sys::drives();
-    const auto restore = qScopeGuard([&] { sys::setDrives(previous); });
+    const auto restore = qScopeGuard([] { sys::reloadDrives(); }); // the drives of the machine again
     QTemporaryDir base;
     const QByteArray silentAt = QFile::encodeName(base.path()) + "/silent";
     QVERIFY(QDir().mkpath(QFile::decodeName(silentAt)));
@@ -631,8 +628,7 @@ void TestWidgets::aVolumeInsideASilentOneHoldsNeitherTheListNorAMountChange()
 {
     if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
         QSKIP("mounting volumes needs root and /dev/fuse");
-    const QList<Drive> previous = sys::drives();
-    const auto restore = qScopeGuard([&] { sys::setDrives(previous); });
+    const auto restore = qScopeGuard([] { sys::reloadDrives(); }); // the drives of the machine again
     QTemporaryDir base;
     const QByteArray home = QFile::encodeName(base.path()) + "/home";
     const QByteArray other = QFile::encodeName(base.path()) + "/other";

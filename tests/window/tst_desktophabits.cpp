@@ -97,7 +97,7 @@ void TestDesktopHabits::opensInTheFolderAsked()
     Fixture f(WindowPlace{folder, file});
     f.form->show();
     QVERIFY(QTest::qWaitFor([&] { return f.activated(); }));
-    QCOMPARE(f.text("Label4").mid(24), sys::formatDate(sys::currentFormats(), QDate::currentDate()));
+    QCOMPARE(f.text("Label4").mid(24), sys::formatDate(f.dates.formats, QDate::currentDate()));
     QTest::qWait(50);
     QCOMPARE(f.dirs()->directory(), folder);
     QCOMPARE(f.files()->directory(), folder);

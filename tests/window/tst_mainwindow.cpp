@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSizeGrip>
@@ -556,7 +557,7 @@ void TestMainWindow::startFolderThatCannotBeListedStartsAtTheRoot()
             return false;
         FakeDialogs dialogs;
         FakeShell shell;
-        TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }});
+        TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }, {}, dates.machine()});
         return dialogs.messages.isEmpty()
             && form.findChild<widgets::DirectoryListBox *>(QStringLiteral("DirectoryListBox1"))->directory() == "T:\\";
     });
@@ -571,19 +572,18 @@ void TestMainWindow::startFolderThatCannotBeListedStartsAtTheRoot()
 void TestMainWindow::noFailureBoxBeforeTheWindowIsShown()
 {
     testsupport::PinnedDates dates;
-    const QList<sys::Drive> previous = sys::drives();
-    sys::setDrives({});
+    sys::applyDriveTable({}); // a reading that found no drive
+    const auto restore = qScopeGuard([] { sys::reloadDrives(); });
     FakeDialogs dialogs;
     FakeShell shell;
     {
-        TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }});
+        TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }, {}, dates.machine()});
         QVERIFY2(dialogs.messages.isEmpty(), "no box before the window");
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("*.*"));
         form.show();
         QVERIFY(QTest::qWaitFor([&] { return !dialogs.messages.isEmpty(); }));
         QCOMPARE(dialogs.messages[0].kind, sys::MessageKind::Failure);
     }
-    sys::setDrives(previous);
 }
 
 void TestMainWindow::activationMovesToTheRootOnlyFromBelowIt()
@@ -593,7 +593,7 @@ void TestMainWindow::activationMovesToTheRootOnlyFromBelowIt()
         below.form->show();
         QVERIFY(QTest::qWaitFor([&] { return below.dirs()->directory() == "T:\\"; }));
         QVERIFY(below.text("Label4").startsWith(QLatin1String("Date on your computer : ")));
-        QCOMPARE(below.text("Label4").mid(24), sys::formatDate(sys::currentFormats(), QDate::currentDate()));
+        QCOMPARE(below.text("Label4").mid(24), sys::formatDate(below.dates.formats, QDate::currentDate()));
         QVERIFY2(!sys::currentDirectory().startsWith("T:"), "the process holds no folder of a drive shown");
     }
     {

@@ -6,6 +6,7 @@
 #include "report/rankedreport.h"
 #include "sys/localeformats.h"
 #include "window/surveychart.h"
+#include "sys/machine.h"
 
 #include <QApplication>
 #include <QTest>
@@ -14,6 +15,12 @@ using DateCounts = QList<QPair<QDate, int>>;
 Q_DECLARE_METATYPE(DateCounts)
 
 namespace {
+
+// The date formats of the machine the tests run on.
+sys::DateFormats formats()
+{
+    return sys::thisMachine().formats;
+}
 
 report::RankedReport reportOf(const DateCounts &votes)
 {
@@ -25,7 +32,7 @@ report::RankedReport reportOf(const DateCounts &votes)
         perDate[date] += count;
     for (const auto &[date, count] : perDate)
         survey.votesPerDate.push_back(
-            scan::DateVotes{sys::formatDate(sys::currentFormats(), date), date, count, count, scan::DaySpan{}});
+            scan::DateVotes{sys::formatDate(formats(), date), date, count, count, scan::DaySpan{}});
     return report::rankSurvey(survey);
 }
 
@@ -62,7 +69,7 @@ void TestSurveyChart::everyRankedDateHasItsOwnColumn()
 {
     QFETCH(DateCounts, votes);
     const report::RankedReport ranked = reportOf(votes);
-    app::SurveyChart chart(ranked);
+    app::SurveyChart chart(ranked, formats());
     for (const QSize size : {chart.minimumSizeHint(), chart.sizeHint(), QSize(1200, 200)}) {
         chart.resize(size);
         const auto columns = chart.dayColumns();

@@ -48,7 +48,8 @@ public:
         drive.setTimes("sub/b.txt", paris(2026, 12, 1, 0, 0), paris(2026, 12, 1, 0, 0));
         QVERIFY(chdir(drive.host(startIn).constData()) == 0);
         form = std::make_unique<TForm1>(
-            FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; }, std::move(survey)}, place);
+            FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; }, std::move(survey), dates.machine()},
+            place);
     }
     // The window opened on a place named to it, as `folvik FOLDER` opens it.
     explicit Fixture(const WindowPlace &place) : Fixture("", 32, {}, place) { }
