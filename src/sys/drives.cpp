@@ -100,6 +100,11 @@ const QList<Drive> &drives()
     return readOwner().table;
 }
 
+bool isDriveTableRead()
+{
+    return owner().isRead;
+}
+
 void setDrives(const QList<Drive> &table)
 {
     owner().isRead = true;

@@ -24,6 +24,10 @@ namespace sys {
 
 // The machine's drives, by letter, read when first asked for.
 const QList<Drive> &drives();
+// Whether the table has been read (or set): until then, drives() reads it
+// on the caller's thread, and a window asks for it in the background
+// instead (sys/drivetablewatch.h).
+bool isDriveTableRead();
 // Replaces the drive table (tests).
 void setDrives(const QList<Drive> &table);
 

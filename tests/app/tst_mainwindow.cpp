@@ -7,6 +7,7 @@
 #include "support/envguard.h"
 #include "support/fakedialogs.h"
 #include "support/fakeshell.h"
+#include "support/loopgapwatch.h"
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
 #include "sys/currentdir.h"
@@ -861,27 +862,6 @@ void TestMainWindow::shownDriveCanBeUnmountedAndIsDropped()
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 
-// The longest time between two turns of the event loop while it runs: a
-// timer asks for a turn every 5 ms and records how late each one came.
-class EventLoopWatch
-{
-public:
-    EventLoopWatch()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceLast.restart()); });
-        m_sinceLast.start();
-        m_timer.start();
-    }
-    qint64 longestGapMs() const { return std::max(m_longest, m_sinceLast.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceLast;
-    qint64 m_longest = 0;
-};
-
 void TestMainWindow::windowGoesOnWhileAVolumeIsSilent_data()
 {
     QTest::addColumn<QByteArray>("operation");
@@ -932,7 +912,7 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent()
     SilenceWatchdog watchdog(silent);
     QElapsedTimer clock;
     clock.start();
-    EventLoopWatch watch;
+    testsupport::LoopGapWatch watch;
 
     if (operation == "click") {
         f.clickFile(QStringLiteral("b.txt"));
