@@ -361,6 +361,7 @@ void TestMainWindow::selectionGestures()
         f.control<QLineEdit>("Edit1")->setText(QStringLiteral("b.txt"));
         break;
     }
+    f.settle();
 
     if (gesture == Gesture::Drag) // a press, moves and a release: each row passed is followed
         QCOMPARE(recorded->mid(recorded->size() - 3), events);
@@ -373,6 +374,7 @@ void TestMainWindow::selectionGestures()
     QCOMPARE(f.fileCommandsDisabled(), nameBox == QLatin1String("*.*"));
 
     QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    f.settle();
     for (const char *name : {"A.exe", "b.txt", "c.txt"}) {
         const bool gone = !testsupport::exists(f.drive.host(QByteArray("sub/") + name));
         QCOMPARE(gone, deleted == QLatin1String(name));
@@ -387,11 +389,13 @@ void TestMainWindow::tabThenDownSelectsTheFirstFile()
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); })); // activated
     f.dirs()->setDirectory("T:\\sub");
+    f.settle();
     f.dirs()->setFocus();
     QTest::keyClick(f.dirs(), Qt::Key_Tab);
     QVERIFY(f.files()->hasFocus());
     QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("*.*"));
     QTest::keyClick(f.files(), Qt::Key_Down);
+    f.settle();
     QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("A.exe"));
     QCOMPARE(f.files()->FileName(), QByteArray("T:\\sub\\A.exe"));
     QTest::keyClick(f.files(), Qt::Key_Down);
@@ -435,22 +439,27 @@ void TestMainWindow::keyboardAloneOpensAFolderAndDeletesAFile()
     f.form->show();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     QVERIFY(QTest::qWaitFor([&] { return f.text("Label4") != QLatin1String("Label4"); })); // activated
+    f.settle();
     f.dirs()->setFocus();
     QTest::keyClick(f.dirs(), Qt::Key_End); // the last sub-folder: "sub"
     QTest::keyClick(f.dirs(), Qt::Key_Return);
+    f.settle();
     QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub"));
     QTest::keyClick(f.dirs(), Qt::Key_End); // "inner"
     QTest::keyClick(f.dirs(), Qt::Key_Return);
+    f.settle();
     QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub\\inner"));
     QTest::keyClick(f.dirs(), Qt::Key_Tab);
     QVERIFY(f.files()->hasFocus());
     QTest::keyClick(f.files(), Qt::Key_Down);
+    f.settle();
     QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("only.txt"));
     auto *deleteButton = f.control<QPushButton>("BBSupp");
     for (int tabs = 0; tabs < 10 && QApplication::focusWidget() != deleteButton; ++tabs)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), deleteButton);
     QTest::keyClick(deleteButton, Qt::Key_Space);
+    f.settle();
     QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Do you really want to delete : T:\\sub\\inner\\only.txt"));
     QVERIFY(!testsupport::exists(f.drive.host("sub/inner/only.txt")));
 }
@@ -590,8 +599,9 @@ void TestMainWindow::startFolderThatCannotBeListedStartsAtTheRoot()
         FakeDialogs dialogs;
         FakeShell shell;
         TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }});
-        return dialogs.messages.isEmpty()
-            && form.findChild<widgets::DirectoryListBox *>(QStringLiteral("DirectoryListBox1"))->directory() == "T:\\";
+        const auto *dirs = form.findChild<widgets::DirectoryListBox *>(QStringLiteral("DirectoryListBox1"));
+        return QTest::qWaitFor([&] { return dirs->directory() == "T:\\" && !dirs->isWaiting(); })
+            && dialogs.messages.isEmpty();
     });
     chdir("/");
     QVERIFY(chmod(drive.host("locked").constData(), 0755) == 0);
@@ -661,6 +671,7 @@ void TestMainWindow::keyboardNavigationRefreshesTheLines()
     f.clickFile(QStringLiteral("A.exe"));
     f.files()->setFocus();
     QTest::keyClick(f.files(), Qt::Key_Down);
+    f.settle();
     QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("b.txt"));
     QCOMPARE(f.text("Label2"), QStringLiteral(" Modified      : Tuesday   01/12/2026"));
 }
@@ -702,6 +713,7 @@ void TestMainWindow::directoryAndDriveChangesClearTheLines()
     f.dirs()->setCurrentRow(inner);
     f.dirs()->setFocus();
     QTest::keyClick(f.dirs(), Qt::Key_Return);
+    f.settle();
     QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub\\inner"));
     QVERIFY(f.dateLinesEmpty());
     QCOMPARE(f.files()->toolTip(), QStringLiteral("Click on a folder"));
@@ -712,9 +724,11 @@ void TestMainWindow::directoryAndDriveChangesClearTheLines()
     other.makeFile("u.txt");
     auto *drives = f.control<widgets::DriveComboBox>("DriveComboBox1");
     drives->setDrive('U');
+    f.settle();
     QCOMPARE(f.dirs()->directory(), QByteArray("U:\\"));
     QVERIFY(f.dateLinesEmpty());
     drives->setDrive('T');
+    f.settle();
     QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub"));
 }
 
@@ -758,6 +772,7 @@ void TestMainWindow::directoryThatCannotBeEnteredShowsTheStopBox()
     f.dirs()->setCurrentRow(inner);
     f.dirs()->setFocus();
     QTest::keyClick(f.dirs(), Qt::Key_Return);
+    f.settle();
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].kind, sys::MessageKind::Failure);
     QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Erreur E/S 2."));
@@ -858,7 +873,7 @@ void TestMainWindow::shownDriveCanBeUnmountedAndIsDropped()
         umount2(host.constData(), MNT_DETACH);
     QCOMPARE(failure == 0 ? QString() : QString::fromLocal8Bit(strerror(failure)), QString());
     QTRY_COMPARE(selector->findData(int(letter)), -1);
-    QCOMPARE(f.dirs()->directory().left(2), QByteArray(1, sys::drives().first().letter) + ':');
+    QTRY_COMPARE(f.dirs()->directory().left(2), QByteArray(1, sys::drives().first().letter) + ':');
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 
@@ -894,6 +909,7 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent()
     Fixture f;
     f.drive.makeDir("sub/dead");
     f.files()->readAgain();
+    f.settle(); // the volume answers until it is mounted over below
     const QByteArray silentAt = operation == "click"  ? "sub/b.txt"
         : operation == "open"                         ? "sub/dead"
         : operation == "stop" || operation == "close" ? ""
@@ -915,7 +931,7 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent()
     testsupport::LoopGapWatch watch;
 
     if (operation == "click") {
-        f.clickFile(QStringLiteral("b.txt"));
+        f.clickFile(QStringLiteral("b.txt"), Fixture::Volume::Silent);
         QTRY_COMPARE_WITH_TIMEOUT(f.text("Label2"), QStringLiteral(" Modified      : Unknown"), 5000);
         QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("b.txt"));
     } else if (operation == "reread") {
@@ -942,7 +958,7 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent()
         QCOMPARE(f.form->isVisible(), operation == "stop");
         QVERIFY2(clock.elapsed() < 1000, "the walk was waited for");
     } else {
-        f.clickFile(QStringLiteral("b.txt"));
+        f.clickFile(QStringLiteral("b.txt"), Fixture::Volume::Silent);
         QTest::mouseClick(f.control<QPushButton>(operation.constData()), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             !f.dialogs.messages.isEmpty() && f.dialogs.messages.last().kind == sys::MessageKind::Failure, 5000);
@@ -970,6 +986,7 @@ void TestMainWindow::nameThatIsNotUtf8IsShownAndDated()
     f.drive.setTimes("sub/caf\xe9.txt", paris(2020, 2, 29, 10, 0), paris(2020, 2, 29, 10, 0));
     f.drive.makeFile("sub/caf\xe8.txt");
     f.files()->readAgain();
+    f.settle();
     const QString shown = QStringLiteral("caf\\xE9.txt");
     QVERIFY2(f.files()->rowOf(QStringLiteral("caf\\xE8.txt")) >= 0, "the two names look different");
     f.clickFile(shown);
@@ -980,6 +997,7 @@ void TestMainWindow::nameThatIsNotUtf8IsShownAndDated()
     QCOMPARE(f.dialogs.inputs.last().caption, QStringLiteral("New name of caf\\xE9.txt"));
     f.dialogs.answers.enqueue(sys::Answer::Ok);
     QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    f.settle();
     QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Do you really want to delete : T:\\sub\\caf\\xE9.txt"));
     QVERIFY(!testsupport::exists(f.drive.host("sub/caf\xe9.txt")));
     QVERIFY(testsupport::exists(f.drive.host("sub/caf\xe8.txt")));
@@ -1133,6 +1151,7 @@ void TestMainWindow::selectedRowIsHighlightedAndInView()
     QVERIFY2(f.files()->viewport()->rect().contains(f.files()->visualRect(index)), qPrintable(named));
     QCOMPARE(f.files()->selectedName(), named.toUtf8());
     QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    f.settle();
     QVERIFY(!testsupport::exists(f.drive.host("many/" + named.toUtf8())));
     QTRY_COMPARE(f.files()->count(), 299);
 }
@@ -1173,6 +1192,7 @@ void TestMainWindow::deleteWithAndWithoutConfirmation()
     f.clickFile(QStringLiteral("b.txt"));
     f.dialogs.answers.enqueue(sys::Answer::Ok);
     QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    f.settle();
     QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Do you really want to delete : T:\\sub\\b.txt"));
     QVERIFY(access(f.drive.host("sub/b.txt").constData(), F_OK) != 0);
     QCOMPARE(f.files()->count(), 2);
@@ -1188,6 +1208,7 @@ void TestMainWindow::deleteWithAndWithoutConfirmation()
     QCOMPARE(f.control<QPushButton>("BBSupp")->toolTip(), QStringLiteral("WITHOUT CONFIRMATION !!!"));
     const qsizetype asked = f.dialogs.messages.size();
     QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    f.settle();
     QCOMPARE(f.dialogs.messages.size(), asked);
     QVERIFY(access(f.drive.host("sub/c.txt").constData(), F_OK) != 0);
 
@@ -1219,6 +1240,7 @@ void TestMainWindow::renameThroughTheWindow()
     f.clickFile(QStringLiteral("b.txt"));
     f.dialogs.inputAnswers.enqueue(QStringLiteral("renamed"));
     QTest::mouseClick(f.control<QPushButton>("BBRen"), Qt::LeftButton);
+    f.settle();
     QCOMPARE(f.dialogs.inputs.last().caption, QStringLiteral("New name of b.txt"));
     QVERIFY(access(f.drive.host("sub/renamed.txt").constData(), F_OK) == 0);
     QVERIFY(f.files()->rowOf(QStringLiteral("renamed.txt")) >= 0);
@@ -1231,6 +1253,7 @@ void TestMainWindow::executeOpensTheSelectedFile()
     Fixture f;
     f.clickFile(QStringLiteral("A.exe"));
     QTest::mouseClick(f.control<QPushButton>("BBExec"), Qt::LeftButton);
+    f.settle();
     QCOMPARE(f.shell.opened, QList<QByteArray>{f.drive.host("sub/A.exe")});
 }
 
@@ -1282,6 +1305,7 @@ void TestMainWindow::verifyRefusesDriveA()
     Fixture f;
     TempDrive floppy('A');
     f.dirs()->setDirectory("A:\\");
+    f.settle();
     QTest::mouseClick(f.control<QPushButton>("BBVerif"), Qt::LeftButton);
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].kind, sys::MessageKind::Error);
