@@ -969,6 +969,7 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent()
     QTRY_VERIFY(sys::requestsAwaitingAnswer() == 0);
 
     QVERIFY2(!waitedForTheVolume, "the window waited on a volume that does not answer");
+    qInfo("longest gap between event-loop turns: %lld ms", longestGap);
     QVERIFY2(longestGap < 300, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestGap)));
     QStringList failures;
     for (const auto &message : f.dialogs.messages) {
