@@ -328,15 +328,30 @@ void TForm1::FileListBox1Click()
 }
 
 // The date lines of the selected file, read again; a later click or reading
-// makes the answer to an earlier one moot.
+// makes the answer to an earlier one moot. One reading of dates is out at a
+// time: the boundary refuses a second request of its kind on a drive while
+// the first has not ended (so that a silent volume does not pile up
+// threads), which would show "Unknown" for the row the user went on to on a
+// slow volume or a loaded machine; the newest click is asked when the
+// answer out comes.
 void TForm1::showSelectedDates()
 {
-    const unsigned click = ++m_clickNumber;
+    ++m_clickNumber;
+    if (!m_datesOut)
+        askSelectedDates();
+}
+
+void TForm1::askSelectedDates()
+{
+    const unsigned click = m_clickNumber;
     const sys::ListedFolder folder = ui->FileListBox1->folder();
     const QByteArray name = ui->FileListBox1->selectedName();
     const auto showDates = [this, click](const sys::Reply<std::optional<sys::Win32FindData>> &reply) {
-        if (click != m_clickNumber)
+        m_datesOut = false;
+        if (click != m_clickNumber) {
+            askSelectedDates(); // the row the user went on to
             return;
+        }
         const auto lines = filedates::DateLines(reply.isAnswer() ? reply.get() : std::nullopt);
         ui->Label1->setText(lines[0]);
         ui->Label2->setText(lines[1]);
@@ -347,6 +362,7 @@ void TForm1::showSelectedDates()
         showDates(sys::Reply<std::optional<sys::Win32FindData>>::answered(std::nullopt));
         return;
     }
+    m_datesOut = true;
     askVolume<std::optional<sys::Win32FindData>>(
         sys::VolumeRequest::ReadDates, [folder, name] { return sys::fileStampsIn(folder, name); }, showDates);
 }

@@ -117,6 +117,7 @@ private:
     // The lists following the disk.
     void followShownFolder();
     void showSelectedDates();
+    void askSelectedDates();
     void shownFolderFailed(const std::exception_ptr &failure);
     void moveToNearestFolder(const QByteArray &gone);
 
@@ -138,6 +139,7 @@ private:
     bool m_commandOut = false; // a command on a file waits for its volume
     QString m_waitingShown; // the status line's waiting text; empty: not waiting
     unsigned m_clickNumber = 0; // the file click whose dates the date lines wait for
+    bool m_datesOut = false; // a reading of dates has not been answered yet
     // The folder asked for, else the current directory when the window was
     // made: first as a host path, then, once the drives are known, as a drive path.
     QByteArray m_startHostDirectory;
