@@ -20,6 +20,7 @@
 
 void TForm1::browseWhenDrivesAreRead()
 {
+    Efface_Labels(); // the layout's own texts, until the drive shown clears them
     enableUserInput(false);
     showWaiting();
     connect(ui->DriveComboBox1, &widgets::DriveComboBox::drivesRead, this, [this] {

@@ -121,7 +121,8 @@ void TestWindowStart::windowPaintsAtOnceAndFillsInTheDrivesWhenTheyCome()
     QCOMPARE(selector->count(), 0);
     QVERIFY(dirs->directory().isEmpty());
     QCOMPARE(files->count(), 0);
-    QVERIFY(form.findChild<QLabel *>(QStringLiteral("L_ListBox"))->text().isEmpty());
+    for (const char *label : {"L_ListBox", "Label1", "Label2", "Label3"})
+        QVERIFY2(form.findChild<QLabel *>(QLatin1String(label))->text().isEmpty(), label);
     QVERIFY(!selector->isEnabled() && !dirs->isEnabled() && !files->isEnabled());
     QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("BBVerif"))->isEnabled());
     QCOMPARE(form.statusBar()->currentMessage(), QStringLiteral("Reading the drives..."));
