@@ -11,12 +11,17 @@ namespace sys {
 
 QByteArray currentDirectory()
 {
+    return drivePath(currentHostDirectory());
+}
+
+QByteArray currentHostDirectory()
+{
     char *path = getcwd(nullptr, 0);
     if (!path)
-        return drivePath("/");
-    const QByteArray host(path);
+        return "/";
+    QByteArray host(path);
     std::free(path);
-    return drivePath(host);
+    return host;
 }
 
 void leaveCurrentDirectory()

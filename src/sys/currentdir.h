@@ -8,6 +8,9 @@ namespace sys {
 
 // The current directory on the drive whose volume holds it (C: when none does).
 QByteArray currentDirectory();
+// The current directory as a host path ("/" when it cannot be known). The
+// kernel knows it without asking its volume.
+QByteArray currentHostDirectory();
 // Makes the root of the file system the current directory, so that the
 // process holds no folder of a volume that may be unmounted.
 void leaveCurrentDirectory();

@@ -135,6 +135,11 @@ const QList<Drive> &drives()
     return readOwner().table;
 }
 
+bool isDriveTableRead()
+{
+    return owner().isRead;
+}
+
 DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &reserved)
 {
     DriveTableReading reading;

@@ -25,6 +25,10 @@ namespace sys {
 // The machine's drives, by letter, read when first asked for: its mounted
 // volumes and the folders it shows as drives (sys/machine.h).
 const QList<Drive> &drives();
+// Whether the table has been read: until then, drives() reads it on the
+// caller's thread, and a window asks for it in the background instead
+// (sys/drivetablewatch.h).
+bool isDriveTableRead();
 
 // A reading of the drive table, made on any thread and then applied on the
 // thread that owns the table.

@@ -5,11 +5,21 @@
 #include "sys/volumerequest.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace sys {
+
+namespace {
+
+// How long a failed first reading waits before it is asked again: an
+// earlier reading still under way (its probes and its file of letters have
+// time limits of their own) is then given the time to end.
+constexpr int FirstReadingRetryMs = 200;
+
+} // namespace
 
 DriveTableWatch::DriveTableWatch(QObject *parent) : QObject(parent)
 {
@@ -52,9 +62,17 @@ void DriveTableWatch::readInBackground()
             m_reading = false;
             if (reply.isAnswer())
                 emit changed(applyDriveTable(reply.get()));
+            else if (!isDriveTableRead())
+                return readAgainLater();
             if (m_again)
                 readInBackground();
         });
+}
+
+void DriveTableWatch::readAgainLater()
+{
+    m_reading = true; // no other reading starts meanwhile; a change made then is read with it
+    QTimer::singleShot(FirstReadingRetryMs, this, [this] { readInBackground(); });
 }
 
 } // namespace sys

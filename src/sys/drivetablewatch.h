@@ -6,6 +6,11 @@
 // loop's thread. The loop never waits for more than the boundary's quick
 // answer wait; a storm of mounts costs one reading at a time, plus one more
 // for the changes made while it ran.
+//
+// The first reading is the same, made when the window starts: the window
+// shows at once and fills in the drives when they come. A first reading
+// that fails (given up at the boundary's time limit) is asked again until
+// one comes, since the window has nothing to show without it.
 #pragma once
 
 #include <QList>
@@ -19,7 +24,8 @@ class DriveTableWatch : public QObject
 public:
     explicit DriveTableWatch(QObject *parent = nullptr);
 
-    // Drops the drives that went and reads the table again in the background.
+    // Drops the drives that went and reads the table again in the background;
+    // the first call makes the first reading.
     void refresh();
     // Whether a reading is under way.
     bool isReading() const { return m_reading; }
@@ -31,6 +37,7 @@ signals:
 private:
     void watchMountTable();
     void readInBackground();
+    void readAgainLater();
 
     bool m_reading = false;
     bool m_again = false; // the table changed while a reading ran

@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
 
 namespace widgets {
 
@@ -54,9 +55,14 @@ DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
     setItemDelegate(new PopupRowDelegate(this));
     // Read out by screen readers in place of the entry's text ("c: []").
     setAccessibleName(QStringLiteral("Drive"));
-    fillDrives();
     m_watch = new sys::DriveTableWatch(this);
     connect(m_watch, &sys::DriveTableWatch::changed, this, &DriveComboBox::followDriveTable);
+    if (sys::isDriveTableRead()) {
+        m_hasDrives = true;
+        fillDrives();
+    } else {
+        m_watch->refresh(); // the first reading: at once when it answers within the quick wait
+    }
     connect(this, &QComboBox::activated, this, [this](int index) {
         try {
             setDrive(char(itemData(index).toInt()));
@@ -183,6 +189,10 @@ void DriveComboBox::followDriveTable(const QList<char> &gone)
 {
     const char shown = drive();
     fillDrives();
+    if (!std::exchange(m_hasDrives, true)) {
+        emit drivesRead();
+        return; // nothing was shown before
+    }
     for (char letter : gone)
         m_lastDirectory.remove(letter);
     if (!gone.contains(shown) && findData(int(shown)) >= 0) {

@@ -6,6 +6,9 @@
 // it for the first drive, quietly. It shows what the drive table knows at
 // once and fills in each volume's size when the volume answers ("not
 // answering" for one that does not), so that no volume holds the window.
+// When the drive table has not been read yet, the selector starts empty and
+// reads it in the background: its file of letters lies in the home folder
+// and its probes on the volumes, either of which may be silent.
 #pragma once
 
 #include "sys/drives.h"
@@ -34,6 +37,9 @@ public:
     void setDirList(DirectoryListBox *dirList);
 
     char drive() const;
+    // Whether the drives are known: from the start when the table was read
+    // before the selector was made, otherwise once drivesRead() came.
+    bool hasDrives() const { return m_hasDrives; }
     // Selects a drive and moves the directory list to the folder the drive
     // was left in, or to the nearest one above it that is still there; throws
     // the platform's input-output error when the drive cannot be entered.
@@ -50,6 +56,8 @@ public:
     static QString popupRowText(const sys::Drive &drive);
 
 signals:
+    // The drive table's first reading came (never when it was known at the start).
+    void drivesRead();
     void driveChanged();
     // Picking a drive failed (no medium, gone); the selector shows the lists' drive again.
     void failed(const std::exception_ptr &failure);
@@ -71,6 +79,7 @@ private:
 
     DirectoryListBox *m_dirList = nullptr;
     sys::DriveTableWatch *m_watch = nullptr;
+    bool m_hasDrives = false;
     bool m_sizesAgain = false; // the drives changed while their sizes were asked
     static constexpr std::chrono::milliseconds SizeTimeLimit{1000};
     QHash<char, QByteArray> m_lastDirectory; // each drive's directory when it was left

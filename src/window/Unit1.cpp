@@ -75,7 +75,9 @@ int screenDepth(const QWidget *window)
 TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::Form1>())
-    , m_startDirectory(place.folder.isEmpty() ? sys::currentDirectory() : place.folder)
+    , m_startHostDirectory(place.folder.isEmpty() ? sys::currentHostDirectory() : QByteArray())
+    , m_startDirectory(place.folder)
+    , m_startFile(place.file)
     , m_startedIn(place.folder.isEmpty() ? StartedIn::CurrentFolder : StartedIn::NamedFolder)
 {
     // The window starts in the current directory, then leaves it, so that the
@@ -109,9 +111,10 @@ TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *
     connectHandlers();
     followShownFolder();
     installKeys();
-    linkBrowsingControls();
-    if (!place.file.isEmpty())
-        ui->FileListBox1->selectWhenRead(place.file);
+    if (ui->DriveComboBox1->hasDrives())
+        startBrowsing();
+    else
+        browseWhenDrivesAreRead();
     FormCreate();
 }
 
@@ -272,34 +275,6 @@ void TForm1::connectHandlers()
     connect(ui->DirectoryListBox1, &widgets::DirectoryListBox::waitingChanged, this, &TForm1::showWaiting);
 }
 
-// The links between the browsing controls, set up the way the layout loads
-// them: the file list reads its directory, and the drive selector announces
-// its initial drive once.
-void TForm1::linkBrowsingControls()
-{
-    ui->FileListBox1->setFileEdit(ui->Edit1);
-    ui->DirectoryListBox1->setFileList(ui->FileListBox1);
-    ui->DirectoryListBox1->setDirLabel(ui->L_ListBox);
-    openStartFolder();
-    ui->DriveComboBox1->setDirList(ui->DirectoryListBox1);
-}
-
-// A start-up folder that can be entered but not listed opens at its drive's
-// root instead. No failure box comes before the window: when not even the
-// root can be entered, the lists stay empty, and the activation step, which
-// moves to the root once the window is on screen, reports the failure then.
-void TForm1::openStartFolder()
-{
-    for (const QByteArray &folder : {m_startDirectory, sys::driveRoot(m_startDirectory)}) {
-        try {
-            ui->DirectoryListBox1->setDirectory(folder);
-            return;
-        } catch (const sys::PlatformError &) {
-            continue; // the next, or the activation step, takes over
-        }
-    }
-}
-
 void TForm1::FormCreate()
 {
     setHint(ui->BBSupp, ConfirmedHint);
@@ -311,16 +286,13 @@ void TForm1::FormCreate()
         app::look::setBackground(control, app::look::HighColourControls);
 }
 
-// The current drive is the one the directory list shows (or is changing
-// to), as the process's current directory followed it on the platform of old.
-// A folder named on the command line stays shown: the user asked for it.
+// The activation step: the lists move to the current drive's root
+// (moveToTheDrivesRoot) and today's date shows.
 void TForm1::FormActivate()
 {
-    if (m_startedIn == StartedIn::CurrentFolder) {
-        const QByteArray shown = ui->DirectoryListBox1->directory();
-        const QByteArray root = sys::driveRoot(shown.isEmpty() ? m_startDirectory : shown);
-        ui->DirectoryListBox1->setDirectory(root);
-    }
+    m_activationRan = true;
+    if (ui->DriveComboBox1->hasDrives())
+        moveToTheDrivesRoot(); // otherwise once they are read (startBrowsing)
     ui->Label4->setText(QStringLiteral("Date on your computer : ") + sys::formatDate(m_formats, QDate::currentDate()));
 }
 
@@ -358,15 +330,30 @@ void TForm1::FileListBox1Click()
 }
 
 // The date lines of the selected file, read again; a later click or reading
-// makes the answer to an earlier one moot.
+// makes the answer to an earlier one moot. One reading of dates is out at a
+// time: the boundary refuses a second request of its kind on a drive while
+// the first has not ended (so that a silent volume does not pile up
+// threads), which would show "Unknown" for the row the user went on to on a
+// slow volume or a loaded machine; the newest click is asked when the
+// answer out comes.
 void TForm1::showSelectedDates()
 {
-    const unsigned click = ++m_clickNumber;
+    ++m_clickNumber;
+    if (!m_datesOut)
+        askSelectedDates();
+}
+
+void TForm1::askSelectedDates()
+{
+    const unsigned click = m_clickNumber;
     const sys::ListedFolder folder = ui->FileListBox1->folder();
     const QByteArray name = ui->FileListBox1->selectedName();
     const auto showDates = [this, click](const sys::Reply<std::optional<sys::Win32FindData>> &reply) {
-        if (click != m_clickNumber)
+        m_datesOut = false;
+        if (click != m_clickNumber) {
+            askSelectedDates(); // the row the user went on to
             return;
+        }
         const auto lines = filedates::DateLines(reply.isAnswer() ? reply.get() : std::nullopt, m_formats);
         ui->Label1->setText(lines[0]);
         ui->Label2->setText(lines[1]);
@@ -377,6 +364,7 @@ void TForm1::showSelectedDates()
         showDates(sys::Reply<std::optional<sys::Win32FindData>>::answered(std::nullopt));
         return;
     }
+    m_datesOut = true;
     askVolume<std::optional<sys::Win32FindData>>(
         sys::VolumeRequest::ReadDates, [folder, name] { return sys::fileStampsIn(folder, name); }, showDates);
 }
@@ -508,24 +496,34 @@ void TForm1::askVolume(sys::VolumeRequest kind, std::function<Answer()> ask,
 }
 
 // "Waiting for E:" in the status line and a busy cursor while a request or a
-// change of folder waits on a volume; the window goes on meanwhile, but for
-// another command on a file while one waits.
+// change of folder waits on a volume, or while the drives are read; the
+// window goes on meanwhile, but for another command on a file while one waits.
 void TForm1::showWaiting()
 {
-    const bool waiting = m_requestsOut > 0 || ui->DirectoryListBox1->isWaiting();
-    if (waiting == m_showsWaiting)
+    const QString waiting = waitingText();
+    if (waiting == m_waitingShown)
         return;
-    m_showsWaiting = waiting;
-    if (waiting) {
-        // The drive being opened, when a change of drive waits, else the one shown.
-        const QByteArray entering = ui->DirectoryListBox1->enteringDirectory();
-        const char drive = entering.isEmpty() ? shownDrive() : entering[0];
-        statusBar()->showMessage(QStringLiteral("Waiting for %1:").arg(QChar::fromLatin1(drive)));
+    const bool wasWaiting = !m_waitingShown.isEmpty();
+    m_waitingShown = waiting;
+    if (!waiting.isEmpty()) {
+        statusBar()->showMessage(waiting);
         ui->centralwidget->setCursor(Qt::BusyCursor);
-    } else {
+    } else if (wasWaiting) {
         statusBar()->clearMessage();
         ui->centralwidget->unsetCursor();
     }
+}
+
+QString TForm1::waitingText() const
+{
+    if (!ui->DriveComboBox1->hasDrives())
+        return QStringLiteral("Reading the drives...");
+    if (m_requestsOut == 0 && !ui->DirectoryListBox1->isWaiting())
+        return {};
+    // The drive being opened, when a change of drive waits, else the one shown.
+    const QByteArray entering = ui->DirectoryListBox1->enteringDirectory();
+    const char drive = entering.isEmpty() ? shownDrive() : entering[0];
+    return QStringLiteral("Waiting for %1:").arg(QChar::fromLatin1(drive));
 }
 
 char TForm1::shownDrive() const

@@ -90,8 +90,11 @@ private:
     QList<QLabel *> dateLines() const;
     QList<QWidget *> browsingControls() const;
     void connectHandlers();
+    void startBrowsing();
+    void browseWhenDrivesAreRead();
     void linkBrowsingControls();
     void openStartFolder();
+    void moveToTheDrivesRoot();
     void centreOnScreen();
     void enableUserInput(bool enabled);
     // Runs the acting step of Delete or Rename as a volume request; the file
@@ -107,6 +110,7 @@ private:
     void askVolume(sys::VolumeRequest kind, std::function<Answer()> ask,
                    std::function<void(const sys::Reply<Answer> &)> answered);
     void showWaiting();
+    QString waitingText() const;
     char shownDrive() const;
 
     // The keys a desktop user expects, through the design's handlers.
@@ -115,6 +119,7 @@ private:
     // The lists following the disk.
     void followShownFolder();
     void showSelectedDates();
+    void askSelectedDates();
     void shownFolderFailed(const std::exception_ptr &failure);
     void moveToNearestFolder(const QByteArray &gone);
 
@@ -135,9 +140,15 @@ private:
     bool m_closeRequested = false;
     int m_requestsOut = 0; // this window's volume requests not answered yet
     bool m_commandOut = false; // a command on a file waits for its volume
-    bool m_showsWaiting = false;
+    QString m_waitingShown; // the status line's waiting text; empty: not waiting
     unsigned m_clickNumber = 0; // the file click whose dates the date lines wait for
-    QByteArray m_startDirectory; // the folder asked for, else the current directory when the window was made
+    bool m_datesOut = false; // a reading of dates has not been answered yet
+    // The folder asked for, else the current directory when the window was
+    // made: first as a host path, then, once the drives are known, as a drive path.
+    QByteArray m_startHostDirectory;
+    QByteArray m_startDirectory;
+    QByteArray m_startFile; // the file to select in the folder asked for
+    bool m_activationRan = false; // the activation step has run (its move waits for the drives)
     // Whether the activation step moves to the drive's root: not when the
     // command line named the folder to show.
     enum class StartedIn { CurrentFolder, NamedFolder } m_startedIn = StartedIn::CurrentFolder;

@@ -14,9 +14,23 @@ namespace app {
 
 namespace {
 
-const QColor BarColour(0x98, 0xA8, 0xC0); // days not ranked
-const QColor RankedColour(0x20, 0x50, 0xB0);
-const QColor MarkedColour(0xD0, 0x30, 0x30);
+// The bars' colours: days not ranked, ranked days, the winner (its bar,
+// markers, rank and date), each with 3:1 against the base (the winner's
+// date 4.5:1): on a light base blues and a red that read as before, on a
+// dark one (a dark desktop theme) lighter ones, where the light base's blue
+// had 2:1.
+struct ChartColours {
+    QColor bar;
+    QColor ranked;
+    QColor marked;
+};
+const ChartColours OnLightBase{QColor(0x80, 0x90, 0xA8), QColor(0x20, 0x50, 0xB0), QColor(0xD0, 0x30, 0x30)};
+const ChartColours OnDarkBase{QColor(0x70, 0x78, 0x88), QColor(0x5A, 0x8C, 0xE6), QColor(0xF0, 0x60, 0x60)};
+
+const ChartColours &coloursOn(const QColor &base)
+{
+    return base.lightnessF() < 0.5 ? OnDarkBase : OnLightBase;
+}
 constexpr int Margin = 4;
 constexpr int MarkerHalfWidth = 4;
 constexpr int MarkerHeight = 6;
@@ -40,9 +54,10 @@ std::int64_t scaleTopOf(const std::vector<report::ChartBand> &bands, std::int64_
     return next > 0 && most > BreakFactor * next ? next + (next + 3) / 4 : most;
 }
 
-QColor colourOf(const report::ChartDay &day)
+QColor colourOf(const report::ChartDay &day, const QColor &base)
 {
-    return day.rank == 1 ? MarkedColour : day.rank > 0 ? RankedColour : BarColour;
+    const ChartColours &colours = coloursOn(base);
+    return day.rank == 1 ? colours.marked : day.rank > 0 ? colours.ranked : colours.bar;
 }
 
 // A small triangle pointing at (x, tip), from above (down) or below (up).
@@ -186,7 +201,7 @@ void SurveyChart::drawRankLabels(QPainter &painter, const std::vector<DayColumn>
         if (std::any_of(taken.begin(), taken.end(), [&box](const QRect &other) { return other.intersects(box); }))
             continue;
         taken.push_back(box);
-        painter.setPen(column->day.rank == 1 ? MarkedColour : palette().text().color());
+        painter.setPen(column->day.rank == 1 ? coloursOn(palette().base().color()).marked : palette().text().color());
         painter.drawText(box, Qt::AlignCenter, number);
     }
 }
@@ -225,7 +240,8 @@ void SurveyChart::drawBandLabels(QPainter &painter, const std::vector<DayColumn>
                             [&](const QRect &other) { return other.adjusted(-gap, 0, gap, 0).intersects(box); }))
                 continue;
             taken.push_back(box);
-            painter.setPen(column->day.rank == 1 ? MarkedColour : palette().text().color());
+            painter.setPen(column->day.rank == 1 ? coloursOn(palette().base().color()).marked
+                                                 : palette().text().color());
             painter.drawText(box, Qt::AlignCenter, label);
             break;
         }
@@ -243,17 +259,18 @@ void SurveyChart::paintEvent(QPaintEvent * /*event*/)
     for (const DayColumn &column : columns) {
         const int barWidth = column.width >= 3 ? column.width - 1 : column.width;
         if (column.day.rank == 1)
-            drawTriangle(painter, column.left + barWidth / 2, plot.top(), MarkerHeight, Pointing::Down, MarkedColour,
-                         MarkerHalfWidth);
+            drawTriangle(painter, column.left + barWidth / 2, plot.top(), MarkerHeight, Pointing::Down,
+                         coloursOn(palette().base().color()).marked, MarkerHalfWidth);
         if (column.day.rank > 0) // as wide as the day's column at most, so that neighbours stay apart
             drawTriangle(painter, column.left + barWidth / 2, plot.bottom() + 2, TickHeight, Pointing::Up,
-                         colourOf(column.day), std::clamp(barWidth / 2, 1, MarkerHalfWidth));
+                         colourOf(column.day, palette().base().color()), std::clamp(barWidth / 2, 1, MarkerHalfWidth));
         if (column.day.votes == 0)
             continue;
         const int height =
             std::max(MinBarHeight,
                      int(double(plot.height()) * double(std::min(column.day.votes, m_scaleTop)) / double(m_scaleTop)));
-        painter.fillRect(QRect(column.left, plot.bottom() - height + 1, barWidth, height), colourOf(column.day));
+        painter.fillRect(QRect(column.left, plot.bottom() - height + 1, barWidth, height),
+                         colourOf(column.day, palette().base().color()));
         if (column.day.votes > m_scaleTop) // cut: it runs far above the scale
             painter.fillRect(QRect(column.left, plot.top() + plot.height() / 6, barWidth, 3), palette().base());
     }

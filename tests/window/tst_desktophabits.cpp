@@ -160,6 +160,7 @@ void TestDesktopHabits::keys()
     if (focus == edit)
         edit->end(false);
     QTest::keyClick(focus, press.key, press.modifiers);
+    f.settle();
 
     const bool bExists = access(f.drive.host("sub/b.txt").constData(), F_OK) == 0;
     QCOMPARE(f.shell.opened.size(), outcome == Outcome::Opened ? 1 : 0);
@@ -180,9 +181,11 @@ void TestDesktopHabits::doubleClickOnAFileExecutesIt()
     f.form->show();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     f.dirs()->setDirectory("T:\\sub");
+    f.settle();
     const QRect row = f.files()->visualRect(f.files()->model()->index(f.files()->rowOf(QStringLiteral("c.txt")), 0));
     QTest::mouseClick(f.files()->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(f.files()->viewport(), Qt::LeftButton, {}, row.center());
+    f.settle();
     QCOMPARE(f.shell.opened, QList<QByteArray>{f.drive.host("sub/c.txt")});
     // Below the last row there is no file: nothing more is opened.
     QTest::mouseDClick(f.files()->viewport(), Qt::LeftButton, {}, QPoint(5, f.files()->viewport()->height() - 3));
@@ -311,6 +314,7 @@ void TestDesktopHabits::shownFolderGoneMovesToItsParent()
     QCOMPARE(rmdir(f.drive.host("sub/inner").constData()), 0);
     QTRY_COMPARE_WITH_TIMEOUT(f.dirs()->directory(), QByteArray("T:\\sub"), FollowsWithinMs);
     QCOMPARE(f.form->statusBar()->currentMessage(), QStringLiteral("T:\\sub\\inner\\deeper is gone; showing T:\\sub."));
+    f.settle();
     QCOMPARE(rowsOf(f.files()), (QStringList{"A.exe", "b.txt", "c.txt"}));
     QVERIFY(f.dialogs.messages.isEmpty());
 }
@@ -324,6 +328,7 @@ void TestDesktopHabits::unwatchedVolumeIsReadOnF5AndActivation()
     Fixture f(WindowPlace{"N:\\", {}});
     f.form->show();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.settle();
     QCOMPARE(rowsOf(f.files()), QStringList{"first.txt"});
     network.makeFile("second.txt");
     QTest::qWait(FollowsWithinMs);
@@ -447,6 +452,7 @@ void TestDesktopHabits::longNamesLoseTheirMiddleAndShowWholeAsTooltip()
     f.drive.makeFile("sub/" + longName);
     f.dirs()->setDirectory("T:\\sub");
     f.files()->readAgain();
+    f.settle();
     const int row = f.files()->rowOf(QString::fromUtf8(longName));
     QVERIFY(row >= 0);
     QCOMPARE(f.files()->textElideMode(), Qt::ElideMiddle);

@@ -4,6 +4,7 @@
 #include "support/envguard.h"
 #include "support/fakedialogs.h"
 #include "support/fakeshell.h"
+#include "support/loopgapwatch.h"
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
 #include "sys/currentdir.h"
@@ -362,6 +363,7 @@ void TestMainWindow::selectionGestures()
         f.control<QLineEdit>("Edit1")->setText(QStringLiteral("b.txt"));
         break;
     }
+    f.settle();
 
     if (gesture == Gesture::Drag) // a press, moves and a release: each row passed is followed
         QCOMPARE(recorded->mid(recorded->size() - 3), events);
@@ -374,6 +376,7 @@ void TestMainWindow::selectionGestures()
     QCOMPARE(f.fileCommandsDisabled(), nameBox == QLatin1String("*.*"));
 
     QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    f.settle();
     for (const char *name : {"A.exe", "b.txt", "c.txt"}) {
         const bool gone = !testsupport::exists(f.drive.host(QByteArray("sub/") + name));
         QCOMPARE(gone, deleted == QLatin1String(name));
@@ -386,11 +389,13 @@ void TestMainWindow::tabThenDownSelectsTheFirstFile()
     Fixture f;
     QVERIFY(f.showActive());
     f.dirs()->setDirectory("T:\\sub");
+    f.settle();
     f.dirs()->setFocus();
     QTest::keyClick(f.dirs(), Qt::Key_Tab);
     QVERIFY(f.files()->hasFocus());
     QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("*.*"));
     QTest::keyClick(f.files(), Qt::Key_Down);
+    f.settle();
     QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("A.exe"));
     QCOMPARE(f.files()->FileName(), QByteArray("T:\\sub\\A.exe"));
     QTest::keyClick(f.files(), Qt::Key_Down);
@@ -430,22 +435,27 @@ void TestMainWindow::keyboardAloneOpensAFolderAndDeletesAFile()
     Fixture f("");
     f.drive.makeFile("sub/inner/only.txt");
     QVERIFY(f.showActive());
+    f.settle();
     f.dirs()->setFocus();
     QTest::keyClick(f.dirs(), Qt::Key_End); // the last sub-folder: "sub"
     QTest::keyClick(f.dirs(), Qt::Key_Return);
+    f.settle();
     QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub"));
     QTest::keyClick(f.dirs(), Qt::Key_End); // "inner"
     QTest::keyClick(f.dirs(), Qt::Key_Return);
+    f.settle();
     QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub\\inner"));
     QTest::keyClick(f.dirs(), Qt::Key_Tab);
     QVERIFY(f.files()->hasFocus());
     QTest::keyClick(f.files(), Qt::Key_Down);
+    f.settle();
     QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("only.txt"));
     auto *deleteButton = f.control<QPushButton>("BBSupp");
     for (int tabs = 0; tabs < 10 && QApplication::focusWidget() != deleteButton; ++tabs)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), deleteButton);
     QTest::keyClick(deleteButton, Qt::Key_Space);
+    f.settle();
     QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Do you really want to delete : T:\\sub\\inner\\only.txt"));
     QVERIFY(!testsupport::exists(f.drive.host("sub/inner/only.txt")));
 }
@@ -558,8 +568,9 @@ void TestMainWindow::startFolderThatCannotBeListedStartsAtTheRoot()
         FakeDialogs dialogs;
         FakeShell shell;
         TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }, {}, dates.machine()});
-        return dialogs.messages.isEmpty()
-            && form.findChild<widgets::DirectoryListBox *>(QStringLiteral("DirectoryListBox1"))->directory() == "T:\\";
+        const auto *dirs = form.findChild<widgets::DirectoryListBox *>(QStringLiteral("DirectoryListBox1"));
+        return QTest::qWaitFor([&] { return dirs->directory() == "T:\\" && !dirs->isWaiting(); })
+            && dialogs.messages.isEmpty();
     });
     chdir("/");
     QVERIFY(chmod(drive.host("locked").constData(), 0755) == 0);
@@ -628,6 +639,7 @@ void TestMainWindow::keyboardNavigationRefreshesTheLines()
     f.clickFile(QStringLiteral("A.exe"));
     f.files()->setFocus();
     QTest::keyClick(f.files(), Qt::Key_Down);
+    f.settle();
     QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("b.txt"));
     QCOMPARE(f.text("Label2"), QStringLiteral(" Modified      : Tuesday   01/12/2026"));
 }
@@ -669,6 +681,7 @@ void TestMainWindow::directoryAndDriveChangesClearTheLines()
     f.dirs()->setCurrentRow(inner);
     f.dirs()->setFocus();
     QTest::keyClick(f.dirs(), Qt::Key_Return);
+    f.settle();
     QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub\\inner"));
     QVERIFY(f.dateLinesEmpty());
     QCOMPARE(f.files()->toolTip(), QStringLiteral("Click on a folder"));
@@ -679,9 +692,11 @@ void TestMainWindow::directoryAndDriveChangesClearTheLines()
     other.makeFile("u.txt");
     auto *drives = f.control<widgets::DriveComboBox>("DriveComboBox1");
     drives->setDrive('U');
+    f.settle();
     QCOMPARE(f.dirs()->directory(), QByteArray("U:\\"));
     QVERIFY(f.dateLinesEmpty());
     drives->setDrive('T');
+    f.settle();
     QCOMPARE(f.dirs()->directory(), QByteArray("T:\\sub"));
 }
 
@@ -725,6 +740,7 @@ void TestMainWindow::directoryThatCannotBeEnteredShowsTheStopBox()
     f.dirs()->setCurrentRow(inner);
     f.dirs()->setFocus();
     QTest::keyClick(f.dirs(), Qt::Key_Return);
+    f.settle();
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].kind, sys::MessageKind::Failure);
     QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Erreur E/S 2."));
@@ -825,30 +841,9 @@ void TestMainWindow::shownDriveCanBeUnmountedAndIsDropped()
         umount2(host.constData(), MNT_DETACH);
     QCOMPARE(failure == 0 ? QString() : QString::fromLocal8Bit(strerror(failure)), QString());
     QTRY_COMPARE(selector->findData(int(letter)), -1);
-    QCOMPARE(f.dirs()->directory().left(2), QByteArray(1, sys::drives().first().letter) + ':');
+    QTRY_COMPARE(f.dirs()->directory().left(2), QByteArray(1, sys::drives().first().letter) + ':');
     QVERIFY(f.dialogs.messages.isEmpty());
 }
-
-// The longest time between two turns of the event loop while it runs: a
-// timer asks for a turn every 5 ms and records how late each one came.
-class EventLoopWatch
-{
-public:
-    EventLoopWatch()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceLast.restart()); });
-        m_sinceLast.start();
-        m_timer.start();
-    }
-    qint64 longestGapMs() const { return std::max(m_longest, m_sinceLast.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceLast;
-    qint64 m_longest = 0;
-};
 
 void TestMainWindow::windowGoesOnWhileAVolumeIsSilent_data()
 {
@@ -882,6 +877,7 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent()
     Fixture f;
     f.drive.makeDir("sub/dead");
     f.files()->readAgain();
+    f.settle(); // the volume answers until it is mounted over below
     const QByteArray silentAt = operation == "click"  ? "sub/b.txt"
         : operation == "open"                         ? "sub/dead"
         : operation == "stop" || operation == "close" ? ""
@@ -900,10 +896,10 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent()
     SilenceWatchdog watchdog(silent);
     QElapsedTimer clock;
     clock.start();
-    EventLoopWatch watch;
+    testsupport::LoopGapWatch watch;
 
     if (operation == "click") {
-        f.clickFile(QStringLiteral("b.txt"));
+        f.clickFile(QStringLiteral("b.txt"), Fixture::Volume::Silent);
         QTRY_COMPARE_WITH_TIMEOUT(f.text("Label2"), QStringLiteral(" Modified      : Unknown"), 5000);
         QCOMPARE(f.control<QLineEdit>("Edit1")->text(), QStringLiteral("b.txt"));
     } else if (operation == "reread") {
@@ -930,7 +926,7 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent()
         QCOMPARE(f.form->isVisible(), operation == "stop");
         QVERIFY2(clock.elapsed() < 1000, "the walk was waited for");
     } else {
-        f.clickFile(QStringLiteral("b.txt"));
+        f.clickFile(QStringLiteral("b.txt"), Fixture::Volume::Silent);
         QTest::mouseClick(f.control<QPushButton>(operation.constData()), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             !f.dialogs.messages.isEmpty() && f.dialogs.messages.last().kind == sys::MessageKind::Failure, 5000);
@@ -941,6 +937,7 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent()
     QTRY_VERIFY(sys::requestsAwaitingAnswer() == 0);
 
     QVERIFY2(!waitedForTheVolume, "the window waited on a volume that does not answer");
+    qInfo("longest gap between event-loop turns: %lld ms", longestGap);
     QVERIFY2(longestGap < 300, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestGap)));
     QStringList failures;
     for (const auto &message : f.dialogs.messages) {
@@ -958,6 +955,7 @@ void TestMainWindow::nameThatIsNotUtf8IsShownAndDated()
     f.drive.setTimes("sub/caf\xe9.txt", paris(2020, 2, 29, 10, 0), paris(2020, 2, 29, 10, 0));
     f.drive.makeFile("sub/caf\xe8.txt");
     f.files()->readAgain();
+    f.settle();
     const QString shown = QStringLiteral("caf\\xE9.txt");
     QVERIFY2(f.files()->rowOf(QStringLiteral("caf\\xE8.txt")) >= 0, "the two names look different");
     f.clickFile(shown);
@@ -968,6 +966,7 @@ void TestMainWindow::nameThatIsNotUtf8IsShownAndDated()
     QCOMPARE(f.dialogs.inputs.last().caption, QStringLiteral("New name of caf\\xE9.txt"));
     f.dialogs.answers.enqueue(sys::Answer::Ok);
     QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    f.settle();
     QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Do you really want to delete : T:\\sub\\caf\\xE9.txt"));
     QVERIFY(!testsupport::exists(f.drive.host("sub/caf\xe9.txt")));
     QVERIFY(testsupport::exists(f.drive.host("sub/caf\xe8.txt")));
@@ -1121,6 +1120,7 @@ void TestMainWindow::selectedRowIsHighlightedAndInView()
     QVERIFY2(f.files()->viewport()->rect().contains(f.files()->visualRect(index)), qPrintable(named));
     QCOMPARE(f.files()->selectedName(), named.toUtf8());
     QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    f.settle();
     QVERIFY(!testsupport::exists(f.drive.host("many/" + named.toUtf8())));
     QTRY_COMPARE(f.files()->count(), 299);
 }
@@ -1161,6 +1161,7 @@ void TestMainWindow::deleteWithAndWithoutConfirmation()
     f.clickFile(QStringLiteral("b.txt"));
     f.dialogs.answers.enqueue(sys::Answer::Ok);
     QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    f.settle();
     QCOMPARE(f.dialogs.messages.last().text, QStringLiteral("Do you really want to delete : T:\\sub\\b.txt"));
     QVERIFY(access(f.drive.host("sub/b.txt").constData(), F_OK) != 0);
     QCOMPARE(f.files()->count(), 2);
@@ -1176,6 +1177,7 @@ void TestMainWindow::deleteWithAndWithoutConfirmation()
     QCOMPARE(f.control<QPushButton>("BBSupp")->toolTip(), QStringLiteral("WITHOUT CONFIRMATION !!!"));
     const qsizetype asked = f.dialogs.messages.size();
     QTest::mouseClick(f.control<QPushButton>("BBSupp"), Qt::LeftButton);
+    f.settle();
     QCOMPARE(f.dialogs.messages.size(), asked);
     QVERIFY(access(f.drive.host("sub/c.txt").constData(), F_OK) != 0);
 
@@ -1207,6 +1209,7 @@ void TestMainWindow::renameThroughTheWindow()
     f.clickFile(QStringLiteral("b.txt"));
     f.dialogs.inputAnswers.enqueue(QStringLiteral("renamed"));
     QTest::mouseClick(f.control<QPushButton>("BBRen"), Qt::LeftButton);
+    f.settle();
     QCOMPARE(f.dialogs.inputs.last().caption, QStringLiteral("New name of b.txt"));
     QVERIFY(access(f.drive.host("sub/renamed.txt").constData(), F_OK) == 0);
     QVERIFY(f.files()->rowOf(QStringLiteral("renamed.txt")) >= 0);
@@ -1219,6 +1222,7 @@ void TestMainWindow::executeOpensTheSelectedFile()
     Fixture f;
     f.clickFile(QStringLiteral("A.exe"));
     QTest::mouseClick(f.control<QPushButton>("BBExec"), Qt::LeftButton);
+    f.settle();
     QCOMPARE(f.shell.opened, QList<QByteArray>{f.drive.host("sub/A.exe")});
 }
 
@@ -1270,6 +1274,7 @@ void TestMainWindow::verifyRefusesDriveA()
     Fixture f;
     TempDrive floppy('A');
     f.dirs()->setDirectory("A:\\");
+    f.settle();
     QTest::mouseClick(f.control<QPushButton>("BBVerif"), Qt::LeftButton);
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].kind, sys::MessageKind::Error);

@@ -2,13 +2,16 @@
 // The chart of a survey: every ranked date has a column of its own, inside
 // the widget, apart from its neighbours, at the least size the chart asks for
 // as at a wider one; an outlier years away does not squeeze the other days;
-// a screen reader hears every ranked date.
+// a screen reader hears every ranked date; every bar stands out from the
+// chart's base, light or dark.
 #include "report/rankedreport.h"
 #include "sys/localeformats.h"
-#include "window/surveychart.h"
 #include "sys/machine.h"
+#include "window/surveychart.h"
+#include "window/windowlook.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 
 using DateCounts = QList<QPair<QDate, int>>;
@@ -45,6 +48,8 @@ class TestSurveyChart : public QObject
 private slots:
     void everyRankedDateHasItsOwnColumn_data();
     void everyRankedDateHasItsOwnColumn();
+    void barsStandOutFromALightOrADarkBase_data();
+    void barsStandOutFromALightOrADarkBase();
 };
 
 void TestSurveyChart::everyRankedDateHasItsOwnColumn_data()
@@ -90,6 +95,63 @@ void TestSurveyChart::everyRankedDateHasItsOwnColumn()
         }
     }
     QVERIFY(chart.accessibleDescription().contains(QLatin1String("the date found")));
+}
+
+void TestSurveyChart::barsStandOutFromALightOrADarkBase_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light theme") << QColor(255, 255, 255) << QColor(0, 0, 0);
+    QTest::newRow("dark theme") << QColor(35, 35, 35) << QColor(255, 255, 255);
+}
+
+// The colour drawn most in a day's column, leaving out the base and the
+// text's colour (the axis): the bar's.
+QColor barColourIn(const QImage &picture, int x, const QColor &base, const QColor &text)
+{
+    std::map<QRgb, int> drawn;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb pixel = picture.pixel(x, y);
+        if (pixel != base.rgb() && pixel != text.rgb())
+            ++drawn[pixel];
+    }
+    const auto most =
+        std::max_element(drawn.begin(), drawn.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    return most == drawn.end() ? base : QColor(most->first);
+}
+
+// Graphics need 3:1 against what is around them: each ranked day's bar and
+// the others', on the base of a light and of a dark theme.
+void TestSurveyChart::barsStandOutFromALightOrADarkBase()
+{
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    const QDate winner(2026, 10, 10);
+    DateCounts votes{{winner, 90}, {winner.addDays(-3), 60}, {winner.addDays(-9), 40}};
+    for (int day = 10; day < 20; ++day)
+        votes.append({winner.addDays(-day), 5}); // beyond the ten ranked: bars of days not ranked
+    app::SurveyChart chart(reportOf(votes), formats());
+    QPalette palette = chart.palette();
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    chart.setPalette(palette);
+    chart.resize(chart.sizeHint());
+    const QImage picture = chart.grab().toImage();
+    bool sawUnranked = false;
+    for (const app::SurveyChart::DayColumn &column : chart.dayColumns()) {
+        if (column.day.votes == 0)
+            continue;
+        const QColor bar = barColourIn(picture, column.left + (column.width - 1) / 2, base, text);
+        const double ratio = app::look::contrastRatio(bar, base);
+        sawUnranked = sawUnranked || column.day.rank == 0;
+        QVERIFY2(ratio >= 3.0,
+                 qPrintable(QStringLiteral("the bar of %1 (rank %2): %3 against the base, %4:1")
+                                .arg(column.day.date.toString(Qt::ISODate))
+                                .arg(column.day.rank)
+                                .arg(bar.name())
+                                .arg(ratio)));
+    }
+    QVERIFY(sawUnranked);
 }
 
 QTEST_MAIN(TestSurveyChart)

@@ -50,6 +50,7 @@ public:
         form = std::make_unique<TForm1>(
             FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; }, std::move(survey), dates.machine()},
             place);
+        settle();
     }
     // The window opened on a place named to it, as `folvik FOLDER` opens it.
     explicit Fixture(const WindowPlace &place) : Fixture("", 32, {}, place) { }
@@ -79,13 +80,29 @@ public:
     widgets::FileListBox *files() const { return control<widgets::FileListBox>("FileListBox1"); }
     widgets::DirectoryListBox *dirs() const { return control<widgets::DirectoryListBox>("DirectoryListBox1"); }
 
-    // Clicks the file list's row that shows `name`.
-    void clickFile(const QString &name) const
+    // Waits until the window has what it asked of its volumes: the folder
+    // read, the date lines, a command's change. A local disk answers within
+    // the window's quick wait as a rule, but on a loaded machine the answer
+    // may come a moment later, through the event loop, as from a slow volume.
+    void settle() const
     {
+        QTRY_VERIFY(!files()->isReading() && !dirs()->isWaiting() && sys::requestsAwaitingAnswer() == 0);
+    }
+
+    // Clicks the file list's row that shows `name`, once the list is read,
+    // and waits for the date lines; on a volume that is silent on purpose,
+    // neither is waited for.
+    enum class Volume { Answers, Silent };
+    void clickFile(const QString &name, Volume volume = Volume::Answers) const
+    {
+        if (volume == Volume::Answers)
+            settle();
         const int row = files()->rowOf(name);
         QVERIFY(row >= 0);
         const QRect shown = files()->visualRect(files()->model()->index(row, 0));
         QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, shown.center());
+        if (volume == Volume::Answers)
+            settle();
     }
     bool fileCommandsEnabled() const
     {
