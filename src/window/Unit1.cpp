@@ -406,8 +406,11 @@ void TForm1::verifyFinished(const scan::SurveyOutcome &outcome)
         return;
     if (outcome.end == scan::SurveyEnd::Finished)
         app::showSurveyReport(outcome.survey, m_formats, *m_dialogs);
-    else if (outcome.end == scan::SurveyEnd::NoSuchDrive) // unmounted since it was shown
-        m_dialogs->message(sys::MessageKind::Error, sys::noSuchDriveText(outcome.survey.driveLetter), sys::Buttons::Ok);
+    else if (outcome.end == scan::SurveyEnd::NoSuchDrive) { // unmounted since it was shown
+        QString text = sys::noSuchDriveText(outcome.survey.driveLetter);
+        text[0] = text[0].toUpper(); // a box's text is a sentence; the prompt's follows "folvik: "
+        m_dialogs->message(sys::MessageKind::Error, text, sys::Buttons::Ok);
+    }
 }
 
 void TForm1::BBSuppClick()

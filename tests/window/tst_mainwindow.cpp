@@ -1282,7 +1282,7 @@ void TestMainWindow::verifyRefusesDriveA()
 }
 
 // The drive shown was unmounted as Verify started: the box says so in the
-// words the command line uses (tst_cli), not that nothing was counted.
+// words the command line uses (tst_cli), as a sentence, not that nothing was counted.
 void TestMainWindow::verifyOfADriveGoneSaysSo()
 {
     Fixture f("sub", 32, [](scan::SurveyArgs args) {
@@ -1293,7 +1293,7 @@ void TestMainWindow::verifyOfADriveGoneSaysSo()
     QTRY_VERIFY(!f.form->isWalking());
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].kind, sys::MessageKind::Error);
-    QCOMPARE(f.dialogs.messages[0].text, sys::noSuchDriveText('T'));
+    QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("No drive T: on this machine."));
     QVERIFY(f.control<QPushButton>("BBVerif")->isEnabled());
 }
 
