@@ -8,8 +8,6 @@
 
 #include <QByteArrayList>
 
-#include <linux/openat2.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -173,13 +171,9 @@ sys::OpenedDir DescriptorCache::openWithin(int parentFd, const char *name, Bound
 {
     if (boundary == Boundary::AnyVolume)
         return sys::openDirectoryAt(parentFd, name);
-    if (!m_budget.ring)
-        return sys::openDirectoryWithinVolume(parentFd, name, otherVolume);
-    // Through the ring: the requests and closings queued since the last
-    // batch go with it, in one system call.
-    struct open_how how = {};
-    sys::fillWithinVolumeRequest(how);
-    return sys::openedWithinVolume(m_budget.ring->openAt(parentFd, name, how), parentFd, name, otherVolume);
+    if (m_budget.ring)
+        m_budget.ring->send(); // what was queued is answered while the walk goes down
+    return sys::openDirectoryWithinVolume(parentFd, name, otherVolume);
 }
 
 // Opens a directory within the budget, never closing `parentFd` to make

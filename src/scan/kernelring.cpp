@@ -55,8 +55,8 @@ bool ringCanStat()
     if (openRing(ring, 2) != 0)
         return false; // ENOSYS: no io_uring; EPERM: refused by a policy or a seccomp filter
     struct io_uring_probe *probe = io_uring_get_probe_ring(&ring);
-    bool canStat = probe && io_uring_opcode_supported(probe, IORING_OP_STATX)
-        && io_uring_opcode_supported(probe, IORING_OP_OPENAT2) && io_uring_opcode_supported(probe, IORING_OP_CLOSE);
+    bool canStat =
+        probe && io_uring_opcode_supported(probe, IORING_OP_STATX) && io_uring_opcode_supported(probe, IORING_OP_CLOSE);
     io_uring_free_probe(probe);
     // One request there and back: a filter may let the set-up through and
     // refuse the submission.

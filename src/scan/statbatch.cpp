@@ -6,7 +6,6 @@
 #include <liburing.h>
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,10 +20,9 @@ namespace scan::detail {
 namespace {
 
 // The data of the requests that have no slot: the one that cancels the
-// others, and those that close or open a descriptor.
+// others, and those that close a descriptor.
 constexpr std::uint64_t CancelRequest = ~std::uint64_t(0);
 constexpr std::uint64_t CloseRequest = CancelRequest - 1;
-constexpr std::uint64_t OpenRequest = CancelRequest - 2;
 
 } // namespace
 
@@ -153,11 +151,6 @@ void StatBatch::reap()
         --m_inFlight;
         if (data == CloseRequest)
             return;
-        if (data == OpenRequest) {
-            m_openAnswer = result;
-            m_openAnswered = true;
-            return;
-        }
         Slots::Slot &slot = (*m_slots)[int(data)];
         slot.result = result;
         slot.answered = true;
@@ -208,23 +201,6 @@ void StatBatch::closeLater(int fd)
     io_uring_prep_close(sqe, fd);
     io_uring_sqe_set_data64(sqe, CloseRequest);
     ++m_inFlight;
-}
-
-int StatBatch::openAt(int dirFd, const char *name, const struct open_how &how)
-{
-    io_uring_sqe *sqe = takeEntry();
-    if (!sqe)
-        return -ENOSYS; // not sent: the caller makes the plain call
-    // The kernel copies `how` and `name` when the request is sent, below.
-    io_uring_prep_openat2(sqe, dirFd, name, const_cast<struct open_how *>(&how));
-    io_uring_sqe_set_data64(sqe, OpenRequest);
-    ++m_inFlight;
-    m_openAnswered = false;
-    while (m_ring && !m_openAnswered)
-        sendAndWait();
-    // A ring that broke while the opening was in flight may still open the
-    // directory; that descriptor is lost, not closed on a guess.
-    return m_openAnswered ? m_openAnswer : -ENOSYS;
 }
 
 // Requests still waiting in the ring are sent with the cancel and answered

@@ -10,8 +10,10 @@
 // The requests belong to queues, one per directory being walked, that share
 // the walker's slots: a directory's requests stay in flight while the walk is
 // below it, and their answers wait in their slots until the walk comes back.
-// The walker opens sub-directories and closes directories through the same
-// ring, so that one system call carries all that was queued since the last.
+// The walker closes directories through the same ring, so that one system
+// call carries the closings queued since the last. It opens sub-directories
+// with the plain call: through the ring, an opening waits for a kernel worker,
+// which on a cold cache made the whole walk slower (bench/README.md).
 //
 // The kernel writes each answer into its slot, so a slot is free only once
 // its answer was reaped. A ring whose submission fails is abandoned whole:
@@ -26,7 +28,6 @@
 #include <cstddef>
 #include <memory>
 
-struct open_how;
 struct statx;
 
 namespace scan::detail {
@@ -103,10 +104,6 @@ public:
     // Closes `fd`, a directory none of whose requests is in flight, with the
     // next batch sent; at once when the ring has no room or is broken.
     void closeLater(int fd);
-    // Opens `name` in `dirFd` as openat2 does with `how`, in the system call
-    // that sends what was queued, and waits for it: the descriptor, or a
-    // negative error number (-ENOSYS when it could not be sent).
-    int openAt(int dirFd, const char *name, const struct open_how &how);
     // Asks the kernel to cancel every request it has not begun: their
     // answers come as "cancelled", to be taken as any other.
     void cancelPending();
@@ -123,8 +120,6 @@ private:
     std::unique_ptr<Slots> m_ownedSlots; // a broken ring's are never freed
     Slots *m_slots = nullptr;
     int m_inFlight = 0; // requests sent or queued whose answer was not reaped
-    int m_openAnswer = 0; // of the one opening in flight
-    bool m_openAnswered = true;
 };
 
 } // namespace scan::detail

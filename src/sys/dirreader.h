@@ -13,8 +13,6 @@
 #include <optional>
 #include <vector>
 
-struct open_how;
-
 namespace sys {
 
 // An open directory descriptor; the destructor closes it.
@@ -68,12 +66,6 @@ OpenedDir openDirectoryAt(int parentFd, const char *name);
 // mount point of another volume, nothing is asked of that volume (a silent
 // network server cannot hold the walk there) and `otherVolume` is set.
 OpenedDir openDirectoryWithinVolume(int parentFd, const char *name, bool &otherVolume);
-
-// The openat2 request openDirectoryWithinVolume makes, for a caller that sends
-// it another way (a batch through io_uring), and what its answer, a descriptor
-// or a negative error number, means: the same as openDirectoryWithinVolume.
-void fillWithinVolumeRequest(struct open_how &how);
-OpenedDir openedWithinVolume(int fdOrError, int parentFd, const char *name, bool &otherVolume);
 
 // The listing of one directory: for each entry whose name can match the
 // mask (sys::mayMatch), its d_type byte followed by its name and a NUL.

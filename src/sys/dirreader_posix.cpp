@@ -81,27 +81,13 @@ OpenedDir openDirectoryAt(int parentFd, const char *name)
     return opened(openat(parentFd, name, OpenFlags | O_NOFOLLOW));
 }
 
-void fillWithinVolumeRequest(struct open_how &how)
+OpenedDir openDirectoryWithinVolume(int parentFd, const char *name, bool &otherVolume)
 {
     // openat2 stops at the crossing of a mount point, before the other
     // volume's root is opened or looked at (Linux 5.6 and later).
-    how = {};
+    struct open_how how = {};
     how.flags = OpenFlags | O_NOFOLLOW;
     how.resolve = RESOLVE_NO_XDEV | RESOLVE_NO_SYMLINKS;
-}
-
-OpenedDir openedWithinVolume(int fdOrError, int parentFd, const char *name, bool &otherVolume)
-{
-    if (fdOrError == -ENOSYS || fdOrError == -EINVAL) // a kernel or ring without openat2
-        return openDirectoryWithinVolume(parentFd, name, otherVolume);
-    otherVolume = fdOrError == -EXDEV;
-    return openedOrFailed(fdOrError);
-}
-
-OpenedDir openDirectoryWithinVolume(int parentFd, const char *name, bool &otherVolume)
-{
-    struct open_how how = {};
-    fillWithinVolumeRequest(how);
     const auto fd = int(syscall(SYS_openat2, parentFd, name, &how, sizeof how));
     otherVolume = fd < 0 && errno == EXDEV;
     if (fd >= 0 || errno != ENOSYS)

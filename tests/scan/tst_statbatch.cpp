@@ -15,9 +15,7 @@
 
 #include <fcntl.h>
 #include <liburing.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,9 +129,6 @@ private:
         case IORING_OP_CLOSE:
             result = close(sqe.fd);
             break;
-        case IORING_OP_OPENAT2:
-            result = int(syscall(SYS_openat2, sqe.fd, path, reinterpret_cast<struct open_how *>(sqe.off), sqe.len));
-            break;
         default:
             return 0;
         }
@@ -153,7 +148,7 @@ enum class RingKind { Kernel, Scripted };
 
 enum class Scenario {
     ManyRequestsFewEntries, // more requests than the submission queue holds
-    ClosingsAndOpeningAmongRequests, // closings fill the queue, an opening waits, a cancel goes
+    ClosingsAndCancelAmongRequests, // closings fill the queue, then a cancel goes
     VanishedEntry, // a name gone since the listing
     QueueDroppedInFlight, // a queue goes with its requests in flight; its slots serve again
     RingFailsMidWalk, // a submission fails with requests in flight
@@ -216,15 +211,15 @@ void TestStatBatch::requestsAreAnsweredWhateverTheRingDoes_data()
     QTest::addColumn<QByteArray>("expected");
 
     const QByteArray all12 = "a=1 b=2 c=3 d=4 e=5 f=6 g=7 h=8 i=9 j=10 k=11 l=12 free=16 reused=0";
-    const QByteArray openAndClose = "c=3 d=4 opened=1 free=16 closed=5 reused=0";
+    const QByteArray closings = "c=3 d=4 free=16 closed=5 reused=0";
     const QByteArray vanished = "a=1 gone=none b=2 free=16 reused=0";
     const QByteArray dropped = "free after drop=16 e=5 f=6 g=7 h=8 i=9 j=10 k=11 l=12 free=16 reused=0";
     for (const RingKind kind : {RingKind::Kernel, RingKind::Scripted}) {
         const QByteArray ring = kind == RingKind::Kernel ? "kernel ring: " : "scripted ring: ";
         QTest::newRow(ring + "more requests than the submission queue holds")
             << Scenario::ManyRequestsFewEntries << kind << all12;
-        QTest::newRow(ring + "closings fill the queue, an opening and a cancel follow")
-            << Scenario::ClosingsAndOpeningAmongRequests << kind << openAndClose;
+        QTest::newRow(ring + "closings fill the queue, a cancel follows")
+            << Scenario::ClosingsAndCancelAmongRequests << kind << closings;
         QTest::newRow(ring + "an entry gone since the listing") << Scenario::VanishedEntry << kind << vanished;
         QTest::newRow(ring + "a queue dropped with its requests in flight")
             << Scenario::QueueDroppedInFlight << kind << dropped;
@@ -232,7 +227,7 @@ void TestStatBatch::requestsAreAnsweredWhateverTheRingDoes_data()
     // Last: a ring that fails turns io_uring off for the rest of the process.
     QTest::newRow("scripted ring: a submission fails with requests in flight")
         << Scenario::RingFailsMidWalk << RingKind::Scripted
-        << QByteArray("open=0 a=none b=none c=none d=none free=0 closed plainly=1 opening=not sent"
+        << QByteArray("open=0 a=none b=none c=none d=none free=0 closed plainly=1"
                       " batches allowed=0 used after failure=0 ring destroyed=0");
 }
 
@@ -270,10 +265,10 @@ void TestStatBatch::requestsAreAnsweredWhateverTheRingDoes()
         case Scenario::ManyRequestsFewEntries:
             seen = askAndTake(batch, queue, dirFd, {std::begin(Names), std::end(Names)});
             break;
-        case Scenario::ClosingsAndOpeningAmongRequests: {
+        case Scenario::ClosingsAndCancelAmongRequests: {
             // The closings take entries of their own: with two entries, the
-            // third closing, the requests, the cancel and the opening each
-            // find the queue full.
+            // third closing, the requests and the cancel each find the queue
+            // full.
             for (int &fd : closing) {
                 fd = open(host.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                 if (&fd == &closing[3])
@@ -281,12 +276,6 @@ void TestStatBatch::requestsAreAnsweredWhateverTheRingDoes()
                 batch.closeLater(fd);
             }
             batch.cancelPending();
-            struct open_how how = {};
-            how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
-            const int opened = batch.openAt(dirFd, "sub", how);
-            seen += " opened=" + QByteArray::number(opened >= 0);
-            if (opened >= 0)
-                close(opened);
             break;
         }
         case Scenario::VanishedEntry:
@@ -314,11 +303,8 @@ void TestStatBatch::requestsAreAnsweredWhateverTheRingDoes()
             }
             const int fd = open(host.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             batch.closeLater(fd);
-            struct open_how how = {};
-            how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-            seen += "free=" + QByteArray::number(batch.freeSlots())
-                + " closed plainly=" + QByteArray::number(isClosed(fd))
-                + " opening=" + (batch.openAt(dirFd, "sub", how) == -ENOSYS ? "not sent" : "sent");
+            seen +=
+                "free=" + QByteArray::number(batch.freeSlots()) + " closed plainly=" + QByteArray::number(isClosed(fd));
             break;
         }
         }
@@ -327,7 +313,7 @@ void TestStatBatch::requestsAreAnsweredWhateverTheRingDoes()
             seen += " free=" + QByteArray::number(batch.freeSlots());
         }
     }
-    if (scenario == Scenario::ClosingsAndOpeningAmongRequests) // the batch's end waited for the closings
+    if (scenario == Scenario::ClosingsAndCancelAmongRequests) // the batch's end waited for the closings
         seen += " closed=" + QByteArray::number(std::count_if(std::begin(closing), std::end(closing), isClosed));
     if (scenario == Scenario::RingFailsMidWalk)
         seen += " batches allowed=" + QByteArray::number(scan::batchedStatsAllowed()) + " used after failure="
