@@ -15,8 +15,8 @@
 #include "scan/scantree.h"
 #include "survey/survey.h"
 #include "sys/drives.h"
-#include "window/Unit1.h"
 #include "sys/machine.h"
+#include "window/Unit1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,10 +13,10 @@
 
 #include "ui_Unit1.h"
 
-#include "window/failureguard.h"
 #include "sys/drivepath.h"
 #include "sys/drives.h"
 #include "sys/errors.h"
+#include "window/failureguard.h"
 
 void TForm1::browseWhenDrivesAreRead()
 {

@@ -6,8 +6,8 @@
 // executable again, as the program) whose application closes each message
 // box it shows and writes what the box said on standard output.
 #include "app/program.h"
-#include "sys/machine.h"
 #include "sys/gui/qtdialogs.h"
+#include "sys/machine.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,7 +6,6 @@
 // then waits on both (the letters' and the probes' time limits); the window
 // must not: it paints at once, with nothing that carries a letter, and
 // fills its lists when the table comes, where it would have opened.
-#include "window/Unit1.h"
 #include "support/envguard.h"
 #include "support/fakedialogs.h"
 #include "support/fakeshell.h"
@@ -19,6 +18,7 @@
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecombobox.h"
 #include "widgets/filelistbox.h"
+#include "window/Unit1.h"
 
 #include <QApplication>
 #include <QDir>
