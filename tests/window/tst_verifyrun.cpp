@@ -46,6 +46,15 @@ scan::SurveyFunction countingSurvey(const std::int64_t *steps, QSemaphore *done)
     };
 }
 
+// What Verify asks of a survey of drive T:'s root.
+scan::SurveyArgs argsOnDriveT()
+{
+    scan::SurveyArgs args;
+    args.drivePath = "T:\\\\";
+    args.drives = {driveT()};
+    return args;
+}
+
 } // namespace
 
 class TestVerifyRun : public QObject
@@ -83,10 +92,7 @@ void TestVerifyRun::shareOfTheLastSurveyNeverGoingBack()
     QSemaphore done;
     QMainWindow window;
     app::VerifyRun run(&window, countingSurvey(&steps, &done));
-    scan::SurveyArgs args;
-    args.drivePath = "T:\\\\";
-    args.drives = {driveT()};
-    run.start(args);
+    run.start(argsOnDriveT());
     auto *bar = window.findChild<QProgressBar *>(QStringLiteral("VerifyProgress"));
     auto *count = window.findChild<QLabel *>(QStringLiteral("VerifyCount"));
     QVERIFY(bar && count);
@@ -111,10 +117,7 @@ void TestVerifyRun::noShareWithoutALastSurvey()
     QSemaphore done;
     QMainWindow window;
     app::VerifyRun run(&window, countingSurvey(&steps, &done));
-    scan::SurveyArgs args;
-    args.drivePath = "T:\\\\";
-    args.drives = {driveT()};
-    run.start(args);
+    run.start(argsOnDriveT());
     auto *bar = window.findChild<QProgressBar *>(QStringLiteral("VerifyProgress"));
     auto *count = window.findChild<QLabel *>(QStringLiteral("VerifyCount"));
     QTRY_VERIFY_WITH_TIMEOUT(count->text().startsWith(QLatin1String("500 entries")), 20000);
