@@ -10,33 +10,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace sys {
 
 namespace {
-
-struct DriveTable {
-    bool isRead = false;
-    QList<Drive> table; // the volumes of the last reading and the folders shown
-    QList<MountEntry> mounts;
-    LetterState letters;
-    std::optional<QString> problem; // why the letters hold for this run only
-    QList<Drive> shownFolders; // the machine's (sys/machine.h)
-};
-
-DriveTable &owner()
-{
-    static DriveTable table;
-    return table;
-}
-
-DriveTable &readOwner()
-{
-    if (!owner().isRead)
-        reloadDrives();
-    return owner();
-}
 
 bool isSameVolume(const Drive &a, const Drive &b)
 {
@@ -96,15 +75,15 @@ QList<Drive> withShownFolders(QList<Drive> volumes, const QList<Drive> &shown)
     return volumes;
 }
 
-// Makes `table` the drive table and returns the letters of the drives it no longer has.
-QList<char> replaceTable(QList<Drive> table)
+// Makes `table` the drives of `current` and returns the letters of the drives it no longer has.
+QList<char> replaceTable(QList<Drive> &current, QList<Drive> table)
 {
     QList<char> gone;
-    for (const Drive &old : std::as_const(owner().table)) {
+    for (const Drive &old : std::as_const(current)) {
         if (!isAmong(table, old))
             gone.append(old.letter);
     }
-    owner().table = std::move(table);
+    current = std::move(table);
     return gone;
 }
 
@@ -130,15 +109,15 @@ QByteArray hostOnDrive(const Drive &drive, const QByteArray &path)
 
 } // namespace
 
-const QList<Drive> &drives()
-{
-    return readOwner().table;
-}
-
-bool isDriveTableRead()
-{
-    return owner().isRead;
-}
+struct DriveTable::State {
+    std::mutex mutex;
+    bool isRead = false;
+    QList<Drive> table; // the volumes of the last reading and the folders shown
+    QList<MountEntry> mounts;
+    LetterState letters;
+    std::optional<QString> problem; // why the letters hold for this run only
+    QList<Drive> shownFolders;
+};
 
 DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &reserved)
 {
@@ -153,58 +132,6 @@ DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &res
     return reading;
 }
 
-LetterState knownLetters()
-{
-    return owner().letters;
-}
-
-QSet<char> shownFolderLetters()
-{
-    QSet<char> letters;
-    for (const Drive &drive : std::as_const(owner().shownFolders))
-        letters.insert(drive.letter);
-    return letters;
-}
-
-QList<char> applyDriveTable(const DriveTableReading &reading)
-{
-    if (reading.problem)
-        sayLettersAreForThisRun(*reading.problem);
-    DriveTable &current = owner();
-    current.isRead = true;
-    current.mounts = reading.mounts;
-    current.letters = reading.letters;
-    current.problem = reading.problem;
-    return replaceTable(withShownFolders(reading.table, current.shownFolders));
-}
-
-QList<char> dropUnmounted(const QList<MountEntry> &mounts)
-{
-    QList<char> gone;
-    owner().table.removeIf([&](const Drive &drive) {
-        if (drive.device.isEmpty())
-            return false;
-        const bool mounted = std::any_of(mounts.cbegin(), mounts.cend(), [&](const MountEntry &entry) {
-            return entry.device == drive.device && entry.mountPoint == drive.mountPoint;
-        });
-        if (!mounted)
-            gone.append(drive.letter);
-        return !mounted;
-    });
-    owner().mounts = mounts;
-    return gone;
-}
-
-QList<char> reloadDrives()
-{
-    return applyDriveTable(readDriveTable(owner().letters, shownFolderLetters()));
-}
-
-std::optional<QString> lettersProblem()
-{
-    return owner().problem;
-}
-
 // Said on standard error once a run, never in the window: the letters still
 // work, they are only not remembered.
 void sayLettersAreForThisRun(const QString &problem)
@@ -215,24 +142,29 @@ void sayLettersAreForThisRun(const QString &problem)
     std::fprintf(stderr, "folvik: drive letters are given for this run only: %s.\n", problem.toLocal8Bit().constData());
 }
 
-QList<Drive> drivesFromMountTable()
+DriveTable::DriveTable(const QList<Drive> &shownFolders) : m_state(std::make_shared<State>())
 {
-    DriveProbes probes = systemDriveProbes();
-    probes.isDirectory = nullptr; // no volume is asked
-    probes.labelOfMountPoint = nullptr;
-    const QList<Drive> volumes =
-        volumesOfMountTable(parseMountTable(readMountTableText().value_or(QByteArray())), probes);
-    LetterState state = readLetterState(letterStateFolder()).value_or(owner().letters);
-    QList<Drive> table = assignLetters(state, volumes, QDateTime::currentSecsSinceEpoch(), shownFolderLetters());
-    for (const Drive &shown : owner().table) {
-        if (shown.device.isEmpty() && shown.mountPoint != "/")
-            table.append(shown); // a folder shown as a drive
-    }
-    std::sort(table.begin(), table.end(), [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
-    return table;
+    m_state->shownFolders = shownFolders;
 }
 
-std::optional<Drive> driveOf(char letter)
+// The first question reads the table on the caller's thread, without holding
+// the lock: the reading may wait on volumes, and every other question must
+// still be answered meanwhile.
+QList<Drive> DriveTable::drives() const
+{
+    if (!isRead())
+        DriveTable(*this).reload(); // a copy shares the table it reads into
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->table;
+}
+
+bool DriveTable::isRead() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->isRead;
+}
+
+std::optional<Drive> DriveTable::driveOf(char letter) const
 {
     const char upper = upperDriveLetter(letter);
     for (const Drive &drive : drives()) {
@@ -242,36 +174,25 @@ std::optional<Drive> driveOf(char letter)
     return std::nullopt;
 }
 
-namespace detail {
-
-QList<char> showFolders(const QList<Drive> &folders)
+std::optional<DriveLocation> DriveTable::locate(const QByteArray &host) const
 {
-    DriveTable &current = owner();
-    const QList<Drive> before = std::exchange(current.shownFolders, folders);
-    if (!current.isRead)
-        return {}; // the first reading adds them
-    QList<Drive> volumes = current.table;
-    volumes.removeIf([&](const Drive &drive) { return isAmong(before, drive); });
-    return replaceTable(withShownFolders(volumes, folders));
-}
-
-} // namespace detail
-
-std::optional<DriveLocation> locate(const QByteArray &host)
-{
-    const DriveTable &current = readOwner();
-    const Drive *drive = deepestDriveHolding(current.table, host);
+    const QList<Drive> table = drives();
+    const Drive *drive = deepestDriveHolding(table, host);
     if (!drive)
         return std::nullopt;
     // The mount that really holds the path may be one that is no drive
     // (/proc under C:) and then the path is on no drive.
-    const MountEntry *holding = mountHolding(current.mounts, host);
+    const QList<MountEntry> mounts = [this] {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->mounts;
+    }();
+    const MountEntry *holding = mountHolding(mounts, host);
     if (!drive->device.isEmpty() && holding && holding->device != drive->device)
         return std::nullopt;
     return DriveLocation{*drive, pathOnDrive(*drive, host), host};
 }
 
-std::optional<DriveReadings> locateTyped(const QByteArray &typed)
+std::optional<DriveReadings> DriveTable::locateTyped(const QByteArray &typed) const
 {
     const auto readings = readTypedDrivePath(typed);
     if (!readings)
@@ -288,7 +209,7 @@ std::optional<DriveReadings> locateTyped(const QByteArray &typed)
     return result;
 }
 
-std::optional<QByteArray> hostPath(const QByteArray &path)
+std::optional<QByteArray> DriveTable::hostPath(const QByteArray &path) const
 {
     // A "/" after the drive is no separator: inside a drive path it carries a
     // name's own backslash.
@@ -300,7 +221,7 @@ std::optional<QByteArray> hostPath(const QByteArray &path)
     return hostOnDrive(*drive, path);
 }
 
-QByteArray hostPathOrThrow(const QByteArray &path)
+QByteArray DriveTable::hostPathOrThrow(const QByteArray &path) const
 {
     const auto host = hostPath(path);
     if (!host)
@@ -308,9 +229,10 @@ QByteArray hostPathOrThrow(const QByteArray &path)
     return *host;
 }
 
-QByteArray drivePath(const QByteArray &host)
+QByteArray DriveTable::drivePath(const QByteArray &host) const
 {
-    const Drive *best = deepestDriveHolding(drives(), host);
+    const QList<Drive> table = drives();
+    const Drive *best = deepestDriveHolding(table, host);
     if (!best) {
         QByteArray rest = carriedRest(host);
         if (rest.isEmpty() || rest[0] != '\\')
@@ -318,6 +240,179 @@ QByteArray drivePath(const QByteArray &host)
         return "C:" + rest;
     }
     return pathOnDrive(*best, host);
+}
+
+LetterState DriveTable::knownLetters() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->letters;
+}
+
+QList<Drive> DriveTable::shownFolders() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->shownFolders;
+}
+
+QSet<char> DriveTable::shownFolderLetters() const
+{
+    QSet<char> letters;
+    for (const Drive &drive : shownFolders())
+        letters.insert(drive.letter);
+    return letters;
+}
+
+QList<char> DriveTable::apply(const DriveTableReading &reading)
+{
+    if (reading.problem)
+        sayLettersAreForThisRun(*reading.problem);
+    const std::lock_guard lock(m_state->mutex);
+    State &current = *m_state;
+    current.isRead = true;
+    current.mounts = reading.mounts;
+    current.letters = reading.letters;
+    current.problem = reading.problem;
+    return replaceTable(current.table, withShownFolders(reading.table, current.shownFolders));
+}
+
+QList<char> DriveTable::dropUnmounted(const QList<MountEntry> &mounts)
+{
+    QList<char> gone;
+    const std::lock_guard lock(m_state->mutex);
+    m_state->table.removeIf([&](const Drive &drive) {
+        if (drive.device.isEmpty())
+            return false;
+        const bool mounted = std::any_of(mounts.cbegin(), mounts.cend(), [&](const MountEntry &entry) {
+            return entry.device == drive.device && entry.mountPoint == drive.mountPoint;
+        });
+        if (!mounted)
+            gone.append(drive.letter);
+        return !mounted;
+    });
+    m_state->mounts = mounts;
+    return gone;
+}
+
+QList<char> DriveTable::reload()
+{
+    return apply(readDriveTable(knownLetters(), shownFolderLetters()));
+}
+
+QList<char> DriveTable::showFolders(const QList<Drive> &folders)
+{
+    const std::lock_guard lock(m_state->mutex);
+    State &current = *m_state;
+    const QList<Drive> before = std::exchange(current.shownFolders, folders);
+    if (!current.isRead)
+        return {}; // the first reading adds them
+    QList<Drive> volumes = current.table;
+    volumes.removeIf([&](const Drive &drive) { return isAmong(before, drive); });
+    return replaceTable(current.table, withShownFolders(volumes, folders));
+}
+
+std::optional<QString> DriveTable::lettersProblem() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->problem;
+}
+
+QList<Drive> DriveTable::fromMountTable() const
+{
+    DriveProbes probes = systemDriveProbes();
+    probes.isDirectory = nullptr; // no volume is asked
+    probes.labelOfMountPoint = nullptr;
+    const QList<Drive> volumes =
+        volumesOfMountTable(parseMountTable(readMountTableText().value_or(QByteArray())), probes);
+    LetterState state = readLetterState(letterStateFolder()).value_or(knownLetters());
+    QList<Drive> table = assignLetters(state, volumes, QDateTime::currentSecsSinceEpoch(), shownFolderLetters());
+    const std::lock_guard lock(m_state->mutex);
+    for (const Drive &shown : std::as_const(m_state->table)) {
+        if (shown.device.isEmpty() && shown.mountPoint != "/")
+            table.append(shown); // a folder shown as a drive
+    }
+    std::sort(table.begin(), table.end(), [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
+    return table;
+}
+
+DriveTable &processDriveTable()
+{
+    static DriveTable table;
+    return table;
+}
+
+QList<Drive> drives()
+{
+    return processDriveTable().drives();
+}
+
+bool isDriveTableRead()
+{
+    return processDriveTable().isRead();
+}
+
+LetterState knownLetters()
+{
+    return processDriveTable().knownLetters();
+}
+
+QSet<char> shownFolderLetters()
+{
+    return processDriveTable().shownFolderLetters();
+}
+
+QList<char> applyDriveTable(const DriveTableReading &reading)
+{
+    return processDriveTable().apply(reading);
+}
+
+QList<char> dropUnmounted(const QList<MountEntry> &mounts)
+{
+    return processDriveTable().dropUnmounted(mounts);
+}
+
+QList<char> reloadDrives()
+{
+    return processDriveTable().reload();
+}
+
+std::optional<QString> lettersProblem()
+{
+    return processDriveTable().lettersProblem();
+}
+
+QList<Drive> drivesFromMountTable()
+{
+    return processDriveTable().fromMountTable();
+}
+
+std::optional<Drive> driveOf(char letter)
+{
+    return processDriveTable().driveOf(letter);
+}
+
+std::optional<DriveLocation> locate(const QByteArray &hostPath)
+{
+    return processDriveTable().locate(hostPath);
+}
+
+std::optional<DriveReadings> locateTyped(const QByteArray &typed)
+{
+    return processDriveTable().locateTyped(typed);
+}
+
+std::optional<QByteArray> hostPath(const QByteArray &drivePath)
+{
+    return processDriveTable().hostPath(drivePath);
+}
+
+QByteArray hostPathOrThrow(const QByteArray &drivePath)
+{
+    return processDriveTable().hostPathOrThrow(drivePath);
+}
+
+QByteArray drivePath(const QByteArray &hostPath)
+{
+    return processDriveTable().drivePath(hostPath);
 }
 
 } // namespace sys

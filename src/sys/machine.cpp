@@ -25,7 +25,7 @@ Machine thisMachine()
 void runOn(const Machine &machine)
 {
     inUse() = machine;
-    detail::showFolders(machine.shownFolders);
+    processDriveTable().showFolders(machine.shownFolders);
     detail::limitAnswerTime(machine.answerTimeLimit);
 }
 

@@ -2,7 +2,6 @@
 // The drive table read from mountinfo text, and drive paths <-> host paths.
 #include "sys/drives.h"
 #include "sys/errors.h"
-#include "sys/machine.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -14,6 +13,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 using sys::Drive;
 using sys::DriveKind;
@@ -92,11 +93,19 @@ const QList<Drive> PathTable = {
     {'G', DriveKind::Removable, "/media/user/USB STICK", {}, {}},
 };
 
+// A drive table that has applied a reading of PathTable.
+sys::DriveTable pathTable(const QList<Drive> &shownFolders = {})
+{
+    sys::DriveTable table(shownFolders);
+    table.apply(sys::DriveTableReading{{}, PathTable, {}, {}});
+    return table;
+}
+
 // The drive table as "letter:mount point" texts, in its order.
-QStringList tableText()
+QStringList tableText(const sys::DriveTable &table)
 {
     QStringList texts;
-    for (const Drive &drive : sys::drives())
+    for (const Drive &drive : table.drives())
         texts << QString::fromUtf8(QByteArray(1, drive.letter) + ':' + drive.mountPoint);
     return texts;
 }
@@ -123,7 +132,8 @@ private slots:
     void locateTyped_data();
     void locateTyped();
     void roundTrip();
-    void foldersShownByTheMachineStayThroughEveryReading();
+    void foldersShownStayThroughEveryReading();
+    void copiesShareOneTable();
     void mountOptionsAreKept();
     void userProgramVolumesAreNotProbed();
 };
@@ -303,11 +313,11 @@ void TestDrives::hostPath()
 {
     QFETCH(QByteArray, drivePath);
     QFETCH(QByteArray, host);
-    sys::applyDriveTable(sys::DriveTableReading{{}, PathTable, {}, {}});
-    const auto mapped = sys::hostPath(drivePath);
+    const sys::DriveTable table = pathTable();
+    const auto mapped = table.hostPath(drivePath);
     QCOMPARE(mapped.value_or(QByteArray()), host);
     if (host.isEmpty())
-        QVERIFY_THROWS_EXCEPTION(sys::PlatformError, sys::hostPathOrThrow(drivePath));
+        QVERIFY_THROWS_EXCEPTION(sys::PlatformError, table.hostPathOrThrow(drivePath));
 }
 
 void TestDrives::drivePath_data()
@@ -327,8 +337,7 @@ void TestDrives::drivePath()
 {
     QFETCH(QByteArray, host);
     QFETCH(QByteArray, drivePath);
-    sys::applyDriveTable(sys::DriveTableReading{{}, PathTable, {}, {}});
-    QCOMPARE(sys::drivePath(host), drivePath);
+    QCOMPARE(pathTable().drivePath(host), drivePath);
 }
 
 void TestDrives::locateTyped_data()
@@ -369,8 +378,8 @@ void TestDrives::locateTyped()
     QFETCH(QByteArray, plainDrivePath);
     QFETCH(QByteArray, plainHost);
     QFETCH(QList<QByteArray>, escapedHosts);
-    sys::applyDriveTable(sys::DriveTableReading{{}, PathTable, {}, {}});
-    const auto located = sys::locateTyped(typed);
+    const sys::DriveTable table = pathTable();
+    const auto located = table.locateTyped(typed);
     QCOMPARE(located.has_value(), letter != '\0');
     if (!located)
         return;
@@ -380,7 +389,7 @@ void TestDrives::locateTyped()
     QList<QByteArray> hosts;
     for (const sys::DriveLocation &reading : located->escaped) {
         QCOMPARE(reading.drive.letter, letter);
-        QCOMPARE(sys::hostPath(reading.drivePath).value_or(QByteArray()), reading.hostPath); // the way back agrees
+        QCOMPARE(table.hostPath(reading.drivePath).value_or(QByteArray()), reading.hostPath); // the way back agrees
         hosts.append(reading.hostPath);
     }
     QCOMPARE(hosts, escapedHosts);
@@ -388,37 +397,62 @@ void TestDrives::locateTyped()
 
 void TestDrives::roundTrip()
 {
-    sys::applyDriveTable(sys::DriveTableReading{{}, PathTable, {}, {}});
+    const sys::DriveTable table = pathTable();
     for (const QByteArray &path : {QByteArray("C:\\usr\\lib"), QByteArray("D:\\a\\\xff\xfe"), QByteArray("G:\\x y\\z"),
                                    QByteArray("C:\\back/slash\\a/x5Cb")})
-        QCOMPARE(sys::drivePath(sys::hostPath(path).value()), path);
+        QCOMPARE(table.drivePath(table.hostPath(path).value()), path);
 }
 
-// The machine's folders shown as drives are in the table beside the volumes
-// of every reading, each under its own letter, which a volume read with it
-// gives up; they go when the machine no longer shows them.
-void TestDrives::foldersShownByTheMachineStayThroughEveryReading()
+// The folders shown as drives are in the table beside the volumes of every
+// reading, each under its own letter, which a volume read with it gives up;
+// they go when they are no longer shown.
+void TestDrives::foldersShownStayThroughEveryReading()
 {
-    const sys::Machine before = sys::machineInUse();
-    const auto restore = qScopeGuard([&] { sys::runOn(before); });
     const sys::DriveTableReading reading{{}, PathTable, {}, {}};
-    sys::applyDriveTable(reading);
-    sys::Machine showing = before;
-    showing.shownFolders = {{'T', DriveKind::Fixed, "/tmp/shown", {}, {}}, {'G', DriveKind::Fixed, "/srv/g", {}, {}}};
-    sys::runOn(showing);
+    sys::DriveTable table = pathTable();
+    table.showFolders({{'T', DriveKind::Fixed, "/tmp/shown", {}, {}}, {'G', DriveKind::Fixed, "/srv/g", {}, {}}});
     const QStringList shown = {"C:/", "D:/home", "G:/srv/g", "T:/tmp/shown"};
-    QCOMPARE(tableText(), shown);
-    QCOMPARE(sys::shownFolderLetters(), (QSet<char>{'G', 'T'})); // no volume is given them
-    QCOMPARE(sys::hostPath("T:\\a\\b").value_or(QByteArray()), QByteArray("/tmp/shown/a/b"));
+    QCOMPARE(tableText(table), shown);
+    QCOMPARE(table.shownFolderLetters(), (QSet<char>{'G', 'T'})); // no volume is given them
+    QCOMPARE(table.hostPath("T:\\a\\b").value_or(QByteArray()), QByteArray("/tmp/shown/a/b"));
 
-    QCOMPARE(sys::applyDriveTable(reading), QList<char>{}); // the next reading: nothing went
-    QCOMPARE(tableText(), shown);
+    QCOMPARE(table.apply(reading), QList<char>{}); // the next reading: nothing went
+    QCOMPARE(tableText(table), shown);
 
-    sys::runOn(before);
-    QVERIFY(!sys::driveOf('T'));
-    QVERIFY(!sys::driveOf('G')); // until a reading gives the volume its letter again
-    sys::applyDriveTable(reading);
-    QCOMPARE(tableText(), (QStringList{"C:/", "D:/home", "G:/media/user/USB STICK"}));
+    QCOMPARE(table.showFolders({}), (QList<char>{'G', 'T'}));
+    QVERIFY(!table.driveOf('T'));
+    QVERIFY(!table.driveOf('G')); // until a reading gives the volume its letter again
+    table.apply(reading);
+    QCOMPARE(tableText(table), (QStringList{"C:/", "D:/home", "G:/media/user/USB STICK"}));
+
+    // Folders given when the table is made join its first reading.
+    QCOMPARE(tableText(pathTable({{'T', DriveKind::Fixed, "/tmp/shown", {}, {}}})),
+             (QStringList{"C:/", "D:/home", "G:/media/user/USB STICK", "T:/tmp/shown"}));
+}
+
+// A table is a handle: its copies share one table, another table is apart,
+// and a copy held by a helper thread keeps the table it shares alive after
+// every other copy has gone.
+void TestDrives::copiesShareOneTable()
+{
+    auto table = std::make_unique<sys::DriveTable>(pathTable());
+    const sys::DriveTable copy = *table;
+    const sys::DriveTable other = pathTable();
+    table->showFolders({{'T', DriveKind::Fixed, "/tmp/shown", {}, {}}});
+    QCOMPARE(copy.hostPath("T:\\a").value_or(QByteArray()), QByteArray("/tmp/shown/a"));
+    QVERIFY(!other.driveOf('T'));
+
+    std::mutex mutex;
+    std::unique_lock held(mutex);
+    std::optional<QByteArray> answer;
+    std::thread helper([kept = *table, &mutex, &answer] {
+        const std::lock_guard wait(mutex); // asks once the other copies have gone
+        answer = kept.hostPath("T:\\b");
+    });
+    table.reset();
+    held.unlock();
+    helper.join();
+    QCOMPARE(answer.value_or(QByteArray()), QByteArray("/tmp/shown/b"));
 }
 
 // Verify reads "noatime" from them.
