@@ -122,12 +122,12 @@ NameReader::~NameReader()
     cancel();
 }
 
-void NameReader::readDirectory(const QByteArray &directory)
+void NameReader::readDirectory(const sys::DriveTable &drives, const QByteArray &directory)
 {
     cancel();
     sys::FolderLocation location;
     try {
-        location = sys::locateFolder(directory);
+        location = sys::locateFolder(drives, directory);
     } catch (...) {
         emit failed(std::current_exception());
         return;

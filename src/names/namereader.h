@@ -37,11 +37,11 @@ public:
     explicit NameReader(QObject *parent = nullptr, int sliceSize = DefaultSliceSize);
     ~NameReader() override;
 
-    // Starts reading the folder at a drive path, dropping any reading under
+    // Starts reading the folder at a drive path of `drives`, dropping any reading under
     // way: opened() or failed() follows, and after opened() finished(). When
     // the volume answers at once, they come before the call returns. A path
     // on no drive fails at once. Hidden and system entries are left out.
-    void readDirectory(const QByteArray &directory);
+    void readDirectory(const sys::DriveTable &drives, const QByteArray &directory);
     // Drops the reading under way: nothing more follows.
     void cancel();
     bool isReading() const { return m_reading || m_sorting; }

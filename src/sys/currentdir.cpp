@@ -9,9 +9,9 @@
 
 namespace sys {
 
-QByteArray currentDirectory()
+QByteArray currentDirectory(const DriveTable &drives)
 {
-    return drivePath(currentHostDirectory());
+    return drives.drivePath(currentHostDirectory());
 }
 
 QByteArray currentHostDirectory()

@@ -6,8 +6,11 @@
 
 namespace sys {
 
-// The current directory on the drive whose volume holds it (C: when none does).
-QByteArray currentDirectory();
+class DriveTable;
+
+// The current directory on the drive of `drives` whose volume holds it (C:
+// when none does).
+QByteArray currentDirectory(const DriveTable &drives);
 // The current directory as a host path ("/" when it cannot be known). The
 // kernel knows it without asking its volume.
 QByteArray currentHostDirectory();

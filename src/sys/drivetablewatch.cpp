@@ -21,7 +21,7 @@ constexpr int FirstReadingRetryMs = 200;
 
 } // namespace
 
-DriveTableWatch::DriveTableWatch(QObject *parent) : QObject(parent)
+DriveTableWatch::DriveTableWatch(const DriveTable &table, QObject *parent) : QObject(parent), m_table(table)
 {
     watchMountTable();
 }
@@ -41,7 +41,7 @@ void DriveTableWatch::watchMountTable()
 void DriveTableWatch::refresh()
 {
     // The quick step reads only the kernel's table, never a volume.
-    const QList<char> gone = dropUnmounted(parseMountTable(readMountTableText().value_or(QByteArray())));
+    const QList<char> gone = m_table.dropUnmounted(parseMountTable(readMountTableText().value_or(QByteArray())));
     if (!gone.isEmpty())
         emit changed(gone);
     if (m_reading) {
@@ -57,12 +57,14 @@ void DriveTableWatch::readInBackground()
     m_again = false;
     askLater<DriveTableReading>(
         VolumeRequest::DriveTable, '\0', this,
-        [known = knownLetters(), reserved = shownFolderLetters()] { return readDriveTable(known, reserved); },
+        [known = m_table.knownLetters(), reserved = m_table.shownFolderLetters()] {
+            return readDriveTable(known, reserved);
+        },
         [this](const Reply<DriveTableReading> &reply) {
             m_reading = false;
             if (reply.isAnswer())
-                emit changed(applyDriveTable(reply.get()));
-            else if (!isDriveTableRead())
+                emit changed(m_table.apply(reply.get()));
+            else if (!m_table.isRead())
                 return readAgainLater();
             if (m_again)
                 readInBackground();

@@ -14,6 +14,8 @@
 
 namespace sys {
 
+class DriveTable;
+
 // Where a folder is: its drive path, and the host path of its drive's root
 // and below it, taken from the drive table when the folder is named, so that
 // a helper thread opens it without reading process-wide state.
@@ -30,9 +32,9 @@ struct FolderLocation {
     FilePlace placeOf(const QByteArray &name) const;
 };
 
-// The location of the folder at a drive path; throws the platform's error
-// for a path on no drive.
-FolderLocation locateFolder(const QByteArray &drivePath);
+// The location of the folder at a drive path of `drives`; throws the
+// platform's error for a path on no drive.
+FolderLocation locateFolder(const DriveTable &drives, const QByteArray &drivePath);
 
 // A folder that was listed: where it was, and which folder it was (device and
 // inode), so that a later command acts only on that very folder.
@@ -52,7 +54,7 @@ public:
     // Opens the folder at a drive path. No symbolic link below the drive's
     // root is followed, so a link swapped into any part of the path is
     // refused. Throws the platform's error when the folder cannot be opened.
-    explicit FolderHandle(const QByteArray &drivePath);
+    FolderHandle(const DriveTable &drives, const QByteArray &drivePath);
     explicit FolderHandle(const FolderLocation &location);
     ~FolderHandle();
     FolderHandle(FolderHandle &&other) noexcept;

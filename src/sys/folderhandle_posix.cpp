@@ -119,10 +119,10 @@ FilePlace FolderLocation::placeOf(const QByteArray &name) const
     return {name.isEmpty() ? drivePath : childPath(drivePath, name), hostPathOf(name)};
 }
 
-FolderLocation locateFolder(const QByteArray &drivePath)
+FolderLocation locateFolder(const DriveTable &drives, const QByteArray &drivePath)
 {
-    const QByteArray host = hostPathOrThrow(drivePath);
-    const auto drive = driveOf(drivePath[0]);
+    const QByteArray host = drives.hostPathOrThrow(drivePath);
+    const auto drive = drives.driveOf(drivePath[0]);
     if (!drive)
         throw ioError(win32::InvalidDrive, Operation::FindDrive, {drivePath, {}});
     QByteArray relative = host.mid(drive->mountPoint.size());
@@ -131,7 +131,10 @@ FolderLocation locateFolder(const QByteArray &drivePath)
     return {drivePath, drive->mountPoint, relative};
 }
 
-FolderHandle::FolderHandle(const QByteArray &drivePath) : FolderHandle(locateFolder(drivePath)) { }
+FolderHandle::FolderHandle(const DriveTable &drives, const QByteArray &drivePath)
+    : FolderHandle(locateFolder(drives, drivePath))
+{
+}
 
 FolderHandle::FolderHandle(const FolderLocation &location)
     : m_location(location), m_drivePath(location.drivePath), m_isDriveRoot(location.isDriveRoot())

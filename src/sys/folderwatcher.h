@@ -19,6 +19,7 @@
 // folder is read again.
 #pragma once
 
+#include "sys/drives.h"
 #include "sys/folderhandle.h"
 #include "sys/mountinfo.h"
 
@@ -45,7 +46,8 @@ public:
     static constexpr std::chrono::milliseconds GatherPause{100};
     static constexpr std::chrono::milliseconds ReportGap{1000};
 
-    explicit FolderWatcher(QObject *parent = nullptr);
+    // Follows folders of the drives of `drives`.
+    explicit FolderWatcher(const DriveTable &drives, QObject *parent = nullptr);
     ~FolderWatcher() override;
 
     // Follows this folder in place of the one before; an unknown folder
@@ -67,6 +69,7 @@ private:
     void gather();
     void report();
 
+    DriveTable m_drives;
     std::shared_ptr<Queue> m_queue; // shared with a helper still adding a watch
     QSocketNotifier *m_notifier = nullptr;
     int m_watch = -1;

@@ -47,7 +47,8 @@ private:
     int m_fd;
 };
 
-FolderWatcher::FolderWatcher(QObject *parent) : QObject(parent), m_queue(std::make_shared<Queue>())
+FolderWatcher::FolderWatcher(const DriveTable &drives, QObject *parent)
+    : QObject(parent), m_drives(drives), m_queue(std::make_shared<Queue>())
 {
     m_pause.setSingleShot(true);
     connect(&m_pause, &QTimer::timeout, this, &FolderWatcher::report);
@@ -66,7 +67,7 @@ void FolderWatcher::watch(const ListedFolder &folder)
     if (m_watch >= 0)
         inotify_rm_watch(m_queue->fd(), m_watch);
     m_watch = -1;
-    const auto drive = folder.isKnown() ? driveOf(folder.drivePath()[0]) : std::nullopt;
+    const auto drive = folder.isKnown() ? m_drives.driveOf(folder.drivePath()[0]) : std::nullopt;
     if (!drive || !reportsChanges(*drive))
         return; // read on demand
     if (m_queue->fd() < 0) {

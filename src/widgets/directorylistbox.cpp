@@ -217,7 +217,7 @@ void DirectoryListBox::startReading(const QByteArray &directory)
     if (m_fileList)
         m_fileList->setDirectory(directory);
     else
-        m_reader->readDirectory(directory);
+        m_reader->readDirectory(m_drives, directory);
 }
 
 // The folder being changed to answered: the change takes effect. A folder

@@ -21,6 +21,7 @@
 
 #include "names/namelist.h"
 #include "names/namereader.h"
+#include "sys/drives.h"
 #include "widgets/rowlistview.h"
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -75,6 +76,7 @@ public:
     explicit DirectoryListBox(QWidget *parent = nullptr, int readSliceSize = names::NameReader::DefaultSliceSize);
 
     // Set once, before the first directory.
+    void setDrives(const sys::DriveTable &drives) { m_drives = drives; }
     void setFileList(FileListBox *fileList);
     void setDirLabel(QLabel *label);
 
@@ -115,6 +117,7 @@ private:
     void showDirectory();
     void updateLabel();
 
+    sys::DriveTable m_drives;
     QByteArray m_directory;
     QByteArray m_entering; // the directory being changed to, until its folder answers
     bool m_answerAwaitedHere = false; // setDirectory is waiting for the quick answer

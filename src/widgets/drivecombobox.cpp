@@ -55,14 +55,6 @@ DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
     setItemDelegate(new PopupRowDelegate(this));
     // Read out by screen readers in place of the entry's text ("c: []").
     setAccessibleName(QStringLiteral("Drive"));
-    m_watch = new sys::DriveTableWatch(this);
-    connect(m_watch, &sys::DriveTableWatch::changed, this, &DriveComboBox::followDriveTable);
-    if (sys::isDriveTableRead()) {
-        m_hasDrives = true;
-        fillDrives();
-    } else {
-        m_watch->refresh(); // the first reading: at once when it answers within the quick wait
-    }
     connect(this, &QComboBox::activated, this, [this](int index) {
         try {
             setDrive(char(itemData(index).toInt()));
@@ -123,7 +115,7 @@ QString DriveComboBox::popupRowText(const sys::Drive &drive)
 void DriveComboBox::fillDrives()
 {
     clear();
-    for (const sys::Drive &drive : sys::drives()) {
+    for (const sys::Drive &drive : m_drives.drives()) {
         addItem(glyphs::drive(drive.kind), entryText(drive), int(drive.letter));
         setItemData(count() - 1, hintText(drive, std::nullopt, SizeAnswer::Awaited), Qt::ToolTipRole);
         setItemData(count() - 1, popupRowText(drive), PopupRowRole);
@@ -151,7 +143,7 @@ void DriveComboBox::fitPopupWidth()
 void DriveComboBox::askSizes()
 {
     using Sizes = QList<std::optional<std::optional<sys::VolumeSize>>>;
-    QList<sys::Drive> table = sys::drives(); // a copy: the answer comes later
+    QList<sys::Drive> table = m_drives.drives(); // a copy: the answer comes later
     QList<QByteArray> mountPoints;
     for (const sys::Drive &drive : table)
         mountPoints.append(drive.mountPoint);
@@ -199,14 +191,15 @@ void DriveComboBox::followDriveTable(const QList<char> &gone)
         selectEntryOf(shown);
         return;
     }
-    if (!m_dirList || sys::drives().isEmpty())
+    const QList<sys::Drive> drives = m_drives.drives();
+    if (!m_dirList || drives.isEmpty())
         return;
     // The drive shown went away: the lists leave it for the first drive. A
     // failure there is not the user's doing and shows no box.
     try {
-        setDrive(sys::drives().first().letter);
+        setDrive(drives.first().letter);
     } catch (const sys::PlatformError &) {
-        selectEntryOf(sys::drives().first().letter);
+        selectEntryOf(drives.first().letter);
     }
 }
 
@@ -214,6 +207,19 @@ void DriveComboBox::showPopup()
 {
     QComboBox::showPopup();
     m_watch->refresh();
+}
+
+void DriveComboBox::setDrives(const sys::DriveTable &drives)
+{
+    m_drives = drives;
+    m_watch = new sys::DriveTableWatch(m_drives, this);
+    connect(m_watch, &sys::DriveTableWatch::changed, this, &DriveComboBox::followDriveTable);
+    if (m_drives.isRead()) {
+        m_hasDrives = true;
+        fillDrives();
+    } else {
+        m_watch->refresh(); // the first reading: at once when it answers within the quick wait
+    }
 }
 
 void DriveComboBox::setDirList(DirectoryListBox *dirList)

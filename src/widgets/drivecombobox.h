@@ -32,6 +32,9 @@ class DriveComboBox : public QComboBox
 public:
     explicit DriveComboBox(QWidget *parent = nullptr);
 
+    // Shows the drives of `drives` and follows its changes; set once, before
+    // the directory list is linked.
+    void setDrives(const sys::DriveTable &drives);
     // Links the directory list and selects the drive of its directory;
     // emits driveChanged once, as the control is set up.
     void setDirList(DirectoryListBox *dirList);
@@ -78,6 +81,7 @@ private:
     void enterNearest(const QByteArray &remembered);
 
     DirectoryListBox *m_dirList = nullptr;
+    sys::DriveTable m_drives;
     sys::DriveTableWatch *m_watch = nullptr;
     bool m_hasDrives = false;
     bool m_sizesAgain = false; // the drives changed while their sizes were asked

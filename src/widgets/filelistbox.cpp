@@ -174,7 +174,7 @@ void FileListBox::refresh()
         return;
     m_refreshing = selectedName();
     ++m_readingNumber;
-    m_reader->readDirectory(m_directory);
+    m_reader->readDirectory(m_drives, m_directory);
 }
 
 void FileListBox::readDirectory()
@@ -183,7 +183,7 @@ void FileListBox::readDirectory()
     m_listed = {};
     m_linkedFolders.clear();
     ++m_readingNumber;
-    m_reader->readDirectory(m_directory);
+    m_reader->readDirectory(m_drives, m_directory);
     // A folder still being read shows no file, so that nothing is selected
     // (and deleted or renamed) by a name from the folder shown before.
     if (m_reader->isReading())
@@ -229,7 +229,7 @@ void FileListBox::takeLinkedFolders(const QList<sys::LinkedFolder> &found)
         return;
     QSet<QByteArray> names;
     for (const sys::LinkedFolder &link : found) {
-        m_linkedFolders.insert(link.name, sys::drivePath(link.target));
+        m_linkedFolders.insert(link.name, m_drives.drivePath(link.target));
         names.insert(link.name);
     }
     const QByteArray selected = selectedName();

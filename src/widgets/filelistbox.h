@@ -15,6 +15,7 @@
 // shows the selected file. Every other member is named for what it does.
 #pragma once
 
+#include "sys/drives.h"
 #include "sys/findfile.h"
 #include "sys/folderhandle.h"
 
@@ -65,6 +66,8 @@ public:
     // `readSliceSize`: the entries of a folder read in one turn of the event loop.
     explicit FileListBox(QWidget *parent = nullptr, int readSliceSize = names::NameReader::DefaultSliceSize);
 
+    // The drives its directories are on; set once, before the first directory.
+    void setDrives(const sys::DriveTable &drives) { m_drives = drives; }
     // The name box that shows the selected file's name, or the mask when none.
     void setFileEdit(QLineEdit *edit);
     // Reads a directory (a drive path).
@@ -149,6 +152,7 @@ private:
 
     FileNamesModel *m_model;
     names::NameReader *m_reader;
+    sys::DriveTable m_drives;
     QByteArray m_directory;
     sys::ListedFolder m_listed;
     QHash<QByteArray, QByteArray> m_linkedFolders;

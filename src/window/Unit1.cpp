@@ -80,10 +80,14 @@ TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *
     , m_startFile(place.file)
     , m_startedIn(place.folder.isEmpty() ? StartedIn::CurrentFolder : StartedIn::NamedFolder)
 {
+    m_drives = services.drives;
     // The window starts in the current directory, then leaves it, so that the
     // process holds no folder of a drive it shows (see openStartFolder).
     sys::leaveCurrentDirectory();
     ui->setupUi(this);
+    ui->FileListBox1->setDrives(m_drives);
+    ui->DirectoryListBox1->setDrives(m_drives);
+    ui->DriveComboBox1->setDrives(m_drives);
     const QString title = sys::gui::applicationTitle(QCoreApplication::applicationFilePath());
     if (!services.dialogs)
         m_ownDialogs = std::make_unique<sys::gui::QtDialogs>(this, title);
@@ -396,7 +400,7 @@ void TForm1::BBVerifClick()
         return;
     }
     walkStarted();
-    m_verify->start(scan::SurveyArgs{root, sys::drives(), m_formats, sys::localUtcOffset, nullptr});
+    m_verify->start(scan::SurveyArgs{root, m_drives.drives(), m_formats, sys::localUtcOffset, nullptr});
 }
 
 void TForm1::verifyFinished(const scan::SurveyOutcome &outcome)

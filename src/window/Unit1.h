@@ -5,6 +5,7 @@
 
 #include "filecmds/filecmds.h"
 #include "sys/dialogs.h"
+#include "sys/drives.h"
 #include "sys/machine.h"
 #include "sys/shell.h"
 #include "sys/volumerequest.h"
@@ -34,6 +35,7 @@ struct FormServices {
     std::function<int()> colorDepth; // default: the screen's bits per pixel
     scan::SurveyFunction survey = {}; // default: scan::runSurvey, on a worker thread
     sys::Machine machine = sys::machineInUse(); // the window shows dates in its formats
+    sys::DriveTable drives = sys::processDriveTable(); // the drives it shows
 };
 
 // Where the window opens: a folder named on the command line, with a file
@@ -134,6 +136,7 @@ private:
     std::shared_ptr<sys::Shell> m_shell; // shared with a request that opens a file
     std::function<int()> m_colorDepth;
     sys::DateFormats m_formats;
+    sys::DriveTable m_drives;
     bool m_confirm = true;
     bool m_activated = false;
     bool m_walking = false;

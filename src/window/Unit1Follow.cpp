@@ -47,7 +47,7 @@ QList<QByteArray> foldersAbove(const QByteArray &drivePath)
 
 void TForm1::followShownFolder()
 {
-    m_watcher = new sys::FolderWatcher(this);
+    m_watcher = new sys::FolderWatcher(m_drives, this);
     connect(m_watcher, &sys::FolderWatcher::changed, this,
             [this] { app::runGuarded([this] { readShownFolderAgain(); }); });
     connect(ui->FileListBox1, &widgets::FileListBox::subDirectoriesRead, this, [this] {
@@ -105,16 +105,16 @@ void TForm1::shownFolderFailed(const std::exception_ptr &failure)
         return;
     }
     const QByteArray shown = ui->DirectoryListBox1->directory();
-    if (!shown.isEmpty() && sys::hostPath(shown))
+    if (!shown.isEmpty() && m_drives.hostPath(shown))
         moveToNearestFolder(shown);
 }
 
 void TForm1::moveToNearestFolder(const QByteArray &gone)
 {
-    QList<QByteArray> hostPaths{sys::hostPath(gone).value_or(QByteArray())};
+    QList<QByteArray> hostPaths{m_drives.hostPath(gone).value_or(QByteArray())};
     const QList<QByteArray> above = foldersAbove(gone);
     for (const QByteArray &folder : above)
-        hostPaths.append(sys::hostPath(folder).value_or(QByteArray()));
+        hostPaths.append(m_drives.hostPath(folder).value_or(QByteArray()));
     // The answer: the index in `above` of the nearest folder there, -1 when
     // the folder itself is still there (or none is).
     askVolume<qsizetype>(

@@ -33,7 +33,7 @@ void TForm1::browseWhenDrivesAreRead()
 void TForm1::startBrowsing()
 {
     if (m_startDirectory.isEmpty())
-        m_startDirectory = sys::drivePath(m_startHostDirectory);
+        m_startDirectory = m_drives.drivePath(m_startHostDirectory);
     linkBrowsingControls();
     if (!m_startFile.isEmpty())
         ui->FileListBox1->selectWhenRead(m_startFile);

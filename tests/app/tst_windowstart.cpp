@@ -79,7 +79,6 @@ void TestWindowStart::windowPaintsAtOnceAndFillsInTheDrivesWhenTheyCome()
 {
     if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
         QSKIP("mounting volumes needs root and /dev/fuse");
-    QVERIFY2(!sys::isDriveTableRead(), "this process must make the table's first reading");
     QTemporaryDir base;
     const QByteArray home = QFile::encodeName(base.path()) + "/home";
     QVERIFY(QDir().mkpath(QFile::decodeName(home)));
@@ -104,7 +103,8 @@ void TestWindowStart::windowPaintsAtOnceAndFillsInTheDrivesWhenTheyCome()
     testsupport::FakeShell shell;
     QElapsedTimer clock;
     clock.start();
-    TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }, {}});
+    const sys::DriveTable drives; // not read yet: the window makes its first reading
+    TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }, {}, dates.machine(), drives});
     const qint64 madeMs = clock.elapsed();
     testsupport::LoopGapWatch watch;
     FirstPaint firstPaint(&form, clock);
@@ -117,7 +117,7 @@ void TestWindowStart::windowPaintsAtOnceAndFillsInTheDrivesWhenTheyCome()
 
     // Before the table: painted, active, today's date; no letter anywhere.
     QTRY_VERIFY_WITH_TIMEOUT(firstPaint.happened() && !today->text().isEmpty(), 5000);
-    QVERIFY2(!sys::isDriveTableRead(), "the table came before the window painted: nothing was shown without it");
+    QVERIFY2(!drives.isRead(), "the table came before the window painted: nothing was shown without it");
     QCOMPARE(selector->count(), 0);
     QVERIFY(dirs->directory().isEmpty());
     QCOMPARE(files->count(), 0);
@@ -130,14 +130,14 @@ void TestWindowStart::windowPaintsAtOnceAndFillsInTheDrivesWhenTheyCome()
     // The table comes: the lists open at the start folder's drive's root,
     // as the activation step leaves them, and the stick is listed as silent.
     QTRY_VERIFY_WITH_TIMEOUT(!dirs->directory().isEmpty(), 15000);
-    const QByteArray root = sys::driveRoot(sys::drivePath(startedIn));
+    const QByteArray root = sys::driveRoot(drives.drivePath(startedIn));
     QTRY_COMPARE(dirs->directory(), root);
-    QCOMPARE(selector->count(), sys::drives().size());
+    QCOMPARE(selector->count(), drives.drives().size());
     QCOMPARE(selector->drive(), root[0]);
     QVERIFY(selector->isEnabled() && dirs->isEnabled() && files->isEnabled());
     QVERIFY(form.findChild<QPushButton *>(QStringLiteral("BBVerif"))->isEnabled());
     QTRY_VERIFY(form.statusBar()->currentMessage().isEmpty());
-    const auto stickDrive = sys::locate(stick);
+    const auto stickDrive = drives.locate(stick);
     QVERIFY(stickDrive);
     QVERIFY(selector->findData(int(stickDrive->drive.letter)) >= 0);
     QCOMPARE(stickDrive->drive.answer, sys::VolumeAnswer::NotAnswering);

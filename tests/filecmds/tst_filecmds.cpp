@@ -79,8 +79,9 @@ void TestFileCommands::rename()
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(typed);
 
-    QCOMPARE(filecmds::askAndRename(sys::FolderHandle(drive.path()).listed(), drive.path(oldName), dialogs),
-             ListChange::ReadAgain);
+    QCOMPARE(
+        filecmds::askAndRename(sys::FolderHandle(drive.table(), drive.path()).listed(), drive.path(oldName), dialogs),
+        ListChange::ReadAgain);
     QCOMPARE(dialogs.inputs.size(), 1);
     QCOMPARE(dialogs.inputs[0].caption, QStringLiteral("New name of ") + sys::displayName(oldName));
     QCOMPARE(dialogs.inputs[0].prompt, QStringLiteral("Verify (name[.ext]) and confirm"));
@@ -102,7 +103,7 @@ void TestFileCommands::renameOntoTakenNameKeepsBothFiles()
     dialogs.inputAnswers.enqueue(QStringLiteral("b"));
     QVERIFY_THROWS_EXCEPTION(
         sys::PlatformError,
-        filecmds::askAndRename(sys::FolderHandle(drive.path()).listed(), drive.path("a.txt"), dialogs));
+        filecmds::askAndRename(sys::FolderHandle(drive.table(), drive.path()).listed(), drive.path("a.txt"), dialogs));
     QCOMPARE(contentOf(drive.host("a.txt")), QByteArray("first"));
     QCOMPARE(contentOf(drive.host("b.txt")), QByteArray("second"));
 }
@@ -112,8 +113,9 @@ void TestFileCommands::renameCancelledChangesNothing()
     TempDrive drive;
     drive.makeFile("a.txt");
     FakeDialogs dialogs; // no answer: cancelled
-    QCOMPARE(filecmds::askAndRename(sys::FolderHandle(drive.path()).listed(), drive.path("a.txt"), dialogs),
-             ListChange::None);
+    QCOMPARE(
+        filecmds::askAndRename(sys::FolderHandle(drive.table(), drive.path()).listed(), drive.path("a.txt"), dialogs),
+        ListChange::None);
     QVERIFY(exists(drive.host("a.txt")));
 }
 
@@ -131,7 +133,7 @@ void TestFileCommands::deleteAsksFirstWhenConfirmationIsOn()
     drive.makeFile("a.txt");
     FakeDialogs dialogs;
     dialogs.answers.enqueue(sys::Answer::Ok);
-    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.path()).listed(), drive.path("a.txt"),
+    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.table(), drive.path()).listed(), drive.path("a.txt"),
                                         filecmds::Confirm::Yes, dialogs),
              ListChange::ReadAgain);
     QCOMPARE(dialogs.messages.size(), 1);
@@ -147,7 +149,7 @@ void TestFileCommands::deleteCancelledChangesNothing()
     drive.makeFile("a.txt");
     FakeDialogs dialogs;
     dialogs.answers.enqueue(sys::Answer::Cancel);
-    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.path()).listed(), drive.path("a.txt"),
+    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.table(), drive.path()).listed(), drive.path("a.txt"),
                                         filecmds::Confirm::Yes, dialogs),
              ListChange::None);
     QVERIFY(exists(drive.host("a.txt")));
@@ -158,7 +160,7 @@ void TestFileCommands::deleteWithoutConfirmation()
     TempDrive drive;
     drive.makeFile("a.txt");
     FakeDialogs dialogs;
-    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.path()).listed(), drive.path("a.txt"),
+    QCOMPARE(filecmds::confirmAndDelete(sys::FolderHandle(drive.table(), drive.path()).listed(), drive.path("a.txt"),
                                         filecmds::Confirm::No, dialogs),
              ListChange::ReadAgain);
     QVERIFY(dialogs.messages.isEmpty());
@@ -202,7 +204,7 @@ void TestFileCommands::refusalsReportThePlatformError()
     chmod(drive.host("read-only.txt").constData(), 0444);
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(typed);
-    const sys::ListedFolder folder = sys::FolderHandle(drive.path()).listed();
+    const sys::ListedFolder folder = sys::FolderHandle(drive.table(), drive.path()).listed();
     try {
         if (typed.isEmpty())
             filecmds::confirmAndDelete(folder, drive.path(name), filecmds::Confirm::Yes, dialogs);
@@ -245,7 +247,7 @@ void TestFileCommands::refusalsOnAWriteProtectedVolume()
     dialogs.inputAnswers.enqueue(typed);
     QString reported;
     try {
-        const sys::ListedFolder folder = sys::FolderHandle(drive.path("ro")).listed();
+        const sys::ListedFolder folder = sys::FolderHandle(drive.table(), drive.path("ro")).listed();
         if (typed.isEmpty())
             filecmds::confirmAndDelete(folder, drive.path("ro\\locked.txt"), filecmds::Confirm::No, dialogs);
         else
@@ -290,7 +292,7 @@ void TestFileCommands::folderSwappedWhileDialogIsOpen()
     QFETCH(QString, typed);
     TempDrive drive;
     makeShownAndPrivateReports(drive);
-    const sys::ListedFolder listed = sys::FolderHandle(drive.path("w\\sub")).listed();
+    const sys::ListedFolder listed = sys::FolderHandle(drive.table(), drive.path("w\\sub")).listed();
     FakeDialogs dialogs;
     dialogs.inputAnswers.enqueue(typed);
     dialogs.whileOpen = [&] {
@@ -334,7 +336,7 @@ void TestFileCommands::executeHandsTheOpenerTheHostPathUnchanged()
     TempDrive drive;
     drive.makeFile(name);
     FakeShell shell;
-    filecmds::RunFile(sys::FolderHandle(drive.path()).listed(), drive.path(name), shell);
+    filecmds::RunFile(sys::FolderHandle(drive.table(), drive.path()).listed(), drive.path(name), shell);
     QCOMPARE(shell.opened, QList<QByteArray>{drive.host(name)});
 }
 
@@ -370,7 +372,8 @@ void TestFileCommands::executeReportsAnOpenerThatCannotOpenTheFile()
     FakeShell shell;
     shell.failureCode = refusal;
     try {
-        filecmds::RunFile(sys::FolderHandle(drive.path("w")).listed(), drive.path("w\\report.odt"), shell);
+        filecmds::RunFile(sys::FolderHandle(drive.table(), drive.path("w")).listed(), drive.path("w\\report.odt"),
+                          shell);
         QFAIL("Execute passed over an opener that could not open the file");
     } catch (const sys::PlatformError &failure) {
         QCOMPARE(sys::failureText(failure), error);
@@ -395,7 +398,7 @@ void TestFileCommands::executeInAFolderReplacedAfterListing()
     QFETCH(QByteArray, putInItsPlace);
     TempDrive drive;
     makeShownAndPrivateReports(drive);
-    const sys::ListedFolder listed = sys::FolderHandle(drive.path("w\\sub")).listed();
+    const sys::ListedFolder listed = sys::FolderHandle(drive.table(), drive.path("w\\sub")).listed();
     QCOMPARE(::rename(drive.host("w/sub").constData(), drive.host("w/moved").constData()), 0);
     if (putInItsPlace.isEmpty()) {
         drive.makeDir("w/sub");

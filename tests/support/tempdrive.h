@@ -26,6 +26,8 @@ public:
     TempDrive &operator=(const TempDrive &) = delete;
 
     bool isValid() const { return m_dir.isValid(); }
+    // The drive table that shows the folder.
+    const sys::DriveTable &table() const { return m_table; }
     char letter() const { return m_letter; }
     // The host path of a relative path inside the drive ("a/b").
     QByteArray host(const QByteArray &relative = {}) const;
@@ -41,6 +43,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    sys::DriveTable m_table = sys::processDriveTable();
     char m_letter;
     std::optional<sys::Drive> m_hidden; // a folder shown under the same letter before
 };

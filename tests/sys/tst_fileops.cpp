@@ -194,7 +194,7 @@ void TestFileOps::remove()
     QFETCH(int, error);
     TempDrive drive;
     makeFixture(drive);
-    const FolderHandle folder(drive.path());
+    const FolderHandle folder(drive.table(), drive.path());
 
     const auto failure = failureOf([&] { sys::removeFile(folder, name); });
     QCOMPARE(failure ? failure->code() : 0, error);
@@ -250,7 +250,7 @@ void TestFileOps::rename()
     QFETCH(int, error);
     TempDrive drive;
     makeFixture(drive);
-    const FolderHandle folder(drive.path());
+    const FolderHandle folder(drive.table(), drive.path());
 
     constexpr int FailureMisnamed = 253;
     const int code = renameOn(ways, [&] {
@@ -295,7 +295,7 @@ void TestFileOps::folderReplacedAfterListing()
         drive.makeDir(folder);
     for (const QByteArray file : {"w/sub/report.txt", "private/report.txt", "look-alike/sub/report.txt"})
         drive.makeFile(file, file);
-    const FolderHandle folder(drive.path("w\\sub"));
+    const FolderHandle folder(drive.table(), drive.path("w\\sub"));
 
     QCOMPARE(::rename(drive.host(move).constData(), drive.host(move + ".moved").constData()), 0);
     if (putInItsPlace.isEmpty()) {
@@ -325,13 +325,13 @@ void TestFileOps::handleOfNoFolderRefusesEverything()
     drive.makeLink("linked", "real");
     const FolderHandle none;
     QCOMPARE(errorOf([&] { sys::removeFile(none, "a.txt"); }), win32::PathNotFound);
-    QCOMPARE(errorOf([&] { FolderHandle(drive.path("linked")); }), win32::PathNotFound);
-    QCOMPARE(errorOf([&] { FolderHandle(drive.path("missing")); }), win32::FileNotFound);
-    QCOMPARE(errorOf([&] { FolderHandle(drive.path("a.txt")); }), win32::PathNotFound);
-    QCOMPARE(errorOf([&] { FolderHandle("Q:\\nowhere"); }), win32::InvalidDrive);
-    QVERIFY(FolderHandle(drive.path("real")).isOpen());
+    QCOMPARE(errorOf([&] { FolderHandle(drive.table(), drive.path("linked")); }), win32::PathNotFound);
+    QCOMPARE(errorOf([&] { FolderHandle(drive.table(), drive.path("missing")); }), win32::FileNotFound);
+    QCOMPARE(errorOf([&] { FolderHandle(drive.table(), drive.path("a.txt")); }), win32::PathNotFound);
+    QCOMPARE(errorOf([&] { FolderHandle(drive.table(), "Q:\\nowhere"); }), win32::InvalidDrive);
+    QVERIFY(FolderHandle(drive.table(), drive.path("real")).isOpen());
     // A folder that cannot be opened is named in the failure, by both its paths.
-    const auto missing = failureOf([&] { FolderHandle(drive.path("missing")); });
+    const auto missing = failureOf([&] { FolderHandle(drive.table(), drive.path("missing")); });
     QVERIFY(missing);
     QCOMPARE(missing->operation(), Operation::OpenFolder);
     QCOMPARE(missing->file().drivePath, drive.path("missing"));
@@ -366,7 +366,7 @@ void TestFileOps::kernelsWithoutOpenat2OpenNameByName()
             return false; // the stand-in for an older kernel did not take
         int found = 0;
         try {
-            const FolderHandle handle(path);
+            const FolderHandle handle(drive.table(), path);
             if (folder == "real\\sub")
                 sys::removeFile(handle, "a.txt"); // the descriptor found is one to act in
         } catch (const sys::PlatformError &failure) {

@@ -6,7 +6,6 @@
 #include "sys/drivepath.h"
 #include "sys/findfile.h"
 #include "sys/folderhandle.h"
-#include "sys/machine.h"
 
 #include <QTest>
 
@@ -51,12 +50,12 @@ QList<sys::TSearchRec> entriesOf(sys::FileSearch &search)
 
 // Every entry a search of the folder at the drive path `directory` with
 // `mask` returns, name -> attributes; none when the folder cannot be opened.
-QMap<QByteArray, std::uint32_t> listing(const QByteArray &directory, std::uint32_t mask,
+QMap<QByteArray, std::uint32_t> listing(const sys::DriveTable &drives, const QByteArray &directory, std::uint32_t mask,
                                         sys::Stamps stamps = sys::Stamps::Read)
 {
     QMap<QByteArray, std::uint32_t> entries;
     try {
-        const sys::FolderHandle folder(directory);
+        const sys::FolderHandle folder(drives, directory);
         sys::FileSearch search(stamps);
         if (search.startIn(folder, "*.*", mask)) {
             for (const sys::TSearchRec &rec : entriesOf(search))
@@ -195,7 +194,7 @@ void TestFindFile::attributesOfRealEntries()
     drive.makeFile("\xff\xfe odd");
     drive.makeFile("back\\slash");
 
-    const auto all = listing(drive.path().chopped(1), AnyFile);
+    const auto all = listing(drive.table(), drive.path().chopped(1), AnyFile);
     QCOMPARE(all.value("dir"), Directory);
     QCOMPARE(all.value("file.txt"), Archive);
     QCOMPARE(all.value(".hidden"), Hidden | Archive);
@@ -209,14 +208,14 @@ void TestFindFile::attributesOfRealEntries()
     QCOMPARE(all.value("back\\slash"), Archive); // listed by its real bytes
 
     // The 0x18 mask of a drive survey: hidden and system entries stay out.
-    const auto visible = listing(drive.path().chopped(1), Directory | VolumeId);
+    const auto visible = listing(drive.table(), drive.path().chopped(1), Directory | VolumeId);
     QVERIFY(visible.contains("dir") && visible.contains("file.txt") && visible.contains("\xff\xfe odd"));
     QVERIFY(!visible.contains(".hidden") && !visible.contains("fifo"));
 
     // A folder whose name holds a backslash is listed through its drive path.
     drive.makeDir("a\\b");
     drive.makeFile("a\\b/inside.txt");
-    QCOMPARE(listing(sys::childPath(drive.path().chopped(1), "a\\b"), AnyFile & ~Directory).keys(),
+    QCOMPARE(listing(drive.table(), sys::childPath(drive.path().chopped(1), "a\\b"), AnyFile & ~Directory).keys(),
              QList<QByteArray>{"inside.txt"});
 }
 
@@ -224,10 +223,11 @@ void TestFindFile::dotsOnlyWithDirectoryBitAndNeverAtRoot()
 {
     TempDrive drive;
     drive.makeDir("empty");
-    const auto inside = listing(drive.path("empty"), Directory);
+    const auto inside = listing(drive.table(), drive.path("empty"), Directory);
     QCOMPARE(inside.keys(), (QList<QByteArray>{".", ".."}));
-    QVERIFY(listing(drive.path("empty"), 0).isEmpty());
-    QVERIFY2(!listing(drive.path().chopped(1), Directory).contains("."), "a drive's root has no dot entries");
+    QVERIFY(listing(drive.table(), drive.path("empty"), 0).isEmpty());
+    QVERIFY2(!listing(drive.table(), drive.path().chopped(1), Directory).contains("."),
+             "a drive's root has no dot entries");
 }
 
 void TestFindFile::unreadableOrMissingDirectoryListsNothing()
@@ -237,10 +237,10 @@ void TestFindFile::unreadableOrMissingDirectoryListsNothing()
     drive.makeFile("locked/inside");
     chmod(drive.host("locked").constData(), 0);
     const QByteArray locked = drive.path("locked");
-    QVERIFY(testsupport::runUnprivileged([&] { return listing(locked, AnyFile).isEmpty(); }));
+    QVERIFY(testsupport::runUnprivileged([&] { return listing(drive.table(), locked, AnyFile).isEmpty(); }));
     chmod(drive.host("locked").constData(), 0755);
-    QVERIFY(listing(drive.path("missing"), AnyFile).isEmpty());
-    QVERIFY(listing("Q:\\nowhere", AnyFile).isEmpty());
+    QVERIFY(listing(drive.table(), drive.path("missing"), AnyFile).isEmpty());
+    QVERIFY(listing(drive.table(), "Q:\\nowhere", AnyFile).isEmpty());
 }
 
 // The dates of one entry (--dates) are those of the entry named, a link's
@@ -272,7 +272,7 @@ void TestFindFile::searchOfAHeldFolderListsThatFolder()
     TempDrive drive;
     drive.makeDir("w");
     drive.makeFile("w/shown.txt");
-    const sys::FolderHandle held(drive.path("w"));
+    const sys::FolderHandle held(drive.table(), drive.path("w"));
     QVERIFY(!held.isDriveRoot());
     QCOMPARE(::rename(drive.host("w").constData(), drive.host("moved").constData()), 0);
     drive.makeDir("w");
@@ -309,7 +309,7 @@ void TestFindFile::twoThreadsListingAtOnceEachGetTheirOwnNames()
     }
     const auto listRepeatedly = [&](const QByteArray &dir, const QList<QByteArray> &want) {
         for (int round = 0; round < Rounds; ++round) {
-            const QList<QByteArray> names = listing(drive.path(dir), 0, sys::Stamps::Skip).keys();
+            const QList<QByteArray> names = listing(drive.table(), drive.path(dir), 0, sys::Stamps::Skip).keys();
             if (names != want)
                 return round;
         }
@@ -344,8 +344,8 @@ void TestFindFile::mountPointsAreSystemEntriesWithOrWithoutStamps()
     const QByteArray point = drive.host("top/mounted here");
     if (mount("folvik-test", point.constData(), "tmpfs", 0, "size=64k") != 0)
         QSKIP("mounting a tmpfs is not permitted here");
-    const auto directories = listing(drive.path("top"), Directory, stamps);
-    const auto withSystem = listing(drive.path("top"), Directory | SysFile, stamps);
+    const auto directories = listing(drive.table(), drive.path("top"), Directory, stamps);
+    const auto withSystem = listing(drive.table(), drive.path("top"), Directory | SysFile, stamps);
     umount2(point.constData(), MNT_DETACH);
     QCOMPARE(directories.keys(), (QList<QByteArray>{".", "..", "plain"}));
     QCOMPARE(withSystem.value("mounted here") & (Directory | SysFile), Directory | SysFile);
@@ -365,7 +365,7 @@ void TestFindFile::slicedListingLooksAtNoMoreThanItsBudget()
         drive.makeFile("w/shown" + QByteArray::number(i));
     sys::FileSearch search(sys::Stamps::Skip);
     sys::TSearchRec rec;
-    QVERIFY(search.startIn(sys::FolderHandle(drive.path("w")), "*.*", 0));
+    QVERIFY(search.startIn(sys::FolderHandle(drive.table(), drive.path("w")), "*.*", 0));
     QList<QByteArray> found;
     int slices = 0;
     for (bool ended = false; !ended;) {
@@ -401,12 +401,12 @@ void TestFindFile::linksIntoAVolumeThatNoLongerAnswers()
     drive.makeLink("volume-root", silent.path());
 
     auto browsing = std::async(std::launch::async, [&] {
-        const auto entries = listing(drive.path().chopped(1), AnyFile);
+        const auto entries = listing(drive.table(), drive.path().chopped(1), AnyFile);
         const sys::EntryLookup link = sys::lookUpEntry(drive.host("volume-root"));
         const bool foundLink = !link.failure && !link.isDirectory;
         bool openedThroughLink = true;
         try {
-            sys::FolderHandle(drive.path("volume-root"));
+            sys::FolderHandle(drive.table(), drive.path("volume-root"));
         } catch (const sys::PlatformError &) {
             openedThroughLink = false;
         }
@@ -436,12 +436,8 @@ void TestFindFile::btrfsSubvolumesBelongToTheirDrive()
     QVERIFY(image.createSubvolume(QStringLiteral("sub")));
     QVERIFY(QDir(image.top()).mkdir(QStringLiteral("folder")));
 
-    const sys::Machine previous = sys::machineInUse();
-    sys::Machine withImage = previous;
-    withImage.shownFolders.append({'T', sys::DriveKind::Fixed, QFile::encodeName(image.top()), {}, {}});
-    sys::runOn(withImage);
-    const auto entries = listing("T:\\", AnyFile);
-    sys::runOn(previous);
+    const sys::DriveTable withImage({{'T', sys::DriveKind::Fixed, QFile::encodeName(image.top()), {}, {}}});
+    const auto entries = listing(withImage, "T:\\", AnyFile);
     QCOMPARE(entries.value("sub"), Directory);
     QCOMPARE(entries.value("folder"), Directory);
 

@@ -28,9 +28,9 @@ namespace {
 
 using Change = std::function<void(const TempDrive &)>;
 
-sys::ListedFolder listedFolder(const QByteArray &drivePath)
+sys::ListedFolder listedFolder(const TempDrive &drive, const QByteArray &relative)
 {
-    return sys::FolderHandle(drivePath).listed();
+    return sys::FolderHandle(drive.table(), drive.path(relative)).listed();
 }
 
 // Waits for the watch to be added (it goes through the volume boundary).
@@ -90,9 +90,9 @@ void TestFolderWatcher::changesAreReported()
     drive.makeDir("shown");
     drive.makeFile("shown/old.txt");
     drive.makeFile("elsewhere.txt");
-    sys::FolderWatcher watcher;
+    sys::FolderWatcher watcher(drive.table());
     QSignalSpy changed(&watcher, &sys::FolderWatcher::changed);
-    watcher.watch(listedFolder(drive.path("shown")));
+    watcher.watch(listedFolder(drive, "shown"));
     QVERIFY(watchAdded(watcher));
 
     QElapsedTimer clock;
@@ -111,10 +111,10 @@ void TestFolderWatcher::changesElsewhereAreNot()
     drive.makeDir("before");
     drive.makeDir("shown");
     drive.makeDir("shown/sub");
-    sys::FolderWatcher watcher;
-    watcher.watch(listedFolder(drive.path("before")));
+    sys::FolderWatcher watcher(drive.table());
+    watcher.watch(listedFolder(drive, "before"));
     QVERIFY(watchAdded(watcher));
-    watcher.watch(listedFolder(drive.path("shown")));
+    watcher.watch(listedFolder(drive, "shown"));
     QVERIFY(watchAdded(watcher));
     QSignalSpy changed(&watcher, &sys::FolderWatcher::changed);
     touch(drive.host("before/x"));
@@ -129,9 +129,9 @@ void TestFolderWatcher::burstIsCoalesced()
 {
     TempDrive drive;
     drive.makeDir("shown");
-    sys::FolderWatcher watcher;
+    sys::FolderWatcher watcher(drive.table());
     QSignalSpy changed(&watcher, &sys::FolderWatcher::changed);
-    watcher.watch(listedFolder(drive.path("shown")));
+    watcher.watch(listedFolder(drive, "shown"));
     QVERIFY(watchAdded(watcher));
 
     constexpr int Entries = 100000;
@@ -159,9 +159,9 @@ void TestFolderWatcher::folderRemovedIsReportedAndNotWatchedAgain()
 {
     TempDrive drive;
     drive.makeDir("shown");
-    sys::FolderWatcher watcher;
+    sys::FolderWatcher watcher(drive.table());
     QSignalSpy changed(&watcher, &sys::FolderWatcher::changed);
-    watcher.watch(listedFolder(drive.path("shown")));
+    watcher.watch(listedFolder(drive, "shown"));
     QVERIFY(watchAdded(watcher));
     QCOMPARE(rmdir(drive.host("shown").constData()), 0);
     QVERIFY(changed.wait(2000));
@@ -206,9 +206,9 @@ void TestFolderWatcher::watchedVolumeCanBeUnmounted()
     if (mount("folvik-test", host.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
         QSKIP("this machine refuses to mount a tmpfs");
     QCOMPARE(mkdir((host + "/shown").constData(), 0755), 0);
-    sys::FolderWatcher watcher;
+    sys::FolderWatcher watcher(drive.table());
     QSignalSpy changed(&watcher, &sys::FolderWatcher::changed);
-    watcher.watch(listedFolder(drive.path("mnt\\shown")));
+    watcher.watch(listedFolder(drive, "mnt\\shown"));
     QVERIFY(watchAdded(watcher));
 
     int failure = 0;

@@ -97,6 +97,7 @@ void TestWidgets::directoryLinesShowThePathThenSortedSubDirectories()
         drive.makeDir(name);
     drive.makeFile("top/file.txt");
     widgets::DirectoryListBox list;
+    list.setDrives(drive.table());
     list.setDirectory(drive.path("top"));
     QStringList lines;
     for (int row = 0; row < list.count(); ++row)
@@ -115,7 +116,9 @@ void TestWidgets::changingDirectoryInformsFileListAndLabel()
     drive.makeFile("a/one.txt");
     drive.makeFile("a/TWO.BAT");
     widgets::DirectoryListBox list;
+    list.setDrives(drive.table());
     widgets::FileListBox files;
+    files.setDrives(drive.table());
     QLabel label;
     label.resize(145, 13);
     list.setFileList(&files);
@@ -150,8 +153,10 @@ void TestWidgets::driveSelectorAnnouncesItsDriveAndFollowsPicks()
     TempDrive u('U');
     t.makeDir("work");
     widgets::DirectoryListBox list;
+    list.setDrives(t.table());
     list.setDirectory(t.path("work"));
     widgets::DriveComboBox drives;
+    drives.setDrives(t.table());
     QSignalSpy driveChanged(&drives, &widgets::DriveComboBox::driveChanged);
     QSignalSpy directoryChanged(&list, &widgets::DirectoryListBox::directoryChanged);
     drives.setDirList(&list);
@@ -207,7 +212,9 @@ void TestWidgets::driveWhoseFolderVanishedOpensAtTheNearestFolderLeft()
     t.makeDir("keep/tmpdir");
     t.makeDir("keep/tmpdir/inner");
     widgets::DirectoryListBox list;
+    list.setDrives(t.table());
     widgets::DriveComboBox drives;
+    drives.setDrives(t.table());
     drives.setDirList(&list);
     list.setDirectory(t.path("keep/tmpdir/inner"));
     drives.setDrive('U');
@@ -233,7 +240,9 @@ void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
     n.makeDir("a");
     n.makeDir("a/b");
     widgets::DirectoryListBox list;
+    list.setDrives(t.table());
     widgets::DriveComboBox drives;
+    drives.setDrives(t.table());
     drives.setDirList(&list);
     list.setDirectory(n.path("a/b"));
     list.setDirectory(t.path());
@@ -291,6 +300,7 @@ void TestWidgets::executablesHaveTheirOwnGlyph()
     for (const char *name : {"a.EXE", "b.com", "c.Bat", "d.pif", "e.txt", "f"})
         drive.makeFile(name);
     widgets::FileListBox files;
+    files.setDrives(drive.table());
     files.setDirectory(drive.path());
     const auto glyphOf = [&](int row) {
         return files.model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
@@ -330,7 +340,9 @@ void TestWidgets::largeFoldersAreReadInSlicesFromTheEventLoop()
     // One entry a slice: every name is sorted on the worker, but those of
     // the last slice.
     widgets::DirectoryListBox list(nullptr, 1);
+    list.setDrives(drive.table());
     widgets::FileListBox files(nullptr, 1);
+    files.setDrives(drive.table());
     list.setFileList(&files);
     list.setDirectory(drive.path("small"));
     QVERIFY(QTest::qWaitFor([&] { return !files.isReading() && !list.isReading(); }));
@@ -379,7 +391,9 @@ void TestWidgets::directoryListFollowsEachReadingOfTheFileList()
     drive.makeDir("a/old");
     drive.makeFile("a/x.txt");
     widgets::DirectoryListBox list;
+    list.setDrives(drive.table());
     widgets::FileListBox files;
+    files.setDrives(drive.table());
     list.setFileList(&files);
     const auto lines = [&] {
         QStringList shown;
@@ -451,7 +465,9 @@ void TestWidgets::linksAreListedByWhereTheyLead()
     drive.makeFile("sub/file.txt");
     drive.makeLink("sub/link", target == "U:" ? other.host("there") : target);
     widgets::DirectoryListBox list;
+    list.setDrives(drive.table());
     widgets::FileListBox files;
+    files.setDrives(drive.table());
     list.setFileList(&files);
     list.setDirectory(drive.path("sub"));
     QVERIFY(QTest::qWaitFor([&] { return !files.isReading(); }));
@@ -490,7 +506,9 @@ void TestWidgets::namesWithABackslashAreListedAndEntered()
     drive.makeFile("back\\slash.txt");
     drive.makeFile("text\\x5C.txt");
     widgets::DirectoryListBox list;
+    list.setDrives(drive.table());
     widgets::FileListBox files;
+    files.setDrives(drive.table());
     QLabel label;
     label.resize(300, 13);
     list.setFileList(&files);
@@ -507,7 +525,7 @@ void TestWidgets::namesWithABackslashAreListedAndEntered()
     QCOMPARE(shownRows(list), (QStringList{"t:\\", "a\\x5Cb"}));
     QCOMPARE(files.folder().location.relative, QByteArray("a\\b"));
     files.setCurrentRow(0);
-    QCOMPARE(sys::hostPath(files.FileName()), std::optional(drive.host("a\\b/inside.txt")));
+    QCOMPARE(drive.table().hostPath(files.FileName()), std::optional(drive.host("a\\b/inside.txt")));
     chdir("/");
 }
 
@@ -515,11 +533,12 @@ void TestWidgets::namesWithABackslashAreListedAndEntered()
 // the volume has answered, its size.
 void TestWidgets::driveEntriesHintTheirMountPointTypeAndSize()
 {
-    const auto restore = qScopeGuard([] { sys::reloadDrives(); });
     TempDrive drive;
     Drive root{'C', DriveKind::Fixed, "/", {}, {}, {}, "ext4"};
-    sys::applyDriveTable(sys::DriveTableReading{{}, {root}, {}, {}}); // C: beside the folder shown as T:
+    sys::DriveTable table(drive.table().shownFolders());
+    table.apply(sys::DriveTableReading{{}, {root}, {}, {}}); // C: beside the folder shown as T:
     widgets::DriveComboBox drives;
+    drives.setDrives(table);
     const int index = drives.findData(int('C'));
     QVERIFY(index >= 0);
     const auto size = sys::volumeSize("/");
@@ -564,7 +583,6 @@ void TestWidgets::selectorGoesOnThroughAMountStormBesideASilentDrive()
 {
     if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
         QSKIP("mounting volumes needs root and /dev/fuse");
-    const auto restore = qScopeGuard([] { sys::reloadDrives(); }); // the drives of the machine again
     QTemporaryDir base;
     const QByteArray silentAt = QFile::encodeName(base.path()) + "/silent";
     QVERIFY(QDir().mkpath(QFile::decodeName(silentAt)));
@@ -573,10 +591,12 @@ void TestWidgets::selectorGoesOnThroughAMountStormBesideASilentDrive()
         QSKIP("this machine refuses a FUSE mount");
     testsupport::SilenceWatchdog watchdog(silent);
     testsupport::AnswerTimeLimit limit(std::chrono::milliseconds(800));
-    sys::reloadDrives();
+    sys::DriveTable table;
+    table.reload();
     widgets::DriveComboBox drives;
-    const auto letterAt = [](const QByteArray &mountPoint) -> char {
-        for (const Drive &drive : sys::drives()) {
+    drives.setDrives(table);
+    const auto letterAt = [&table](const QByteArray &mountPoint) -> char {
+        for (const Drive &drive : table.drives()) {
             if (drive.mountPoint == mountPoint)
                 return drive.letter;
         }
@@ -628,7 +648,6 @@ void TestWidgets::aVolumeInsideASilentOneHoldsNeitherTheListNorAMountChange()
 {
     if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
         QSKIP("mounting volumes needs root and /dev/fuse");
-    const auto restore = qScopeGuard([] { sys::reloadDrives(); }); // the drives of the machine again
     QTemporaryDir base;
     const QByteArray home = QFile::encodeName(base.path()) + "/home";
     const QByteArray other = QFile::encodeName(base.path()) + "/other";
@@ -645,10 +664,14 @@ void TestWidgets::aVolumeInsideASilentOneHoldsNeitherTheListNorAMountChange()
     testsupport::AnswerTimeLimit limit(std::chrono::milliseconds(2500));
 
     LoopGapWatch watch;
+    const sys::DriveTable table;
     widgets::DriveComboBox drives;
+    drives.setDrives(table);
     static_cast<QComboBox &>(drives).showPopup();
     const auto rowHint = [&](const QByteArray &mountPoint) {
-        for (const Drive &drive : sys::drives()) {
+        if (!table.isRead())
+            return QString(); // asked here, the first reading would wait on the silent volume
+        for (const Drive &drive : table.drives()) {
             if (drive.mountPoint == mountPoint)
                 return drives.itemData(drives.findData(int(drive.letter)), Qt::ToolTipRole).toString();
         }

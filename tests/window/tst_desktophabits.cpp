@@ -106,7 +106,7 @@ void TestDesktopHabits::opensInTheFolderAsked()
     QCOMPARE(f.files()->selectedName(), file == "gone.txt" ? QByteArray() : file);
     QCOMPARE(f.text("Label2").startsWith(QLatin1String(" Modified      : Tuesday   01/12/2026")), dated);
     QCOMPARE(f.fileCommandsEnabled(), dated);
-    QVERIFY2(!sys::currentDirectory().startsWith("T:"), "the process holds no folder of a drive shown");
+    QVERIFY2(!sys::currentDirectory(f.drive.table()).startsWith("T:"), "the process holds no folder of a drive shown");
 }
 
 void TestDesktopHabits::keys_data()

@@ -567,7 +567,7 @@ void TestMainWindow::startFolderThatCannotBeListedStartsAtTheRoot()
             return false;
         FakeDialogs dialogs;
         FakeShell shell;
-        TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }, {}, dates.machine()});
+        TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }, {}, dates.machine(), drive.table()});
         const auto *dirs = form.findChild<widgets::DirectoryListBox *>(QStringLiteral("DirectoryListBox1"));
         return QTest::qWaitFor([&] { return dirs->directory() == "T:\\" && !dirs->isWaiting(); })
             && dialogs.messages.isEmpty();
@@ -583,12 +583,12 @@ void TestMainWindow::startFolderThatCannotBeListedStartsAtTheRoot()
 void TestMainWindow::noFailureBoxBeforeTheWindowIsShown()
 {
     testsupport::PinnedDates dates;
-    sys::applyDriveTable({}); // a reading that found no drive
-    const auto restore = qScopeGuard([] { sys::reloadDrives(); });
+    sys::DriveTable noDrive;
+    noDrive.apply({}); // a reading that found no drive
     FakeDialogs dialogs;
     FakeShell shell;
     {
-        TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }, {}, dates.machine()});
+        TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }, {}, dates.machine(), noDrive});
         QVERIFY2(dialogs.messages.isEmpty(), "no box before the window");
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("*.*"));
         form.show();
@@ -605,7 +605,8 @@ void TestMainWindow::activationMovesToTheRootOnlyFromBelowIt()
         QVERIFY(QTest::qWaitFor([&] { return below.dirs()->directory() == "T:\\"; }));
         QVERIFY(below.text("Label4").startsWith(QLatin1String("Date on your computer : ")));
         QCOMPARE(below.text("Label4").mid(24), sys::formatDate(below.dates.formats, QDate::currentDate()));
-        QVERIFY2(!sys::currentDirectory().startsWith("T:"), "the process holds no folder of a drive shown");
+        QVERIFY2(!sys::currentDirectory(below.drive.table()).startsWith("T:"),
+                 "the process holds no folder of a drive shown");
     }
     {
         Fixture atRoot("");
@@ -811,7 +812,7 @@ void TestMainWindow::shownDriveCanBeUnmountedAndIsDropped()
     if (mount("folvik-test", host.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
         QSKIP("this machine refuses to mount a tmpfs");
     const auto driveOfMount = [&]() -> char {
-        for (const sys::Drive &drive : sys::drives()) {
+        for (const sys::Drive &drive : f.drive.table().drives()) {
             if (drive.mountPoint == host)
                 return drive.letter;
         }
@@ -841,7 +842,7 @@ void TestMainWindow::shownDriveCanBeUnmountedAndIsDropped()
         umount2(host.constData(), MNT_DETACH);
     QCOMPARE(failure == 0 ? QString() : QString::fromLocal8Bit(strerror(failure)), QString());
     QTRY_COMPARE(selector->findData(int(letter)), -1);
-    QTRY_COMPARE(f.dirs()->directory().left(2), QByteArray(1, sys::drives().first().letter) + ':');
+    QTRY_COMPARE(f.dirs()->directory().left(2), QByteArray(1, f.drive.table().drives().first().letter) + ':');
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 

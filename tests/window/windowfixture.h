@@ -47,9 +47,9 @@ public:
         drive.setTimes("sub/A.exe", paris(1998, 10, 10, 14, 22), paris(1998, 10, 10, 14, 22));
         drive.setTimes("sub/b.txt", paris(2026, 12, 1, 0, 0), paris(2026, 12, 1, 0, 0));
         QVERIFY(chdir(drive.host(startIn).constData()) == 0);
-        form = std::make_unique<TForm1>(
-            FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; }, std::move(survey), dates.machine()},
-            place);
+        form = std::make_unique<TForm1>(FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; },
+                                                     std::move(survey), dates.machine(), drive.table()},
+                                        place);
         settle();
     }
     // The window opened on a place named to it, as `folvik FOLDER` opens it.
