@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/verifycommand.h"
+#include "sys/drives.h"
 #include "sys/machine.h"
 
 namespace cli {
@@ -13,8 +14,9 @@ struct RunSeams {
     BeforeSurvey beforeSurvey; // see verifycommand.h
 };
 
-// Parses the command line, runs the action on `machine` and returns the exit
-// status (startmode.h tells which command lines are actions).
-int run(int argc, char *argv[], const sys::Machine &machine, const RunSeams &seams = {});
+// Parses the command line, runs the action on `machine`, whose drives are
+// `drives`, and returns the exit status (startmode.h tells which command
+// lines are actions).
+int run(int argc, char *argv[], const sys::Machine &machine, const sys::DriveTable &drives, const RunSeams &seams = {});
 
 } // namespace cli

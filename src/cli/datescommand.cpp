@@ -113,13 +113,13 @@ std::vector<FileAnswer> lookUpOnDrive(char drive, const std::vector<std::pair<QB
 
 // Places and looks up a run of files, each drive's files in one request.
 // Runs in the helper process.
-std::vector<FileAnswer> findAll(const QList<QByteArray> &files)
+std::vector<FileAnswer> findAll(const sys::DriveTable &drives, const QList<QByteArray> &files)
 {
     std::vector<FileAnswer> found(std::size_t(files.size()));
     std::map<char, std::vector<std::size_t>> perDrive;
     std::vector<std::optional<PlacedOperand>> placed(std::size_t(files.size()));
     for (std::size_t i = 0; i < std::size_t(files.size()); ++i) {
-        auto place = placeByName(files[qsizetype(i)]);
+        auto place = placeByName(drives, files[qsizetype(i)]);
         if (const auto *refusal = std::get_if<Refusal>(&place)) {
             found[i].why = refusal->message;
             continue;
@@ -141,11 +141,11 @@ std::vector<FileAnswer> findAll(const QList<QByteArray> &files)
 
 // The answers, after why the drive letters hold for this run only, if they do
 // (the helper's standard error goes nowhere).
-QByteArray encoded(const std::vector<FileAnswer> &files)
+QByteArray encoded(const sys::DriveTable &drives, const std::vector<FileAnswer> &files)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << sys::lettersProblem().value_or(QString()) << quint32(files.size());
+    out << drives.lettersProblem().value_or(QString()) << quint32(files.size());
     for (const FileAnswer &file : files)
         out << file;
     return bytes;
@@ -167,9 +167,11 @@ std::vector<FileAnswer> decoded(const QByteArray &bytes)
 
 // A run of files found in a helper process; the exit status when the helper
 // gave no answer.
-std::variant<std::vector<FileAnswer>, ExitStatus> foundInHelper(const QList<QByteArray> &files)
+std::variant<std::vector<FileAnswer>, ExitStatus> foundInHelper(const sys::DriveTable &drives,
+                                                                const QList<QByteArray> &files)
 {
-    const HelperAnswer answer = askInHelperProcess([&files] { return encoded(findAll(files)); });
+    const HelperAnswer answer =
+        askInHelperProcess([&drives, &files] { return encoded(drives, findAll(drives, files)); });
     if (std::holds_alternative<HelperInterrupted>(answer) || InterruptCatcher::interrupted().load()) {
         printError(QStringLiteral("interrupted."));
         return Interrupted;
@@ -209,14 +211,15 @@ void printFound(const QByteArray &file, const FileAnswer &found, VerifyOutput ou
 
 } // namespace
 
-ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output, const sys::DateFormats &formats)
+ExitStatus printDates(const sys::DriveTable &drives, const QList<QByteArray> &files, VerifyOutput output,
+                      const sys::DateFormats &formats)
 {
     InterruptCatcher interrupts; // the files are looked up in helper processes, stopped by Ctrl+C
     ExitStatus status = Success;
     bool first = true;
     for (qsizetype start = 0; start < files.size(); start += FilesPerRequest) {
         const QList<QByteArray> run = files.mid(start, FilesPerRequest);
-        const auto found = foundInHelper(run);
+        const auto found = foundInHelper(drives, run);
         if (const auto *ended = std::get_if<ExitStatus>(&found))
             return *ended;
         const auto &answers = std::get<std::vector<FileAnswer>>(found);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "cli/arguments.h"
+#include "sys/drives.h"
 #include "sys/mountinfo.h"
 #include "sys/volumeusage.h"
 
@@ -43,6 +44,6 @@ QStringList drivesJson(const QList<ListedDrive> &drives);
 QStringList drivesBrief(const QList<sys::Drive> &drives);
 
 // Prints the machine's drives; returns the exit status.
-int printDrives(VerifyOutput output);
+int printDrives(const sys::DriveTable &drives, VerifyOutput output);
 
 } // namespace cli

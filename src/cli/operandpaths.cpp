@@ -79,7 +79,8 @@ std::variant<QByteArray, Refusal> resolvedOnVolume(const PlacedOperand &placed, 
 // volume is asked under its time limit, as a request to the drive that holds
 // the path by name. The drive comes from the table, which gives neither A:
 // nor B:: it is surveyed.
-std::variant<QByteArray, Refusal> rootHolding(const PlacedOperand &placed, const QByteArray &operand)
+std::variant<QByteArray, Refusal> rootHolding(const sys::DriveTable &drives, const PlacedOperand &placed,
+                                              const QByteArray &operand)
 {
     const char letter = placed.plain.drive.letter;
     std::variant<QByteArray, Refusal> resolved;
@@ -91,7 +92,7 @@ std::variant<QByteArray, Refusal> rootHolding(const PlacedOperand &placed, const
     }
     if (const auto *refusal = std::get_if<Refusal>(&resolved))
         return *refusal;
-    const auto location = sys::locate(std::get<QByteArray>(resolved));
+    const auto location = drives.locate(std::get<QByteArray>(resolved));
     if (!location)
         return Refusal{QStringLiteral("%1: not on any drive.").arg(shownOperand(operand))};
     return sys::rootOfDrive(location->drive.letter);
@@ -116,21 +117,21 @@ Refusal nowhere(const QByteArray &operand)
 
 // The drive to verify named by a drive path: the letter is judged first,
 // so that "B:\x" is refused as drive B whatever x is.
-std::variant<QByteArray, Refusal> driveOfDrivePath(const QByteArray &operand)
+std::variant<QByteArray, Refusal> driveOfDrivePath(const sys::DriveTable &drives, const QByteArray &operand)
 {
     const char letter = sys::upperDriveLetter(operand[0]);
-    const auto located = sys::locateTyped(operand);
+    const auto located = drives.locateTyped(operand);
     if (const auto refusal = refusalOfDrive(letter, located))
         return *refusal;
     if (operand.size() <= 3) // "E:", "E:\" or "E:/"
         return sys::rootOfDrive(letter);
-    return rootHolding(*located, operand);
+    return rootHolding(drives, *located, operand);
 }
 
 // A path of this machine placed on the drive that holds it by name.
-std::variant<PlacedOperand, Refusal> placeHostPath(const QByteArray &operand)
+std::variant<PlacedOperand, Refusal> placeHostPath(const sys::DriveTable &drives, const QByteArray &operand)
 {
-    if (auto located = sys::locate(absoluteHostPath(operand)))
+    if (auto located = drives.locate(absoluteHostPath(operand)))
         return PlacedOperand{*std::move(located), {}};
     return nowhere(operand);
 }
@@ -143,17 +144,17 @@ QByteArray absoluteHostPath(const QByteArray &path)
     return '/' + sys::withoutDotSteps(full.split('/')).join('/');
 }
 
-std::optional<QByteArray> drivePathOfHost(const QByteArray &hostPath)
+std::optional<QByteArray> drivePathOfHost(const sys::DriveTable &drives, const QByteArray &hostPath)
 {
-    const auto location = sys::locate(hostPath);
+    const auto location = drives.locate(hostPath);
     if (!location)
         return std::nullopt;
     return location->drivePath;
 }
 
-std::optional<QByteArray> drivePathOnVolume(const QByteArray &realPath)
+std::optional<QByteArray> drivePathOnVolume(const sys::DriveTable &drives, const QByteArray &realPath)
 {
-    return drivePathOfHost(realPath);
+    return drivePathOfHost(drives, realPath);
 }
 
 bool isDrivePath(const QByteArray &operand)
@@ -161,14 +162,14 @@ bool isDrivePath(const QByteArray &operand)
     return sys::isAbsoluteDrivePath(operand);
 }
 
-std::variant<PlacedOperand, Refusal> placeByName(const QByteArray &operand)
+std::variant<PlacedOperand, Refusal> placeByName(const sys::DriveTable &drives, const QByteArray &operand)
 {
     if (isDrivePath(operand)) {
-        if (auto located = sys::locateTyped(operand))
+        if (auto located = drives.locateTyped(operand))
             return *std::move(located);
         return Refusal{sys::noSuchDriveText(operand[0])}; // its letter names no drive
     }
-    return placeHostPath(operand);
+    return placeHostPath(drives, operand);
 }
 
 std::variant<PlacedPath, Refusal> chosenOnVolume(const PlacedOperand &placed, const QByteArray &operand)
@@ -193,9 +194,9 @@ std::variant<PlacedPath, Refusal> chosenOnVolume(const PlacedOperand &placed, co
     return byDrivePath.value(std::get<QByteArray>(chosen));
 }
 
-std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const QByteArray &operand)
+std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const sys::DriveTable &drives, const QByteArray &operand)
 {
-    const auto placed = placeByName(operand);
+    const auto placed = placeByName(drives, operand);
     if (const auto *refusal = std::get_if<Refusal>(&placed))
         return *refusal;
     auto chosen = chosenOnVolume(std::get<PlacedOperand>(placed), operand);
@@ -204,12 +205,12 @@ std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const QByteArray &ope
     return std::get<PlacedPath>(std::move(chosen)).hostPath;
 }
 
-std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> &operand)
+std::variant<QByteArray, Refusal> driveToVerify(const sys::DriveTable &drives, const std::optional<QByteArray> &operand)
 {
     if (!operand) {
         // The current folder, by name: its drive is the deepest that holds it.
         const QByteArray current = absoluteHostPath(".");
-        const auto location = sys::locate(current);
+        const auto location = drives.locate(current);
         if (!location)
             return Refusal{
                 QStringLiteral("%1 (the current folder): not on any drive.").arg(sys::displayHostPath(current))};
@@ -218,16 +219,11 @@ std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> 
     if (operand->isEmpty())
         return Refusal{QStringLiteral("an empty DRIVE-OR-PATH names no drive.")};
     if (isDrivePath(*operand))
-        return driveOfDrivePath(*operand);
-    const auto placed = placeHostPath(*operand);
+        return driveOfDrivePath(drives, *operand);
+    const auto placed = placeHostPath(drives, *operand);
     if (const auto *refusal = std::get_if<Refusal>(&placed))
         return *refusal;
-    return rootHolding(std::get<PlacedOperand>(placed), *operand);
-}
-
-QList<sys::Drive> surveyedDrives()
-{
-    return sys::drives();
+    return rootHolding(drives, std::get<PlacedOperand>(placed), *operand);
 }
 
 QString shownOperand(const QByteArray &operand)

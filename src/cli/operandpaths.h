@@ -5,10 +5,9 @@
 // them (sys/typedpath.h: the plain reading first, "\xHH" as a byte only
 // when the plain path does not exist, refused when both exist).
 //
-// Every question to the drive table and to the volumes that the command line
-// asks goes through here, and the functions that ask a volume are called in
-// a helper process (helperprocess.h) or the survey's process, never in the
-// program itself.
+// Every question to the drive table (the one the program was given, passed
+// as `drives`) and to the volumes that the command line asks goes through here, and the functions that ask a volume are
+// called in a helper process (helperprocess.h) or the survey's process, never in the program itself.
 #pragma once
 
 #include "sys/drives.h"
@@ -29,12 +28,12 @@ namespace cli {
 QByteArray absoluteHostPath(const QByteArray &path);
 
 // The drive path of a host path, or none when no drive holds it.
-std::optional<QByteArray> drivePathOfHost(const QByteArray &hostPath);
+std::optional<QByteArray> drivePathOfHost(const sys::DriveTable &drives, const QByteArray &hostPath);
 
 // The drive path of a host path whose links are followed, when the drive
 // that holds it by name also holds its file system: a pseudo file system
 // (/proc, /sys) or any other mount that is not a drive lies on no drive.
-std::optional<QByteArray> drivePathOnVolume(const QByteArray &realPath);
+std::optional<QByteArray> drivePathOnVolume(const sys::DriveTable &drives, const QByteArray &realPath);
 
 // Whether an operand is written as a drive path: a letter, ':' and nothing
 // or a separator ("E:", "e:\", "E:/dir").
@@ -51,10 +50,10 @@ using PlacedPath = sys::DriveLocation;
 
 // An operand placed on its drive by name alone, the volume not asked: the
 // plain reading, and the escape readings of a typed drive path. One question
-// to the drive table (sys::locate, sys::locateTyped).
+// to the drive table (locate, locateTyped).
 using PlacedOperand = sys::DriveReadings;
 
-std::variant<PlacedOperand, Refusal> placeByName(const QByteArray &operand);
+std::variant<PlacedOperand, Refusal> placeByName(const sys::DriveTable &drives, const QByteArray &operand);
 
 // The reading the rule takes, asking the volume whether each exists.
 // Asks the volume: run it as a volume request.
@@ -63,15 +62,13 @@ std::variant<PlacedPath, Refusal> chosenOnVolume(const PlacedOperand &placed, co
 // The host path a typed drive path names, by the reading rule, or why there
 // is none. Asks the volume on the caller's thread: for the window's start
 // folder, entered before the window exists.
-std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const QByteArray &operand);
+std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const sys::DriveTable &drives, const QByteArray &operand);
 
 // The root ("E:\") of the drive to verify, or the reason it is refused.
 // Asks the volume (under its time limit) and the drive table: call it in a
 // helper process.
-std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> &operand);
-
-// The drive table the survey walks with. Call it in the survey's process.
-QList<sys::Drive> surveyedDrives();
+std::variant<QByteArray, Refusal> driveToVerify(const sys::DriveTable &drives,
+                                                const std::optional<QByteArray> &operand);
 
 // The text of an operand as it is shown in a message.
 QString shownOperand(const QByteArray &operand);

@@ -83,9 +83,10 @@ Probe probe(const QByteArray &hostPath)
     return found;
 }
 
-std::variant<Probe, StartRefusal> probeThroughVolume(const QByteArray &operand, const QByteArray &hostPath)
+std::variant<Probe, StartRefusal> probeThroughVolume(const sys::DriveTable &drives, const QByteArray &operand,
+                                                     const QByteArray &hostPath)
 {
-    const auto drivePath = drivePathOfHost(hostPath);
+    const auto drivePath = drivePathOfHost(drives, hostPath);
     const char drive = drivePath ? (*drivePath)[0] : '?';
     try {
         return sys::askWithinTimeLimit<Probe>(sys::VolumeRequest::CheckFolder, drive,
@@ -96,16 +97,16 @@ std::variant<Probe, StartRefusal> probeThroughVolume(const QByteArray &operand, 
     }
 }
 
-std::variant<StartPlace, StartRefusal> placeOf(const QByteArray &operand)
+std::variant<StartPlace, StartRefusal> placeOf(const sys::DriveTable &drives, const QByteArray &operand)
 {
     if (operand.isEmpty())
         return StartRefusal{QStringLiteral("an empty name is no folder to open.")};
     // A drive path is read as the command line reads one: "/" separates, and
     // names may be typed as the window shows them.
-    const auto named = isDrivePath(operand) ? hostPathOfTypedDrivePath(operand) : absoluteHostPath(operand);
+    const auto named = isDrivePath(operand) ? hostPathOfTypedDrivePath(drives, operand) : absoluteHostPath(operand);
     if (const auto *refusal = std::get_if<Refusal>(&named))
         return StartRefusal{refusal->message};
-    const auto probed = probeThroughVolume(operand, std::get<QByteArray>(named));
+    const auto probed = probeThroughVolume(drives, operand, std::get<QByteArray>(named));
     if (const auto *refusal = std::get_if<StartRefusal>(&probed))
         return *refusal;
     const Probe &found = std::get<Probe>(probed);
@@ -115,7 +116,7 @@ std::variant<StartPlace, StartRefusal> placeOf(const QByteArray &operand)
     if (found.kind == Probe::Kind::UnlistedFile)
         return StartRefusal{
             QStringLiteral("%1: the window lists no hidden file, device, pipe or socket.").arg(shownOperand(operand))};
-    const auto folder = drivePathOnVolume(found.realFolder);
+    const auto folder = drivePathOnVolume(drives, found.realFolder);
     if (!folder)
         return StartRefusal{QStringLiteral("%1: not on any drive.").arg(shownOperand(operand))};
     return StartPlace{*folder, found.name};
@@ -123,13 +124,13 @@ std::variant<StartPlace, StartRefusal> placeOf(const QByteArray &operand)
 
 } // namespace
 
-std::variant<StartPlace, StartRefusal> startPlaceOf(const QList<QByteArray> &operands)
+std::variant<StartPlace, StartRefusal> startPlaceOf(const sys::DriveTable &drives, const QList<QByteArray> &operands)
 {
     if (operands.isEmpty())
         return StartPlace{};
     if (operands.size() > 1)
         return StartRefusal{QStringLiteral("the window opens one folder, not %1 (see --help).").arg(operands.size())};
-    return placeOf(operands.first());
+    return placeOf(drives, operands.first());
 }
 
 } // namespace cli

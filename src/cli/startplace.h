@@ -7,6 +7,8 @@
 // could not show is refused here, in one line, before the window opens.
 #pragma once
 
+#include "sys/drives.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -26,6 +28,6 @@ struct StartRefusal {
 
 // The place the operands name (none: an empty StartPlace), or why the window
 // cannot show it.
-std::variant<StartPlace, StartRefusal> startPlaceOf(const QList<QByteArray> &operands);
+std::variant<StartPlace, StartRefusal> startPlaceOf(const sys::DriveTable &drives, const QList<QByteArray> &operands);
 
 } // namespace cli

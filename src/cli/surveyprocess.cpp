@@ -38,10 +38,10 @@ using Send = std::function<void(const SurveyMessage &)>;
 
 // The survey's run (scan::SurveyRun): sends its estimate, its progress and
 // its result.
-void surveyAndSend(scan::SurveyArgs args, const Send &send)
+void surveyAndSend(const sys::DriveTable &drives, scan::SurveyArgs args, const Send &send)
 {
     if (args.drives.isEmpty())
-        args.drives = surveyedDrives(); // read here, where a volume may hold the reading
+        args.drives = drives.drives(); // read here, where a volume may hold the reading
     scan::SurveyRun run(args);
     bool estimateSent = false;
     const auto sendEstimate = [&] {
@@ -68,13 +68,14 @@ void surveyAndSend(scan::SurveyArgs args, const Send &send)
 // the walk's own failures are, as its value. It sends none only when it
 // cannot (childprocess.h: the pipe failed, or the program is gone), or when
 // it crashed or was killed; the program then reports no result.
-[[noreturn]] void beTheSurveyProcess(scan::SurveyArgs args, int out, const sigset_t &signalMask)
+[[noreturn]] void beTheSurveyProcess(const sys::DriveTable &drives, scan::SurveyArgs args, int out,
+                                     const sigset_t &signalMask)
 {
     InterruptCatcher::catchInSurveyProcess(getppid());
     pthread_sigmask(SIG_SETMASK, &signalMask, nullptr); // a stop request that came already is caught now
     const Send send = [out](const SurveyMessage &message) { sendAll(out, frameOf(message)); };
     try {
-        surveyAndSend(std::move(args), send);
+        surveyAndSend(drives, std::move(args), send);
     } catch (...) {
         send(scan::SurveyFailure{sys::failureOf(std::current_exception())});
     }
@@ -226,10 +227,11 @@ SurveyProcessResult SurveyWatch::leave(SurveyProcessResult result)
 
 } // namespace
 
-SurveyProcessResult surveyInOwnProcess(const scan::SurveyArgs &args, ProgressLine &progress)
+SurveyProcessResult surveyInOwnProcess(const sys::DriveTable &drives, const scan::SurveyArgs &args,
+                                       ProgressLine &progress)
 {
-    const auto started =
-        startChild([&args](int pipe, const sigset_t &signalMask) { beTheSurveyProcess(args, pipe, signalMask); });
+    const auto started = startChild(
+        [&drives, &args](int pipe, const sigset_t &signalMask) { beTheSurveyProcess(drives, args, pipe, signalMask); });
     if (const auto *failure = std::get_if<QString>(&started))
         return SurveyLost{*failure};
     const StartedChild child = std::get<StartedChild>(started);

@@ -15,6 +15,7 @@
 #include "cli/progressline.h"
 #include "cli/surveymessage.h"
 #include "survey/survey.h"
+#include "sys/drives.h"
 
 #include <QString>
 
@@ -36,8 +37,10 @@ struct SurveyLost {
 
 using SurveyProcessResult = std::variant<scan::SurveyOutcome, scan::SurveyFailure, SurveyAbandoned, SurveyLost>;
 
-// Runs the survey in a child process and waits for it, drawing its progress.
+// Runs the survey in a child process and waits for it, drawing its progress;
+// the child reads `drives` when `args` holds none.
 // Call it while an InterruptCatcher lives: SIGINT stops the survey.
-SurveyProcessResult surveyInOwnProcess(const scan::SurveyArgs &args, ProgressLine &progress);
+SurveyProcessResult surveyInOwnProcess(const sys::DriveTable &drives, const scan::SurveyArgs &args,
+                                       ProgressLine &progress);
 
 } // namespace cli

@@ -29,12 +29,12 @@ namespace {
 // on the way, as its value (the program words it).
 enum class VerifyAnswer : quint8 { Root, Refused, Failed };
 
-QByteArray verifyAnswer(const std::optional<QByteArray> &driveOrPath)
+QByteArray verifyAnswer(const sys::DriveTable &drives, const std::optional<QByteArray> &driveOrPath)
 {
     QByteArray answer;
     QDataStream out(&answer, QIODevice::WriteOnly);
     try {
-        const auto drive = driveToVerify(driveOrPath);
+        const auto drive = driveToVerify(drives, driveOrPath);
         if (const auto *refusal = std::get_if<Refusal>(&drive))
             out << quint8(VerifyAnswer::Refused) << refusal->message;
         else
@@ -42,15 +42,17 @@ QByteArray verifyAnswer(const std::optional<QByteArray> &driveOrPath)
     } catch (...) {
         out << quint8(VerifyAnswer::Failed) << sys::failureOf(std::current_exception());
     }
-    out << sys::lettersProblem().value_or(QString()); // the helper's standard error goes nowhere
+    out << drives.lettersProblem().value_or(QString()); // the helper's standard error goes nowhere
     return answer;
 }
 
 // The root of the drive to verify, resolved in a helper process; the exit
 // status when there is none.
-std::variant<QByteArray, ExitStatus> resolvedDrive(const std::optional<QByteArray> &driveOrPath)
+std::variant<QByteArray, ExitStatus> resolvedDrive(const sys::DriveTable &drives,
+                                                   const std::optional<QByteArray> &driveOrPath)
 {
-    const HelperAnswer answer = askInHelperProcess([&driveOrPath] { return verifyAnswer(driveOrPath); });
+    const HelperAnswer answer =
+        askInHelperProcess([&drives, &driveOrPath] { return verifyAnswer(drives, driveOrPath); });
     if (std::holds_alternative<HelperInterrupted>(answer))
         return Interrupted;
     if (const auto *lost = std::get_if<HelperLost>(&answer)) {
@@ -130,13 +132,13 @@ ExitStatus conclude(const scan::SurveyOutcome &outcome, const QByteArray &driveP
 
 } // namespace
 
-ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput output, const sys::DateFormats &formats,
-                  const BeforeSurvey &beforeSurvey)
+ExitStatus verify(const sys::DriveTable &drives, const std::optional<QByteArray> &driveOrPath, VerifyOutput output,
+                  const sys::DateFormats &formats, const BeforeSurvey &beforeSurvey)
 {
     // Caught from the start: the operand is resolved in a helper process and
     // the drive walked in the survey's, both stopped by Ctrl+C.
     InterruptCatcher interrupts;
-    const auto drive = resolvedDrive(driveOrPath);
+    const auto drive = resolvedDrive(drives, driveOrPath);
     if (const auto *status = std::get_if<ExitStatus>(&drive))
         return *status == Interrupted ? interrupted() : *status;
     scan::SurveyArgs args;
@@ -147,7 +149,7 @@ ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput out
         beforeSurvey();
     // The estimate comes from the survey's process: it asks the volume.
     ProgressLine progress(args.drivePath[0], 0, ProgressLine::forStandardError());
-    const SurveyProcessResult result = surveyInOwnProcess(args, progress);
+    const SurveyProcessResult result = surveyInOwnProcess(drives, args, progress);
     progress.clear();
     if (InterruptCatcher::interrupted().load())
         return interrupted(); // never a result that came after Ctrl+C

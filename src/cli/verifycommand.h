@@ -6,6 +6,7 @@
 
 #include "cli/arguments.h"
 #include "cli/exitstatus.h"
+#include "sys/drives.h"
 #include "sys/localeformats.h"
 
 #include <QByteArray>
@@ -19,8 +20,9 @@ namespace cli {
 // caller that needs to act at that point. The program itself passes none.
 using BeforeSurvey = std::function<void()>;
 
+// `drives`: the table the operand is placed in and the drive walked with;
 // `formats`: those of the dates the survey counts and the report shows.
-ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput output, const sys::DateFormats &formats,
-                  const BeforeSurvey &beforeSurvey = {});
+ExitStatus verify(const sys::DriveTable &drives, const std::optional<QByteArray> &driveOrPath, VerifyOutput output,
+                  const sys::DateFormats &formats, const BeforeSurvey &beforeSurvey = {});
 
 } // namespace cli

@@ -108,17 +108,17 @@ void buildVotingTree(const TempDrive &drive)
 }
 
 // A file's stamps, looked up here as the window looks them up.
-sys::Win32FindData stampsOf(const QByteArray &drivePath)
+sys::Win32FindData stampsOf(const TempDrive &drive, const QByteArray &drivePath)
 {
-    return sys::lookUpEntry(sys::hostPath(drivePath).value_or(QByteArray())).stamps;
+    return sys::lookUpEntry(drive.table().hostPath(drivePath).value_or(QByteArray())).stamps;
 }
 
 // The report of drive T: computed here, as the window computes it.
-report::RankedReport reportHere()
+report::RankedReport reportHere(const TempDrive &drive)
 {
     scan::SurveyArgs args;
     args.drivePath = "T:\\";
-    args.drives = sys::drives();
+    args.drives = drive.table().drives();
     args.formats = testsupport::britishFormats(); // as the program runs with LC_ALL=en_GB.UTF-8
     return report::rankSurvey(scan::runSurvey(args).survey);
 }
@@ -126,9 +126,9 @@ report::RankedReport reportHere()
 // The lines --verify prints for the drive as it is here: the headline, then
 // the evidence and the doubts (the fixture's files, stamped with utimensat,
 // were never read after their last change, which moves to now).
-QByteArray verifyLinesHere()
+QByteArray verifyLinesHere(const TempDrive &drive)
 {
-    return report::resultLines(reportHere()).join(u'\n').toUtf8() + '\n';
+    return report::resultLines(reportHere(drive)).join(u'\n').toUtf8() + '\n';
 }
 
 // The fields of /proc/PID/stat after the name (state, parent, ...); none once the process is gone.
@@ -794,7 +794,7 @@ void TestCli::datesAsTheWindowShowsThem()
     for (const QByteArray &path : drivePaths) {
         if (headers)
             expected << QString::fromUtf8(path);
-        for (const QString &line : filedates::DateLines(stampsOf(path), m_dates->formats))
+        for (const QString &line : filedates::DateLines(stampsOf(*m_drive, path), m_dates->formats))
             expected << line;
         expected << QString();
     }
@@ -837,7 +837,7 @@ void TestCli::datesAsJsonReadBack()
     QCOMPARE(a[u"file"].toString(), u"a.txt");
     QCOMPARE(a[u"drivePath"].toString(), u"T:\\a.txt");
     QCOMPARE(QByteArray::fromBase64(a[u"hostPathBytes"].toString().toLatin1()), m_drive->host("a.txt"));
-    const auto table = filedates::dateTable(stampsOf("T:\\a.txt"), m_dates->formats);
+    const auto table = filedates::dateTable(stampsOf(*m_drive, "T:\\a.txt"), m_dates->formats);
     QCOMPARE(a[u"lastAccessed"][u"text"].toString(), table[filedates::dkAccessed].text());
     QCOMPARE(a[u"lastAccessed"][u"time"].toString(), u"2024-03-05T09:30:00.0000000+01:00");
     const QJsonObject summer = QJsonDocument::fromJson(lines[1]).object();
@@ -867,7 +867,7 @@ void TestCli::verifyPrintsOneLine()
     const Outcome outcome = runFolvik(*m_drive, arguments);
     QCOMPARE(outcome.err, QByteArray());
     QVERIFY(outcome.out.startsWith(TuesdayLine));
-    QCOMPARE(outcome.out, verifyLinesHere());
+    QCOMPARE(outcome.out, verifyLinesHere(*m_drive));
     QCOMPARE(outcome.status, 0);
 }
 
@@ -907,7 +907,8 @@ void TestCli::verifyDetails()
     buildVotingTree(*m_drive);
     const Outcome outcome = runFolvik(*m_drive, words("--verify --details T:"));
     QCOMPARE(outcome.status, 0);
-    const QByteArray expected = verifyLinesHere() + '\n' + report::detailsText(reportHere()).toUtf8() + '\n';
+    const QByteArray expected =
+        verifyLinesHere(*m_drive) + '\n' + report::detailsText(reportHere(*m_drive)).toUtf8() + '\n';
     QVERIFY2(outcome.out.startsWith(expected), outcome.out.constData());
     QVERIFY(outcome.out.mid(expected.size()).startsWith("Seconds: "));
     QVERIFY(outcome.out.contains("Entries: 5\n"));
@@ -926,7 +927,7 @@ void TestCli::verifyJsonIsTheSurvey()
     const QJsonObject json = QJsonDocument::fromJson(outcome.out, &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
 
-    const report::RankedReport here = reportHere();
+    const report::RankedReport here = reportHere(*m_drive);
     QCOMPARE(json[u"drive"].toString(), u"T:");
     QCOMPARE(json[u"driveRoot"].toString(), u"T:\\");
     QCOMPARE(json[u"hostPath"].toString(), QFile::decodeName(m_drive->host()));
@@ -1310,7 +1311,7 @@ void TestCli::progressOnlyOnATerminal()
     shown.resize(length > 0 ? length : 0);
 
     QCOMPARE(outcome.status, 0);
-    QCOMPARE(outcome.out, verifyLinesHere());
+    QCOMPARE(outcome.out, verifyLinesHere(*m_drive));
     QVERIFY2(shown.startsWith("\rT: "), shown.constData());
     QVERIFY2(shown.contains(" entries"), shown.constData());
     QVERIFY2(shown.endsWith("\r\033[K"), shown.constData());
