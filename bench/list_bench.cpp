@@ -106,7 +106,10 @@ int main(int argc, char *argv[])
     sys::Machine machine = sys::thisMachine();
     machine.shownFolders = {sys::Drive{'V', sys::DriveKind::Fixed, root, {}, {}}};
     sys::runOn(machine);
-    TForm1 window;
+    FormServices services;
+    services.machine = machine;
+    services.drives = sys::DriveTable(machine.shownFolders);
+    TForm1 window(services);
     window.show();
     const Lists lists = listsOf(window);
     std::function<void()> open;

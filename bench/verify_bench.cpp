@@ -112,9 +112,10 @@ int main(int argc, char *argv[])
     sys::Machine machine = sys::thisMachine();
     machine.shownFolders = {sys::Drive{'V', sys::DriveKind::Fixed, QByteArray(resolved), {}, {}, {}}};
     sys::runOn(machine);
+    const sys::DriveTable drives(machine.shownFolders);
 
     if (logicOnly) {
-        scan::SurveyArgs args{"V:\\", sys::drives(), machine.formats, sys::localUtcOffset, nullptr};
+        scan::SurveyArgs args{"V:\\", drives.drives(), machine.formats, sys::localUtcOffset, nullptr};
         args.walkThreads = threads;
         const auto outcome = scan::runSurvey(args);
         print(report::resultMessage(report::rankSurvey(outcome.survey)));
@@ -122,7 +123,7 @@ int main(int argc, char *argv[])
     }
     PrintingDialogs dialogs;
     NoShell shell;
-    TForm1 window(FormServices{&dialogs, &shell, [] { return 32; }, {}});
+    TForm1 window(FormServices{&dialogs, &shell, [] { return 32; }, {}, machine, drives});
     // Shown first, as a user sees it before clicking; the gaps count from the click.
     window.show();
     LoopGapMeter gaps;

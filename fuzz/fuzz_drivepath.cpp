@@ -45,30 +45,30 @@ void checkShownNameReadsBack(const QByteArray &input)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static const bool tableSet = [] {
+    static const sys::DriveTable table = [] {
         // A fixed table, applied as a reading of the machine's drives would be.
+        sys::DriveTable fixed;
         sys::DriveTableReading reading;
         reading.table = {{'C', sys::DriveKind::Fixed, "/", {}, {}},
                          {'D', sys::DriveKind::Fixed, "/home", {}, {}},
                          {'E', sys::DriveKind::Removable, "/media/user/USB STICK", {}, {}},
                          {'N', sys::DriveKind::Network, "/mnt/share", {}, "//server/share"}};
-        sys::applyDriveTable(reading);
-        return true;
+        fixed.apply(reading);
+        return fixed;
     }();
-    (void)tableSet;
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
 
-    if (const auto host = sys::hostPath(input)) {
+    if (const auto host = table.hostPath(input)) {
         if (!host->startsWith('/'))
             std::abort();
-        const QByteArray back = sys::drivePath(*host);
-        if (sys::hostPath(back) != host && !host->contains('\\'))
+        const QByteArray back = table.drivePath(*host);
+        if (table.hostPath(back) != host && !host->contains('\\'))
             std::abort();
     }
     checkTypedReadings(input);
     checkShownNameReadsBack(input);
     const QByteArray asHost = '/' + input;
-    const QByteArray drive = sys::drivePath(asHost);
+    const QByteArray drive = table.drivePath(asHost);
     if (drive.size() < 3 || drive[1] != ':' || drive[2] != '\\')
         std::abort();
     return 0;

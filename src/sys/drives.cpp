@@ -142,6 +142,8 @@ void sayLettersAreForThisRun(const QString &problem)
     std::fprintf(stderr, "folvik: drive letters are given for this run only: %s.\n", problem.toLocal8Bit().constData());
 }
 
+DriveTable::DriveTable() : m_state(std::make_shared<State>()) { }
+
 DriveTable::DriveTable(const QList<Drive> &shownFolders) : m_state(std::make_shared<State>())
 {
     m_state->shownFolders = shownFolders;
@@ -332,87 +334,6 @@ QList<Drive> DriveTable::fromMountTable() const
     }
     std::sort(table.begin(), table.end(), [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
     return table;
-}
-
-DriveTable &processDriveTable()
-{
-    static DriveTable table;
-    return table;
-}
-
-QList<Drive> drives()
-{
-    return processDriveTable().drives();
-}
-
-bool isDriveTableRead()
-{
-    return processDriveTable().isRead();
-}
-
-LetterState knownLetters()
-{
-    return processDriveTable().knownLetters();
-}
-
-QSet<char> shownFolderLetters()
-{
-    return processDriveTable().shownFolderLetters();
-}
-
-QList<char> applyDriveTable(const DriveTableReading &reading)
-{
-    return processDriveTable().apply(reading);
-}
-
-QList<char> dropUnmounted(const QList<MountEntry> &mounts)
-{
-    return processDriveTable().dropUnmounted(mounts);
-}
-
-QList<char> reloadDrives()
-{
-    return processDriveTable().reload();
-}
-
-std::optional<QString> lettersProblem()
-{
-    return processDriveTable().lettersProblem();
-}
-
-QList<Drive> drivesFromMountTable()
-{
-    return processDriveTable().fromMountTable();
-}
-
-std::optional<Drive> driveOf(char letter)
-{
-    return processDriveTable().driveOf(letter);
-}
-
-std::optional<DriveLocation> locate(const QByteArray &hostPath)
-{
-    return processDriveTable().locate(hostPath);
-}
-
-std::optional<DriveReadings> locateTyped(const QByteArray &typed)
-{
-    return processDriveTable().locateTyped(typed);
-}
-
-std::optional<QByteArray> hostPath(const QByteArray &drivePath)
-{
-    return processDriveTable().hostPath(drivePath);
-}
-
-QByteArray hostPathOrThrow(const QByteArray &drivePath)
-{
-    return processDriveTable().hostPathOrThrow(drivePath);
-}
-
-QByteArray drivePath(const QByteArray &hostPath)
-{
-    return processDriveTable().drivePath(hostPath);
 }
 
 } // namespace sys

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The drive table: the one owner of the machine's lettered drives, which the
-// window, the command line, the survey and the file commands all ask. It is
+// The drive table: the machine's lettered drives, which the window, the
+// command line, the survey and the file commands all ask. The program makes
+// one where it starts (app/program.h) and hands it to each of them. It is
 // read from the mount table (sys/mounttable.h), its volumes found by
 // sys/mountinfo.h, their letters remembered by sys/letterstatefile.h; and it
 // answers, as one question, which drive and drive path a host path is
@@ -66,7 +67,8 @@ class DriveTable
 public:
     // The mounted volumes, not read yet, and `shownFolders` beside them, each
     // under a letter no volume is given.
-    explicit DriveTable(const QList<Drive> &shownFolders = {});
+    DriveTable();
+    explicit DriveTable(const QList<Drive> &shownFolders);
 
     // The drives, by letter; the first question reads the table on the
     // caller's thread (a window reads it in the background instead:
@@ -132,24 +134,5 @@ private:
     struct State;
     std::shared_ptr<State> m_state;
 };
-
-// The table of the whole process, and its questions, for the parts not yet
-// handed a table of their own.
-DriveTable &processDriveTable();
-QList<Drive> drives();
-bool isDriveTableRead();
-LetterState knownLetters();
-QSet<char> shownFolderLetters();
-QList<char> applyDriveTable(const DriveTableReading &reading);
-QList<char> dropUnmounted(const QList<MountEntry> &mounts);
-QList<char> reloadDrives();
-std::optional<QString> lettersProblem();
-QList<Drive> drivesFromMountTable();
-std::optional<Drive> driveOf(char letter);
-std::optional<DriveLocation> locate(const QByteArray &hostPath);
-std::optional<DriveReadings> locateTyped(const QByteArray &typed);
-std::optional<QByteArray> hostPath(const QByteArray &drivePath);
-QByteArray hostPathOrThrow(const QByteArray &drivePath);
-QByteArray drivePath(const QByteArray &hostPath);
 
 } // namespace sys

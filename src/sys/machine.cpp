@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sys/machine.h"
 
-#include "sys/drives.h"
-
 #include <QLocale>
 
 namespace sys {
@@ -25,7 +23,6 @@ Machine thisMachine()
 void runOn(const Machine &machine)
 {
     inUse() = machine;
-    processDriveTable().showFolders(machine.shownFolders);
     detail::limitAnswerTime(machine.answerTimeLimit);
 }
 

@@ -33,10 +33,10 @@ struct Machine {
 // formats of the system's locale, the default time limit.
 Machine thisMachine();
 
-// Makes `machine` the one this process runs on: its folders join the drive
-// table (sys/drives.h) and its time limit holds for every request to a volume
-// (sys/volumerequest.h), both of which the whole process shares. Its formats
-// go nowhere from here: what shows dates is given them as a value.
+// Makes `machine` the one this process runs on: its time limit holds for
+// every request to a volume (sys/volumerequest.h), which the whole process
+// shares. Its folders shown go nowhere from here (the drive table is made of
+// them: sys/drives.h), nor do its formats: each is given as a value.
 void runOn(const Machine &machine);
 // The machine this process runs on (thisMachine() until runOn).
 const Machine &machineInUse();

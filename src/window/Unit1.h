@@ -35,7 +35,7 @@ struct FormServices {
     std::function<int()> colorDepth; // default: the screen's bits per pixel
     scan::SurveyFunction survey = {}; // default: scan::runSurvey, on a worker thread
     sys::Machine machine = sys::machineInUse(); // the window shows dates in its formats
-    sys::DriveTable drives = sys::processDriveTable(); // the drives it shows
+    sys::DriveTable drives; // the drives it shows; default: the mounted volumes alone
 };
 
 // Where the window opens: a folder named on the command line, with a file

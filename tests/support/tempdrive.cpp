@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tempdrive.h"
 
-#include "sys/machine.h"
-
 #include <QTest>
 
 #include <fcntl.h>
@@ -15,25 +13,27 @@ namespace testsupport {
 
 namespace {
 
-// The machine in use, with `shown` as the folder shown under `letter` (none: no folder there).
-void showUnder(char letter, const std::optional<sys::Drive> &shown)
+// Shows `shown` under `letter` in the table (none: no folder there).
+void showUnder(sys::DriveTable &table, char letter, const std::optional<sys::Drive> &shown)
 {
-    sys::Machine machine = sys::machineInUse();
-    machine.shownFolders.removeIf([letter](const sys::Drive &drive) { return drive.letter == letter; });
+    QList<sys::Drive> folders = table.shownFolders();
+    folders.removeIf([letter](const sys::Drive &drive) { return drive.letter == letter; });
     if (shown)
-        machine.shownFolders.append(*shown);
-    sys::runOn(machine);
+        folders.append(*shown);
+    table.showFolders(folders);
 }
 
 } // namespace
 
-TempDrive::TempDrive(char letter, sys::DriveKind kind) : m_letter(letter)
+TempDrive::TempDrive(char letter, sys::DriveKind kind) : TempDrive(sys::DriveTable(), letter, kind) { }
+
+TempDrive::TempDrive(const sys::DriveTable &table, char letter, sys::DriveKind kind) : m_table(table), m_letter(letter)
 {
-    for (const sys::Drive &drive : sys::machineInUse().shownFolders) {
+    for (const sys::Drive &drive : m_table.shownFolders()) {
         if (drive.letter == letter)
             m_hidden = drive;
     }
-    showUnder(letter, sys::Drive{letter, kind, QFile::encodeName(m_dir.path()), "TESTVOL", {}});
+    showUnder(m_table, letter, sys::Drive{letter, kind, QFile::encodeName(m_dir.path()), "TESTVOL", {}});
     // Readable by others, so that checks run as an unprivileged user reach it.
     chmod(host().constData(), 0755);
 }
@@ -48,7 +48,7 @@ int removeEntry(const char *path, const struct stat *, int, struct FTW *)
 // QTemporaryDir cannot remove names that are not UTF-8: remove by raw bytes first.
 TempDrive::~TempDrive()
 {
-    showUnder(m_letter, m_hidden);
+    showUnder(m_table, m_letter, m_hidden);
     nftw(host().constData(), removeEntry, 64, FTW_DEPTH | FTW_PHYS);
 }
 

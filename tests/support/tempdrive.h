@@ -18,9 +18,12 @@ namespace testsupport {
 class TempDrive
 {
 public:
-    // Shows the folder as the drive with `letter` on the machine the tests
-    // run on (sys/machine.h), beside its other drives, until it goes.
+    // Shows the folder as the drive with `letter` in a drive table of its
+    // own, beside the machine's mounted volumes, until it goes.
     explicit TempDrive(char letter = 'T', sys::DriveKind kind = sys::DriveKind::Fixed);
+    // Shows the folder in `table` (another drive's, for a test with two
+    // drives), in place of any folder shown under `letter`, until it goes.
+    explicit TempDrive(const sys::DriveTable &table, char letter = 'T', sys::DriveKind kind = sys::DriveKind::Fixed);
     ~TempDrive();
     TempDrive(const TempDrive &) = delete;
     TempDrive &operator=(const TempDrive &) = delete;
@@ -43,7 +46,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    sys::DriveTable m_table = sys::processDriveTable();
+    sys::DriveTable m_table;
     char m_letter;
     std::optional<sys::Drive> m_hidden; // a folder shown under the same letter before
 };

@@ -95,7 +95,8 @@ std::int64_t totalVotes(const Survey &survey)
 scan::SurveyOutcome surveyOf(const TempDrive &drive, scan::SurveyControl *control = nullptr,
                              scan::UtcOffsetAt zone = sys::localUtcOffset)
 {
-    return scan::runSurvey(scan::SurveyArgs{drive.path(), sys::drives(), testsupport::britishFormats(), zone, control});
+    return scan::runSurvey(
+        scan::SurveyArgs{drive.path(), drive.table().drives(), testsupport::britishFormats(), zone, control});
 }
 
 // Read at `when`, an hour after its last change, as on a volume that records reads.
@@ -158,7 +159,7 @@ void makeTree(const TempDrive &drive, int folders, const DateCounts &dates)
 
 scan::Survey surveyWithWorkers(const TempDrive &drive, const sys::DateFormats &formats, int workers)
 {
-    scan::SurveyArgs args{drive.path(), sys::drives(), formats, sys::localUtcOffset, nullptr};
+    scan::SurveyArgs args{drive.path(), drive.table().drives(), formats, sys::localUtcOffset, nullptr};
     args.walkThreads = workers;
     const auto outcome = scan::runSurvey(args);
     if (outcome.end != scan::SurveyEnd::Finished)
@@ -428,7 +429,7 @@ void TestSurvey::foldersThatCannotBeRead()
     chmod(drive.host("open").constData(), 0755);
     chmod(drive.host("open/file").constData(), 0644);
     chmod(drive.host("locked").constData(), 0);
-    const QList<sys::Drive> drives = sys::drives();
+    const QList<sys::Drive> drives = drive.table().drives();
     const QByteArray root = drive.path();
     const bool counted = testsupport::runUnprivileged([&] {
         const auto outcome = scan::runSurvey(
@@ -453,7 +454,7 @@ void TestSurvey::unreadableFoldersAreNamedInPathOrder()
         drive.makeFile(names.first() + "/inside");
         chmod(drive.host(names.first()).constData(), 0);
     }
-    const QList<sys::Drive> drives = sys::drives();
+    const QList<sys::Drive> drives = drive.table().drives();
     const QByteArray root = drive.path();
     const bool named = testsupport::runUnprivileged([&] {
         for (const int workers : {1, 4}) {
@@ -510,7 +511,7 @@ void TestSurvey::noatimeComesFromTheDriveTable()
 {
     TempDrive drive;
     fileAccessedOn(drive, "a", paris(2020, 5, 5));
-    QList<sys::Drive> drives = sys::drives();
+    QList<sys::Drive> drives = drive.table().drives();
     for (sys::Drive &entry : drives)
         entry.mountOptions = entry.letter == 'T' ? "rw,nosuid,noatime" : "rw";
     const auto outcome = scan::runSurvey(
@@ -525,12 +526,11 @@ void TestSurvey::walkReadsOnlyTheSnapshotOfTheDriveTable()
     TempDrive drive;
     drive.makeDir("sub");
     fileAccessedOn(drive, "sub/a", paris(2020, 5, 5));
-    const QList<sys::Drive> snapshot = sys::drives();
-    const sys::Machine machine = sys::machineInUse();
-    sys::runOn(sys::Machine{{}, machine.formats, machine.answerTimeLimit}); // as if T: went while the walk runs
+    sys::DriveTable table = drive.table();
+    const QList<sys::Drive> snapshot = table.drives();
+    table.showFolders({}); // as if T: went while the walk runs
     const auto outcome = scan::runSurvey(
         scan::SurveyArgs{drive.path(), snapshot, testsupport::britishFormats(), sys::localUtcOffset, nullptr});
-    sys::runOn(machine);
     QCOMPARE(outcome.end, scan::SurveyEnd::Finished);
     QCOMPARE(outcome.survey.entries, 2);
     QCOMPARE(outcome.survey.folders, 2);
@@ -576,7 +576,8 @@ void TestSurvey::filesNeverReadAfterAChange()
     drive.makeFile("sub/last");
     drive.setTimes("sub/last", accessed, written);
     for (const int workers : {1, 4}) {
-        scan::SurveyArgs args{drive.path(), sys::drives(), testsupport::britishFormats(), sys::localUtcOffset, nullptr};
+        scan::SurveyArgs args{drive.path(), drive.table().drives(), testsupport::britishFormats(), sys::localUtcOffset,
+                              nullptr};
         args.walkThreads = workers;
         const auto outcome = scan::runSurvey(args);
         QCOMPARE(outcome.survey.accessTimes, accessTimes);

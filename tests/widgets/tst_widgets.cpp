@@ -150,7 +150,7 @@ void TestWidgets::pathLabelIsShortenedFromTheFront()
 void TestWidgets::driveSelectorAnnouncesItsDriveAndFollowsPicks()
 {
     TempDrive t('T');
-    TempDrive u('U');
+    TempDrive u(t.table(), 'U');
     t.makeDir("work");
     widgets::DirectoryListBox list;
     list.setDrives(t.table());
@@ -207,7 +207,7 @@ void TestWidgets::driveWhoseFolderVanishedOpensAtTheNearestFolderLeft()
     QFETCH(QByteArray, removed);
     QFETCH(QByteArray, opensAt);
     TempDrive t('T');
-    TempDrive u('U');
+    TempDrive u(t.table(), 'U');
     t.makeDir("keep");
     t.makeDir("keep/tmpdir");
     t.makeDir("keep/tmpdir/inner");
@@ -236,7 +236,7 @@ void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         QSKIP("no /dev/fuse here to stand in for a volume that no longer answers");
     TempDrive t('T');
-    TempDrive n('N', DriveKind::Network);
+    TempDrive n(t.table(), 'N', DriveKind::Network);
     n.makeDir("a");
     n.makeDir("a/b");
     widgets::DirectoryListBox list;
@@ -454,7 +454,7 @@ void TestWidgets::linksAreListedByWhereTheyLead()
     QFETCH(QByteArray, target);
     QFETCH(QByteArray, opens);
     TempDrive drive;
-    TempDrive other('U');
+    TempDrive other(drive.table(), 'U');
     other.makeDir("there");
     drive.makeDir("sub");
     drive.makeDir("sub/plain");

@@ -325,7 +325,7 @@ void TestDesktopHabits::unwatchedVolumeIsReadOnF5AndActivation()
 {
     testsupport::TempDrive network('N', sys::DriveKind::Network);
     network.makeFile("first.txt");
-    Fixture f(WindowPlace{"N:\\", {}});
+    Fixture f(network.table(), WindowPlace{"N:\\", {}});
     f.form->show();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     f.settle();

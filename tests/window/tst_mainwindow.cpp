@@ -170,7 +170,7 @@ void TestMainWindow::waitingNamesTheDriveBeingOpened()
     SilentFuseMount silent(other.host());
     if (!silent.isMounted())
         QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
-    Fixture f;
+    Fixture f(other.table());
     QCOMPARE(f.dirs()->directory().left(2), QByteArray("T:"));
     const AnswerTimeLimit limit(std::chrono::milliseconds(1500));
     SilenceWatchdog watchdog(silent);
@@ -689,7 +689,7 @@ void TestMainWindow::directoryAndDriveChangesClearTheLines()
 
     f.dirs()->setDirectory("T:\\sub");
     f.clickFile(QStringLiteral("b.txt"));
-    TempDrive other('U');
+    TempDrive other(f.drive.table(), 'U');
     other.makeFile("u.txt");
     auto *drives = f.control<widgets::DriveComboBox>("DriveComboBox1");
     drives->setDrive('U');
@@ -1273,7 +1273,7 @@ void TestMainWindow::verifyReportsAndRestoresTheWindow()
 void TestMainWindow::verifyRefusesDriveA()
 {
     Fixture f;
-    TempDrive floppy('A');
+    TempDrive floppy(f.drive.table(), 'A');
     f.dirs()->setDirectory("A:\\");
     f.settle();
     QTest::mouseClick(f.control<QPushButton>("BBVerif"), Qt::LeftButton);

@@ -35,7 +35,8 @@ class Fixture
 {
 public:
     explicit Fixture(const QByteArray &startIn = "sub", int colorDepth = 32, scan::SurveyFunction survey = {},
-                     const WindowPlace &place = {})
+                     const WindowPlace &place = {}, const sys::DriveTable &drives = sys::DriveTable())
+        : drive(drives)
     {
         drive.makeDir("sub");
         drive.makeDir("sub/inner");
@@ -47,6 +48,9 @@ public:
         drive.setTimes("sub/A.exe", paris(1998, 10, 10, 14, 22), paris(1998, 10, 10, 14, 22));
         drive.setTimes("sub/b.txt", paris(2026, 12, 1, 0, 0), paris(2026, 12, 1, 0, 0));
         QVERIFY(chdir(drive.host(startIn).constData()) == 0);
+        // Read before the window is made, so that it opens with its drives
+        // (tst_windowstart covers a window that must wait for them).
+        drive.table().drives();
         form = std::make_unique<TForm1>(FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; },
                                                      std::move(survey), dates.machine(), drive.table()},
                                         place);
@@ -54,6 +58,11 @@ public:
     }
     // The window opened on a place named to it, as `folvik FOLDER` opens it.
     explicit Fixture(const WindowPlace &place) : Fixture("", 32, {}, place) { }
+    // The window over a drive table that already shows other drives.
+    explicit Fixture(const sys::DriveTable &drives, const WindowPlace &place = {})
+        : Fixture(place.folder.isEmpty() ? QByteArray("sub") : QByteArray(), 32, {}, place, drives)
+    {
+    }
     ~Fixture()
     {
         form.reset();
