@@ -40,8 +40,8 @@ public:
     void setDirList(DirectoryListBox *dirList);
 
     char drive() const;
-    // Whether the drives are known: from the start when the table was read
-    // before the selector was made, otherwise once drivesRead() came.
+    // Whether the drives are known: from setDrives() on when the table given
+    // was already read, otherwise once drivesRead() came.
     bool hasDrives() const { return m_hasDrives; }
     // Selects a drive and moves the directory list to the folder the drive
     // was left in, or to the nearest one above it that is still there; throws
@@ -59,7 +59,8 @@ public:
     static QString popupRowText(const sys::Drive &drive);
 
 signals:
-    // The drive table's first reading came (never when it was known at the start).
+    // The drive table's first reading came (never when the table given was
+    // already read).
     void drivesRead();
     void driveChanged();
     // Picking a drive failed (no medium, gone); the selector shows the lists' drive again.
