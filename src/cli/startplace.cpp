@@ -104,7 +104,7 @@ std::variant<StartPlace, StartRefusal> placeOf(const QByteArray &operand)
     // names may be typed as the window shows them.
     const auto named = isDrivePath(operand) ? hostPathOfTypedDrivePath(operand) : absoluteHostPath(operand);
     if (const auto *refusal = std::get_if<Refusal>(&named))
-        return StartRefusal{refusal->message};
+        return StartRefusal{refusalText(*refusal)};
     const auto probed = probeThroughVolume(operand, std::get<QByteArray>(named));
     if (const auto *refusal = std::get_if<StartRefusal>(&probed))
         return *refusal;

@@ -24,9 +24,9 @@ namespace cli {
 
 namespace {
 
-// What the helper process answers: the root of the drive to verify, the
-// line that says why the operand names none, or the platform's failure met
-// on the way, as its value (the program words it).
+// What the helper process answers: the root of the drive to verify, why the
+// operand names none, or the platform's failure met on the way; each as its
+// value (the program words it).
 enum class VerifyAnswer : quint8 { Root, Refused, Failed };
 
 QByteArray verifyAnswer(const std::optional<QByteArray> &driveOrPath)
@@ -36,7 +36,7 @@ QByteArray verifyAnswer(const std::optional<QByteArray> &driveOrPath)
     try {
         const auto drive = driveToVerify(driveOrPath);
         if (const auto *refusal = std::get_if<Refusal>(&drive))
-            out << quint8(VerifyAnswer::Refused) << refusal->message;
+            out << quint8(VerifyAnswer::Refused) << *refusal;
         else
             out << quint8(VerifyAnswer::Root) << std::get<QByteArray>(drive);
     } catch (...) {
@@ -60,7 +60,7 @@ std::variant<QByteArray, ExitStatus> resolvedDrive(const std::optional<QByteArra
     QDataStream in(std::get<QByteArray>(answer));
     quint8 kind = 0;
     QByteArray root;
-    QString refusal;
+    Refusal refusal;
     sys::Failure failure;
     in >> kind;
     switch (VerifyAnswer(kind)) {
@@ -82,7 +82,7 @@ std::variant<QByteArray, ExitStatus> resolvedDrive(const std::optional<QByteArra
     case VerifyAnswer::Root:
         return root;
     case VerifyAnswer::Refused:
-        printError(refusal);
+        printError(refusalText(refusal));
         return BadArguments;
     case VerifyAnswer::Failed:
         break;
