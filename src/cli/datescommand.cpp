@@ -143,7 +143,8 @@ QByteArray encoded(const std::vector<FileAnswer> &files)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << sys::lettersProblem().value_or(QString()) << quint32(files.size());
+    putLettersNotice(out, sys::lettersProblem());
+    out << quint32(files.size());
     for (const FileAnswer &file : files)
         out << file;
     return bytes;
@@ -152,11 +153,9 @@ QByteArray encoded(const std::vector<FileAnswer> &files)
 std::vector<FileAnswer> decoded(const QByteArray &bytes)
 {
     QDataStream in(bytes);
-    QString problem;
+    sayLettersNotice(in);
     quint32 count = 0;
-    in >> problem >> count;
-    if (!problem.isEmpty())
-        sys::sayLettersAreForThisRun(problem);
+    in >> count;
     std::vector<FileAnswer> files(count);
     for (FileAnswer &file : files)
         in >> file;

@@ -42,7 +42,7 @@ QByteArray verifyAnswer(const std::optional<QByteArray> &driveOrPath)
     } catch (...) {
         out << quint8(VerifyAnswer::Failed) << sys::failureOf(std::current_exception());
     }
-    out << sys::lettersProblem().value_or(QString()); // the helper's standard error goes nowhere
+    putLettersNotice(out, sys::lettersProblem());
     return answer;
 }
 
@@ -74,10 +74,7 @@ std::variant<QByteArray, ExitStatus> resolvedDrive(const std::optional<QByteArra
         in >> failure;
         break;
     }
-    QString lettersProblem;
-    in >> lettersProblem;
-    if (!lettersProblem.isEmpty())
-        sys::sayLettersAreForThisRun(lettersProblem);
+    sayLettersNotice(in);
     switch (VerifyAnswer(kind)) {
     case VerifyAnswer::Root:
         return root;

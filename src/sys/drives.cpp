@@ -2,6 +2,7 @@
 #include "sys/drives.h"
 
 #include "sys/errors.h"
+#include "sys/errortext.h"
 #include "sys/letterstatefile.h"
 #include "sys/typedpath.h"
 
@@ -21,7 +22,7 @@ struct DriveTable {
     QList<Drive> table; // the volumes of the last reading and the folders shown
     QList<MountEntry> mounts;
     LetterState letters;
-    std::optional<QString> problem; // why the letters hold for this run only
+    std::optional<Failure> problem; // why the letters hold for this run only
     QList<Drive> shownFolders; // the machine's (sys/machine.h)
 };
 
@@ -200,19 +201,20 @@ QList<char> reloadDrives()
     return applyDriveTable(readDriveTable(owner().letters, shownFolderLetters()));
 }
 
-std::optional<QString> lettersProblem()
+std::optional<Failure> lettersProblem()
 {
     return owner().problem;
 }
 
 // Said on standard error once a run, never in the window: the letters still
 // work, they are only not remembered.
-void sayLettersAreForThisRun(const QString &problem)
+void sayLettersAreForThisRun(const Failure &problem)
 {
     static std::atomic<bool> said{false};
     if (said.exchange(true))
         return;
-    std::fprintf(stderr, "folvik: drive letters are given for this run only: %s.\n", problem.toLocal8Bit().constData());
+    std::fprintf(stderr, "folvik: drive letters are given for this run only: %s.\n",
+                 letterFileFailureText(problem).toLocal8Bit().constData());
 }
 
 QList<Drive> drivesFromMountTable()

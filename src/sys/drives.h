@@ -14,6 +14,7 @@
 
 #include "sys/driveletters.h"
 #include "sys/drivepath.h"
+#include "sys/errors.h"
 #include "sys/mountinfo.h"
 
 #include <QString>
@@ -36,7 +37,7 @@ struct DriveTableReading {
     QList<MountEntry> mounts; // the whole mount table it was read from
     QList<Drive> table;
     LetterState letters; // the letters as now remembered
-    std::optional<QString> problem; // why the letters hold for this run only
+    std::optional<Failure> problem; // why the letters hold for this run only
 };
 // Reads the mount table, probes the volumes and gives the letters (from the
 // file, else from `known`, the state last applied), none of `reserved`.
@@ -56,10 +57,10 @@ QList<char> dropUnmounted(const QList<MountEntry> &mounts);
 // Reads the table again, at once (readDriveTable and applyDriveTable).
 QList<char> reloadDrives();
 // Why the letters of the table last applied hold for this run only, if they do.
-std::optional<QString> lettersProblem();
+std::optional<Failure> lettersProblem();
 // Says on standard error, once a run, that the letters hold for this run
 // only and why (never in the window); for a problem a child process found.
-void sayLettersAreForThisRun(const QString &problem);
+void sayLettersAreForThisRun(const Failure &problem);
 
 // The drives as the mount table and the remembered letters give them, with
 // no volume asked (no stat of a mount point, no label, no size) and nothing

@@ -31,6 +31,16 @@ const char *operationName(Operation operation)
         return "opening with its application";
     case Operation::AwaitVolume:
         return "waiting for the volume of";
+    case Operation::MakeFolder:
+        return "making the folder";
+    case Operation::OpenFile:
+        return "opening";
+    case Operation::LockFile:
+        return "locking";
+    case Operation::ReadFile:
+        return "reading";
+    case Operation::WriteFile:
+        return "writing";
     }
     return "a request on";
 }
@@ -151,7 +161,7 @@ QDataStream &operator>>(QDataStream &in, Failure &failure)
     quint8 operation = 0;
     qint32 hostError = 0;
     in >> code >> operation >> failure.file.drivePath >> failure.file.hostPath >> failure.newName >> hostError;
-    if (operation > quint8(Operation::AwaitVolume))
+    if (operation > quint8(Operation::WriteFile))
         in.setStatus(QDataStream::ReadCorruptData);
     failure.code = code;
     failure.operation = in.status() == QDataStream::Ok ? Operation(operation) : Operation::Unspecified;
