@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <new>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace sys {
@@ -81,6 +82,12 @@ Failure failureOf(const std::exception_ptr &thrown)
         return failure.failure();
     } catch (const std::bad_alloc &) {
         return Failure{win32::NotEnoughMemory, Operation::Unspecified, {}, {}, 0};
+    } catch (const std::system_error &refused) {
+        // The system refused a resource (a thread that could not start): its errno.
+        const std::error_category &category = refused.code().category();
+        if (category == std::generic_category() || category == std::system_category())
+            return failureFromErrno(refused.code().value());
+        return Failure{};
     } catch (...) {
         return Failure{};
     }
@@ -107,6 +114,7 @@ int win32ErrorFromErrno(int error)
     case EISDIR:
         return win32::AccessDenied;
     case ENOMEM:
+    case EAGAIN: // no resource left for a new thread or process
         return win32::NotEnoughMemory;
     case EROFS:
         return win32::WriteProtect;

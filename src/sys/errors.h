@@ -154,8 +154,9 @@ decltype(auto) asPartOf(Operation operation, const FilePlace &file, const QByteA
 int win32ErrorFromErrno(int error);
 
 // The failure that `thrown` carries: a PlatformError's own value; running out
-// of memory is "not enough memory"; anything else thrown is an unspecified
-// failure with no code.
+// of memory is "not enough memory"; a resource the system refused
+// (std::system_error, as a thread that could not start) is the failure of
+// its errno; anything else thrown is an unspecified failure with no code.
 Failure failureOf(const std::exception_ptr &thrown);
 
 // An input-output failure with a Win32 error code.
