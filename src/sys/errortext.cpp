@@ -143,12 +143,15 @@ QString letterFileFailureText(const Failure &failure)
     if (failure.code == win32::FileCorrupt)
         return QStringLiteral("%1 is damaged").arg(file);
     const QString verb = fileStepVerb(failure.operation);
-    if (verb.isEmpty() || failure.hostError == 0) {
+    if (verb.isEmpty()) {
         // Not a step on the file (no memory, no thread for the request): the failure's own words.
-        const QString text = failureText(failure);
+        const QString text = hostFailureText(failure);
         return text.endsWith(u'.') ? text.chopped(1) : text;
     }
-    return QStringLiteral("%1 %2: %3").arg(verb, file, QString::fromLocal8Bit(std::strerror(failure.hostError)));
+    QString text = verb + u' ' + file;
+    if (failure.hostError != 0)
+        text += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(failure.hostError));
+    return text;
 }
 
 } // namespace sys

@@ -152,6 +152,11 @@ void TestErrorText::letterFileFailure_data()
     QTest::newRow("no folder can be told")
         << sys::Failure{win32::PathNotFound, Operation::MakeFolder, {}, {}, 0}
         << QStringLiteral("no folder for the drive letters (neither XDG_STATE_HOME nor HOME is set)");
+    QTest::newRow("no thread for the request, in the system's words")
+        << sys::failureFromErrno(EAGAIN) << QStringLiteral("Resource temporarily unavailable");
+    QTest::newRow("a step that failed with no errno")
+        << sys::Failure{win32::AccessDenied, Operation::WriteFile, {{}, file}, {}, 0}
+        << QStringLiteral("cannot write %1").arg(file);
     QTest::newRow("no memory for the change")
         << sys::Failure{win32::NotEnoughMemory, Operation::Unspecified, {}, {}, 0} << QStringLiteral("Erreur E/S 8");
     QTest::newRow("a name that is not UTF-8, shown as the window shows it")
