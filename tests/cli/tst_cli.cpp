@@ -541,7 +541,7 @@ void TestCli::lettersForThisRunAreSaidOnce_data()
 
 // A damaged file of letters: the command still acts, and its drive table,
 // read in a helper process whose standard error goes nowhere, still says
-// once that the letters hold for this run only.
+// once that the letters hold for this run only, and why.
 void TestCli::lettersForThisRunAreSaidOnce()
 {
     QFETCH(QStringList, arguments);
@@ -566,7 +566,11 @@ void TestCli::lettersForThisRunAreSaidOnce()
     const Outcome outcome = finish(process);
     QCOMPARE(outcome.status, status);
     QVERIFY2(outcome.out.startsWith(output) || outcome.out.contains('\n' + output), outcome.out.constData());
+    // Named whole, as the helper found it: the file and what is wrong with it.
+    const QByteArray notice = "folvik: drive letters are given for this run only: "
+        + QFile::encodeName(letters.fileName()) + " is damaged.\n";
     QCOMPARE(outcome.err.count("folvik: drive letters are given for this run only: "), notices);
+    QCOMPARE(outcome.err.count(notice), notices);
     if (status == 0)
         QCOMPARE(outcome.err.count('\n'), notices);
 }
