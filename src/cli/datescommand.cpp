@@ -9,7 +9,6 @@
 #include "filedates/filedates.h"
 #include "sys/displayname.h"
 #include "sys/drives.h"
-#include "sys/errortext.h"
 #include "sys/findfile.h"
 #include "sys/volumerequest.h"
 
@@ -18,6 +17,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -33,24 +33,23 @@ enum class Spacing { Alone, First, AfterAnother };
 // is also one helper process.
 constexpr qsizetype FilesPerRequest = 64;
 
-// What became of one file: its place and stamps, the line that says why the
-// operand names no file to date, or the platform's failure to look it up
-// (worded by the program, not by the helper that met it).
+// What became of one file: its place and stamps, or why the operand names
+// no file to date, a failure to look it up included (worded by the program,
+// not by the helper that met it).
 struct FileAnswer {
-    QString why; // empty when the operand named a file
-    std::optional<sys::Failure> failure;
+    std::optional<Refusal> refusal; // none when the operand named a file
     QByteArray drivePath;
     QByteArray hostPath;
     sys::Win32FindData stamps;
 
-    bool found() const { return why.isEmpty() && !failure; }
+    bool found() const { return !refusal; }
 };
 
 QDataStream &operator<<(QDataStream &out, const FileAnswer &file)
 {
-    out << file.why << file.failure.has_value();
-    if (file.failure)
-        out << *file.failure;
+    out << file.refusal.has_value();
+    if (file.refusal)
+        out << *file.refusal;
     return out << file.drivePath << file.hostPath << quint64(file.stamps.creationTime)
                << quint64(file.stamps.lastAccessTime) << quint64(file.stamps.lastWriteTime);
 }
@@ -60,23 +59,18 @@ QDataStream &operator>>(QDataStream &in, FileAnswer &file)
     quint64 created = 0;
     quint64 accessed = 0;
     quint64 written = 0;
-    bool failed = false;
-    in >> file.why >> failed;
-    if (failed)
-        in >> file.failure.emplace();
+    bool refused = false;
+    in >> refused;
+    if (refused)
+        in >> file.refusal.emplace();
     in >> file.drivePath >> file.hostPath >> created >> accessed >> written;
     file.stamps = {created, accessed, written};
     return in;
 }
 
-FileAnswer refused(const QByteArray &file, const QString &why)
+FileAnswer refusedAnswer(Refusal refusal)
 {
-    return FileAnswer{shownOperand(file) + QStringLiteral(": ") + why, {}, {}, {}, {}};
-}
-
-FileAnswer failed(const sys::Failure &failure)
-{
-    return FileAnswer{{}, failure, {}, {}, {}};
+    return FileAnswer{std::move(refusal), {}, {}, {}};
 }
 
 // Chooses the reading of one file and looks it up. Asks the volume.
@@ -84,14 +78,14 @@ FileAnswer lookedUp(const QByteArray &file, const PlacedOperand &placed)
 {
     const auto chosen = chosenOnVolume(placed, file);
     if (const auto *refusal = std::get_if<Refusal>(&chosen))
-        return FileAnswer{refusal->message, {}, {}, {}, {}};
+        return refusedAnswer(*refusal);
     const PlacedPath &path = std::get<PlacedPath>(chosen);
     const sys::EntryLookup found = sys::lookUpEntry(path.hostPath);
     if (found.failure)
-        return failed(*found.failure);
+        return refusedAnswer(failedFor(file, *found.failure));
     if (found.isDirectory)
-        return refused(file, QStringLiteral("is a folder; --dates reads files."));
-    return FileAnswer{{}, {}, path.drivePath, path.hostPath, found.stamps};
+        return refusedAnswer(refusalOf(RefusalReason::NotAFile, file));
+    return FileAnswer{{}, path.drivePath, path.hostPath, found.stamps};
 }
 
 // Looks the files of one drive up in one request under the volume's time
@@ -107,7 +101,11 @@ std::vector<FileAnswer> lookUpOnDrive(char drive, const std::vector<std::pair<QB
             return found;
         });
     } catch (const sys::PlatformError &failure) {
-        return std::vector<FileAnswer>(files.size(), failed(failure.failure()));
+        std::vector<FileAnswer> notReady;
+        notReady.reserve(files.size());
+        for (const auto &[file, placed] : files)
+            notReady.push_back(refusedAnswer(failedFor(file, failure.failure())));
+        return notReady;
     }
 }
 
@@ -121,7 +119,7 @@ std::vector<FileAnswer> findAll(const sys::DriveTable &drives, const QList<QByte
     for (std::size_t i = 0; i < std::size_t(files.size()); ++i) {
         auto place = placeByName(drives, files[qsizetype(i)]);
         if (const auto *refusal = std::get_if<Refusal>(&place)) {
-            found[i].why = refusal->message;
+            found[i].refusal = *refusal;
             continue;
         }
         placed[i] = std::get<PlacedOperand>(std::move(place));
@@ -145,7 +143,8 @@ QByteArray encoded(const sys::DriveTable &drives, const std::vector<FileAnswer> 
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << drives.lettersProblem().value_or(QString()) << quint32(files.size());
+    putLettersNotice(out, drives.lettersProblem());
+    out << quint32(files.size());
     for (const FileAnswer &file : files)
         out << file;
     return bytes;
@@ -154,11 +153,9 @@ QByteArray encoded(const sys::DriveTable &drives, const std::vector<FileAnswer> 
 std::vector<FileAnswer> decoded(const QByteArray &bytes)
 {
     QDataStream in(bytes);
-    QString problem;
+    sayLettersNotice(in);
     quint32 count = 0;
-    in >> problem >> count;
-    if (!problem.isEmpty())
-        sys::sayLettersAreForThisRun(problem);
+    in >> count;
     std::vector<FileAnswer> files(count);
     for (FileAnswer &file : files)
         in >> file;
@@ -181,15 +178,6 @@ std::variant<std::vector<FileAnswer>, ExitStatus> foundInHelper(const sys::Drive
         return SurveyFailed;
     }
     return decoded(std::get<QByteArray>(answer));
-}
-
-// The line for a file that was not found: the command line words a failure
-// to look it up as the system words its cause.
-QString whyNotFound(const QByteArray &file, const FileAnswer &answer)
-{
-    if (!answer.failure)
-        return answer.why;
-    return shownOperand(file) + QStringLiteral(": ") + sys::hostFailureText(*answer.failure);
 }
 
 void printFound(const QByteArray &file, const FileAnswer &found, VerifyOutput output, Spacing spacing,
@@ -225,7 +213,7 @@ ExitStatus printDates(const sys::DriveTable &drives, const QList<QByteArray> &fi
         const auto &answers = std::get<std::vector<FileAnswer>>(found);
         for (std::size_t i = 0; i < answers.size(); ++i) {
             if (!answers[i].found()) {
-                printError(whyNotFound(run[qsizetype(i)], answers[i]));
+                printError(refusalText(*answers[i].refusal));
                 status = BadArguments;
                 continue;
             }

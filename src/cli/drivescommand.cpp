@@ -146,18 +146,16 @@ namespace {
 // for this run only, if they do (the helper's standard error goes nowhere).
 QByteArray listingInHelper(const sys::DriveTable &drives, VerifyOutput output)
 {
-    QString problem;
-    QStringList lines;
-    if (output == VerifyOutput::Brief) {
-        lines = drivesBrief(drives.fromMountTable());
-    } else {
-        const QList<ListedDrive> listed = listDrives(drives.drives());
-        problem = drives.lettersProblem().value_or(QString());
-        lines = output == VerifyOutput::Json ? drivesJson(listed) : drivesTable(listed);
-    }
     QByteArray answer;
     QDataStream out(&answer, QIODevice::WriteOnly);
-    out << problem << lines;
+    if (output == VerifyOutput::Brief) {
+        putLettersNotice(out, std::nullopt); // it changes no letter: nothing to say
+        out << drivesBrief(drives.fromMountTable());
+        return answer;
+    }
+    const QList<ListedDrive> listed = listDrives(drives.drives());
+    putLettersNotice(out, drives.lettersProblem());
+    out << (output == VerifyOutput::Json ? drivesJson(listed) : drivesTable(listed));
     return answer;
 }
 
@@ -177,11 +175,9 @@ int printDrives(const sys::DriveTable &drives, VerifyOutput output)
         return SurveyFailed;
     }
     QDataStream in(std::get<QByteArray>(answer));
-    QString problem;
+    sayLettersNotice(in);
     QStringList lines;
-    in >> problem >> lines;
-    if (!problem.isEmpty())
-        sys::sayLettersAreForThisRun(problem);
+    in >> lines;
     for (const QString &line : lines)
         printLine(line);
     return Success;

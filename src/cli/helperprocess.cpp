@@ -3,6 +3,7 @@
 
 #include "cli/childprocess.h"
 #include "cli/interrupt.h"
+#include "sys/drives.h"
 
 #include <QtEndian>
 
@@ -130,6 +131,25 @@ HelperAnswer askInHelperProcess(const std::function<QByteArray()> &question)
     HelperAnswer answer = watch(child.pid, child.pipe);
     ::close(child.pipe);
     return answer;
+}
+
+void putLettersNotice(QDataStream &answer, const std::optional<sys::Failure> &problem)
+{
+    answer << problem.has_value();
+    if (problem)
+        answer << *problem;
+}
+
+void sayLettersNotice(QDataStream &answer)
+{
+    bool held = false;
+    answer >> held;
+    if (!held)
+        return;
+    sys::Failure problem;
+    answer >> problem;
+    if (answer.status() == QDataStream::Ok)
+        sys::sayLettersAreForThisRun(problem);
 }
 
 } // namespace cli

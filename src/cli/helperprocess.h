@@ -13,10 +13,14 @@
 // after its time limit still has a thread held there.
 #pragma once
 
+#include "sys/errors.h"
+
 #include <QByteArray>
+#include <QDataStream>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <variant>
 
 namespace cli {
@@ -36,5 +40,13 @@ using HelperAnswer = std::variant<QByteArray, HelperInterrupted, HelperLost>;
 // while an InterruptCatcher lives. `question` runs in the child alone: it
 // may start threads there, and it must not throw.
 HelperAnswer askInHelperProcess(const std::function<QByteArray()> &question);
+
+// Why the drive letters hold for this run only, if they do, as the helper's
+// drive table found it (sys::lettersProblem): put in the helper's answer as
+// its value (the helper's standard error goes nowhere), then read by the
+// program, which says it on its own standard error
+// (sys::sayLettersAreForThisRun).
+void putLettersNotice(QDataStream &answer, const std::optional<sys::Failure> &problem);
+void sayLettersNotice(QDataStream &answer);
 
 } // namespace cli

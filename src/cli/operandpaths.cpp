@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/operandpaths.h"
 
-#include "report/reporttexts.h"
 #include "survey/survey.h"
 #include "sys/displayname.h"
 #include "sys/drivepath.h"
 #include "sys/drives.h"
-#include "sys/errortext.h"
 #include "sys/typedpath.h"
 #include "sys/volumerequest.h"
 
@@ -19,7 +17,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace cli {
 
@@ -34,11 +31,6 @@ QByteArray currentHostFolder()
         buffer.resize(buffer.size() * 2);
     }
     return QByteArray(buffer.constData());
-}
-
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // The path with every link on the way followed, as the kernel resolves it.
@@ -71,7 +63,7 @@ std::variant<QByteArray, Refusal> resolvedOnVolume(const PlacedOperand &placed, 
     const QByteArray &hostPath = std::get<PlacedPath>(chosen).hostPath;
     struct stat status = {};
     if (stat(hostPath.constData(), &status) != 0)
-        return Refusal{QStringLiteral("%1: %2.").arg(shownOperand(operand), systemText(errno))};
+        return failedFor(operand, sys::failureFromErrno(errno, sys::Operation::FindDrive, {{}, hostPath}));
     return resolvedPath(hostPath);
 }
 
@@ -88,13 +80,13 @@ std::variant<QByteArray, Refusal> rootHolding(const sys::DriveTable &drives, con
         resolved = sys::askWithinTimeLimit<std::variant<QByteArray, Refusal>>(
             sys::VolumeRequest::CheckFolder, letter, [placed, operand] { return resolvedOnVolume(placed, operand); });
     } catch (const sys::PlatformError &failure) {
-        return Refusal{QStringLiteral("%1: %2").arg(shownOperand(operand), sys::failureText(failure))};
+        return failedFor(operand, failure.failure()); // the volume did not answer
     }
     if (const auto *refusal = std::get_if<Refusal>(&resolved))
         return *refusal;
     const auto location = drives.locate(std::get<QByteArray>(resolved));
     if (!location)
-        return Refusal{QStringLiteral("%1: not on any drive.").arg(shownOperand(operand))};
+        return refusalOf(RefusalReason::NotOnAnyDrive, operand);
     return sys::rootOfDrive(location->drive.letter);
 }
 
@@ -102,17 +94,11 @@ std::variant<QByteArray, Refusal> rootHolding(const sys::DriveTable &drives, con
 // is what the drive table said of the drive path.
 std::optional<Refusal> refusalOfDrive(char letter, const std::optional<sys::DriveReadings> &located)
 {
-    const QString drive = QChar::fromLatin1(letter) + u':';
     if (scan::isRefusedDrive(letter))
-        return Refusal{report::HardDriveOnlyMessage + QStringLiteral(" (%1 is not surveyed)").arg(drive)};
+        return driveNotSurveyed(letter);
     if (!located)
-        return Refusal{sys::noSuchDriveText(letter)};
+        return noSuchDrive(letter);
     return std::nullopt;
-}
-
-Refusal nowhere(const QByteArray &operand)
-{
-    return Refusal{QStringLiteral("%1: not on any drive.").arg(shownOperand(operand))};
 }
 
 // The drive to verify named by a drive path: the letter is judged first,
@@ -133,7 +119,7 @@ std::variant<PlacedOperand, Refusal> placeHostPath(const sys::DriveTable &drives
 {
     if (auto located = drives.locate(absoluteHostPath(operand)))
         return PlacedOperand{*std::move(located), {}};
-    return nowhere(operand);
+    return refusalOf(RefusalReason::NotOnAnyDrive, operand);
 }
 
 } // namespace
@@ -167,7 +153,7 @@ std::variant<PlacedOperand, Refusal> placeByName(const sys::DriveTable &drives, 
     if (isDrivePath(operand)) {
         if (auto located = drives.locateTyped(operand))
             return *std::move(located);
-        return Refusal{sys::noSuchDriveText(operand[0])}; // its letter names no drive
+        return noSuchDrive(operand[0]);
     }
     return placeHostPath(drives, operand);
 }
@@ -185,11 +171,10 @@ std::variant<PlacedPath, Refusal> chosenOnVolume(const PlacedOperand &placed, co
     };
     const auto chosen = sys::chosenReading(readings, exists);
     if (const auto *ambiguous = std::get_if<sys::AmbiguousDrivePath>(&chosen)) {
-        return Refusal{QStringLiteral("%1: two files answer to it, %2 and %3 (\"\\xHH\" read as a separator, or as a "
-                                      "byte of a name); name the one you mean by its path on this machine.")
-                           .arg(shownOperand(operand),
-                                sys::displayHostPath(byDrivePath.value(ambiguous->first).hostPath),
-                                sys::displayHostPath(byDrivePath.value(ambiguous->second).hostPath))};
+        Refusal refusal = refusalOf(RefusalReason::TwoReadings, operand);
+        refusal.firstHostPath = byDrivePath.value(ambiguous->first).hostPath;
+        refusal.secondHostPath = byDrivePath.value(ambiguous->second).hostPath;
+        return refusal;
     }
     return byDrivePath.value(std::get<QByteArray>(chosen));
 }
@@ -212,12 +197,11 @@ std::variant<QByteArray, Refusal> driveToVerify(const sys::DriveTable &drives, c
         const QByteArray current = absoluteHostPath(".");
         const auto location = drives.locate(current);
         if (!location)
-            return Refusal{
-                QStringLiteral("%1 (the current folder): not on any drive.").arg(sys::displayHostPath(current))};
+            return refusalOf(RefusalReason::CurrentFolderOnNoDrive, current);
         return sys::rootOfDrive(location->drive.letter);
     }
     if (operand->isEmpty())
-        return Refusal{QStringLiteral("an empty DRIVE-OR-PATH names no drive.")};
+        return refusalOf(RefusalReason::EmptyOperand, {});
     if (isDrivePath(*operand))
         return driveOfDrivePath(drives, *operand);
     const auto placed = placeHostPath(drives, *operand);

@@ -10,6 +10,7 @@
 // called in a helper process (helperprocess.h) or the survey's process, never in the program itself.
 #pragma once
 
+#include "cli/refusal.h"
 #include "sys/drives.h"
 #include "sys/mountinfo.h"
 
@@ -38,11 +39,6 @@ std::optional<QByteArray> drivePathOnVolume(const sys::DriveTable &drives, const
 // Whether an operand is written as a drive path: a letter, ':' and nothing
 // or a separator ("E:", "e:\", "E:/dir").
 bool isDrivePath(const QByteArray &operand);
-
-// Why an operand names nothing to act on: one line for standard error.
-struct Refusal {
-    QString message;
-};
 
 // One reading of an operand: its drive, its drive path (a name's "\"
 // carried as "/") and its host path.

@@ -105,7 +105,7 @@ std::variant<StartPlace, StartRefusal> placeOf(const sys::DriveTable &drives, co
     // names may be typed as the window shows them.
     const auto named = isDrivePath(operand) ? hostPathOfTypedDrivePath(drives, operand) : absoluteHostPath(operand);
     if (const auto *refusal = std::get_if<Refusal>(&named))
-        return StartRefusal{refusal->message};
+        return StartRefusal{refusalText(*refusal)};
     const auto probed = probeThroughVolume(drives, operand, std::get<QByteArray>(named));
     if (const auto *refusal = std::get_if<StartRefusal>(&probed))
         return *refusal;

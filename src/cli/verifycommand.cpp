@@ -24,9 +24,9 @@ namespace cli {
 
 namespace {
 
-// What the helper process answers: the root of the drive to verify, the
-// line that says why the operand names none, or the platform's failure met
-// on the way, as its value (the program words it).
+// What the helper process answers: the root of the drive to verify, why the
+// operand names none, or the platform's failure met on the way; each as its
+// value (the program words it).
 enum class VerifyAnswer : quint8 { Root, Refused, Failed };
 
 QByteArray verifyAnswer(const sys::DriveTable &drives, const std::optional<QByteArray> &driveOrPath)
@@ -36,13 +36,13 @@ QByteArray verifyAnswer(const sys::DriveTable &drives, const std::optional<QByte
     try {
         const auto drive = driveToVerify(drives, driveOrPath);
         if (const auto *refusal = std::get_if<Refusal>(&drive))
-            out << quint8(VerifyAnswer::Refused) << refusal->message;
+            out << quint8(VerifyAnswer::Refused) << *refusal;
         else
             out << quint8(VerifyAnswer::Root) << std::get<QByteArray>(drive);
     } catch (...) {
         out << quint8(VerifyAnswer::Failed) << sys::failureOf(std::current_exception());
     }
-    out << drives.lettersProblem().value_or(QString()); // the helper's standard error goes nowhere
+    putLettersNotice(out, drives.lettersProblem());
     return answer;
 }
 
@@ -62,7 +62,7 @@ std::variant<QByteArray, ExitStatus> resolvedDrive(const sys::DriveTable &drives
     QDataStream in(std::get<QByteArray>(answer));
     quint8 kind = 0;
     QByteArray root;
-    QString refusal;
+    Refusal refusal;
     sys::Failure failure;
     in >> kind;
     switch (VerifyAnswer(kind)) {
@@ -76,15 +76,12 @@ std::variant<QByteArray, ExitStatus> resolvedDrive(const sys::DriveTable &drives
         in >> failure;
         break;
     }
-    QString lettersProblem;
-    in >> lettersProblem;
-    if (!lettersProblem.isEmpty())
-        sys::sayLettersAreForThisRun(lettersProblem);
+    sayLettersNotice(in);
     switch (VerifyAnswer(kind)) {
     case VerifyAnswer::Root:
         return root;
     case VerifyAnswer::Refused:
-        printError(refusal);
+        printError(refusalText(refusal));
         return BadArguments;
     case VerifyAnswer::Failed:
         break;

@@ -2,6 +2,7 @@
 #include "sys/drives.h"
 
 #include "sys/errors.h"
+#include "sys/errortext.h"
 #include "sys/letterstatefile.h"
 #include "sys/typedpath.h"
 
@@ -115,7 +116,7 @@ struct DriveTable::State {
     QList<Drive> table; // the volumes of the last reading and the folders shown
     QList<MountEntry> mounts;
     LetterState letters;
-    std::optional<QString> problem; // why the letters hold for this run only
+    std::optional<Failure> problem; // why the letters hold for this run only
     QList<Drive> shownFolders;
 };
 
@@ -134,12 +135,13 @@ DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &res
 
 // Said on standard error once a run, never in the window: the letters still
 // work, they are only not remembered.
-void sayLettersAreForThisRun(const QString &problem)
+void sayLettersAreForThisRun(const Failure &problem)
 {
     static std::atomic<bool> said{false};
     if (said.exchange(true))
         return;
-    std::fprintf(stderr, "folvik: drive letters are given for this run only: %s.\n", problem.toLocal8Bit().constData());
+    std::fprintf(stderr, "folvik: drive letters are given for this run only: %s.\n",
+                 letterFileFailureText(problem).toLocal8Bit().constData());
 }
 
 DriveTable::DriveTable() : m_state(std::make_shared<State>()) { }
@@ -312,7 +314,7 @@ QList<char> DriveTable::showFolders(const QList<Drive> &folders)
     return replaceTable(current.table, withShownFolders(volumes, folders));
 }
 
-std::optional<QString> DriveTable::lettersProblem() const
+std::optional<Failure> DriveTable::lettersProblem() const
 {
     const std::lock_guard lock(m_state->mutex);
     return m_state->problem;

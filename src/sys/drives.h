@@ -15,6 +15,7 @@
 
 #include "sys/driveletters.h"
 #include "sys/drivepath.h"
+#include "sys/errors.h"
 #include "sys/mountinfo.h"
 
 #include <QString>
@@ -30,7 +31,7 @@ struct DriveTableReading {
     QList<MountEntry> mounts; // the whole mount table it was read from
     QList<Drive> table;
     LetterState letters; // the letters as now remembered
-    std::optional<QString> problem; // why the letters hold for this run only
+    std::optional<Failure> problem; // why the letters hold for this run only
 };
 // Reads the mount table, probes the volumes and gives the letters (from the
 // file, else from `known`, the state last applied), none of `reserved`.
@@ -38,7 +39,7 @@ struct DriveTableReading {
 DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &reserved = {});
 // Says on standard error, once a run, that the letters hold for this run
 // only and why (never in the window); for a problem a child process found.
-void sayLettersAreForThisRun(const QString &problem);
+void sayLettersAreForThisRun(const Failure &problem);
 
 // Where a path lies: its drive, the path on it and the path on this machine.
 struct DriveLocation {
@@ -120,7 +121,7 @@ public:
     QList<char> showFolders(const QList<Drive> &folders);
     // Why the letters of the reading last applied hold for this run only, if
     // they do.
-    std::optional<QString> lettersProblem() const;
+    std::optional<Failure> lettersProblem() const;
 
     // The drives as the mount table and the remembered letters give them,
     // with no volume asked (no stat of a mount point, no label, no size) and

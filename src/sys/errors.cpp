@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <new>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace sys {
@@ -31,6 +32,16 @@ const char *operationName(Operation operation)
         return "opening with its application";
     case Operation::AwaitVolume:
         return "waiting for the volume of";
+    case Operation::MakeFolder:
+        return "making the folder";
+    case Operation::OpenFile:
+        return "opening";
+    case Operation::LockFile:
+        return "locking";
+    case Operation::ReadFile:
+        return "reading";
+    case Operation::WriteFile:
+        return "writing";
     }
     return "a request on";
 }
@@ -71,6 +82,12 @@ Failure failureOf(const std::exception_ptr &thrown)
         return failure.failure();
     } catch (const std::bad_alloc &) {
         return Failure{win32::NotEnoughMemory, Operation::Unspecified, {}, {}, 0};
+    } catch (const std::system_error &refused) {
+        // The system refused a resource (a thread that could not start): its errno.
+        const std::error_category &category = refused.code().category();
+        if (category == std::generic_category() || category == std::system_category())
+            return failureFromErrno(refused.code().value());
+        return Failure{};
     } catch (...) {
         return Failure{};
     }
@@ -97,6 +114,7 @@ int win32ErrorFromErrno(int error)
     case EISDIR:
         return win32::AccessDenied;
     case ENOMEM:
+    case EAGAIN: // no resource left for a new thread or process
         return win32::NotEnoughMemory;
     case EROFS:
         return win32::WriteProtect;
@@ -151,7 +169,7 @@ QDataStream &operator>>(QDataStream &in, Failure &failure)
     quint8 operation = 0;
     qint32 hostError = 0;
     in >> code >> operation >> failure.file.drivePath >> failure.file.hostPath >> failure.newName >> hostError;
-    if (operation > quint8(Operation::AwaitVolume))
+    if (operation > quint8(Operation::WriteFile))
         in.setStatus(QDataStream::ReadCorruptData);
     failure.code = code;
     failure.operation = in.status() == QDataStream::Ok ? Operation(operation) : Operation::Unspecified;

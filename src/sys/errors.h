@@ -10,7 +10,8 @@
 // value. A function that answers rather than throws answers with the value
 // too: an entry looked up (EntryLookup), a folder opened for a walk
 // (OpenedDir), whose failure the walk acts on (sys/dirreader.h) and never
-// shows. Where a failure crosses a thread or a process (the survey's result,
+// shows, the file of drive letters that could not be used
+// (sys/letterstatefile.h). Where a failure crosses a thread or a process (the survey's result,
 // the frames of the survey's process, the answers of the command line's
 // helper process) the value itself travels, through the stream operators
 // below, never a text made from it. A question that has only a yes or a no
@@ -50,6 +51,7 @@ constexpr int DirNotEmpty = 145;
 constexpr int AlreadyExists = 183;
 constexpr int FilenameTooLong = 206;
 constexpr int NoAssociation = 1155;
+constexpr int FileCorrupt = 1392;
 } // namespace win32
 
 // What the program was doing when the platform failed, as the user asked it.
@@ -63,6 +65,12 @@ enum class Operation {
     Rename,
     OpenWithApplication, // Execute: handing the file to the desktop's opener
     AwaitVolume, // a volume that did not answer in time
+    // The steps of keeping a file of the program's own (the drive letters).
+    MakeFolder,
+    OpenFile,
+    LockFile,
+    ReadFile,
+    WriteFile,
 };
 
 // The file (or folder) a failure concerns, by both its names; either may be
@@ -146,8 +154,9 @@ decltype(auto) asPartOf(Operation operation, const FilePlace &file, const QByteA
 int win32ErrorFromErrno(int error);
 
 // The failure that `thrown` carries: a PlatformError's own value; running out
-// of memory is "not enough memory"; anything else thrown is an unspecified
-// failure with no code.
+// of memory is "not enough memory"; a resource the system refused
+// (std::system_error, as a thread that could not start) is the failure of
+// its errno; anything else thrown is an unspecified failure with no code.
 Failure failureOf(const std::exception_ptr &thrown);
 
 // An input-output failure with a Win32 error code.

@@ -33,6 +33,26 @@ QString shownFile(const FilePlace &file)
     return file.drivePath.isEmpty() ? displayHostPath(file.hostPath) : displayName(file.drivePath);
 }
 
+// The verb of a step on a file of the program's own that failed; empty for
+// any other operation.
+QString fileStepVerb(Operation operation)
+{
+    switch (operation) {
+    case Operation::MakeFolder:
+        return QStringLiteral("cannot make");
+    case Operation::OpenFile:
+        return QStringLiteral("cannot open");
+    case Operation::LockFile:
+        return QStringLiteral("cannot lock");
+    case Operation::ReadFile:
+        return QStringLiteral("cannot read");
+    case Operation::WriteFile:
+        return QStringLiteral("cannot write");
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 QString systemMessage(int win32Code)
@@ -111,6 +131,27 @@ QString hostFailureText(const Failure &failure)
     if (failure.hostError == 0)
         return failureText(failure);
     return QString::fromLocal8Bit(std::strerror(failure.hostError)) + u'.';
+}
+
+QString letterFileFailureText(const Failure &failure)
+{
+    const QString file = displayHostPath(failure.file.hostPath);
+    if (failure.operation == Operation::MakeFolder && file.isEmpty())
+        return QStringLiteral("no folder for the drive letters (neither XDG_STATE_HOME nor HOME is set)");
+    if (failure.operation == Operation::AwaitVolume)
+        return QStringLiteral("%1 did not answer").arg(file);
+    if (failure.code == win32::FileCorrupt)
+        return QStringLiteral("%1 is damaged").arg(file);
+    const QString verb = fileStepVerb(failure.operation);
+    if (verb.isEmpty()) {
+        // Not a step on the file (no memory, no thread for the request): the failure's own words.
+        const QString text = hostFailureText(failure);
+        return text.endsWith(u'.') ? text.chopped(1) : text;
+    }
+    QString text = verb + u' ' + file;
+    if (failure.hostError != 0)
+        text += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(failure.hostError));
+    return text;
 }
 
 } // namespace sys

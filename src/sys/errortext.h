@@ -40,4 +40,10 @@ inline QString failureText(const PlatformError &failure)
 // as the prompt's other tools word it; failureText for any other failure.
 QString hostFailureText(const Failure &failure);
 
+// Why the file of drive letters could not be used (sys/letterstatefile.h),
+// as the command line's notice that the letters hold for this run only says
+// it, without a final full stop: "cannot read /home/ann/.local/state/folvik/
+// drive-letters: Permission denied", "... is damaged", "... did not answer".
+QString letterFileFailureText(const Failure &failure);
+
 } // namespace sys

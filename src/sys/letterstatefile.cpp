@@ -12,8 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <stdexcept>
+#include <exception>
 
 namespace sys {
 
@@ -21,14 +20,10 @@ namespace {
 
 const QByteArray FileName = "drive-letters";
 
-// A failure of the file, with the sentence that says it.
-struct StateFileError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void fail(const QByteArray &what, const QByteArray &path)
+// The failure of one step on the file at `path`, from errno.
+[[noreturn]] void fail(Operation step, const QByteArray &path)
 {
-    throw StateFileError((what + ' ' + path + ": " + std::strerror(errno)).toStdString());
+    throw ioErrorFromErrno(errno, step, FilePlace{{}, path});
 }
 
 // Owns a descriptor and closes it, which also lets go of a lock on it.
@@ -52,7 +47,7 @@ private:
 void makeFolders(const QByteArray &folder)
 {
     if (!QDir().mkpath(QFile::decodeName(folder)))
-        fail("cannot make", folder);
+        fail(Operation::MakeFolder, folder);
 }
 
 QByteArray readWhole(const QByteArray &path)
@@ -61,7 +56,7 @@ QByteArray readWhole(const QByteArray &path)
     if (fd.get() < 0) {
         if (errno == ENOENT)
             return {}; // the first run: no letters yet
-        fail("cannot read", path);
+        fail(Operation::ReadFile, path);
     }
     QByteArray text;
     char buffer[8192];
@@ -69,7 +64,7 @@ QByteArray readWhole(const QByteArray &path)
     while ((got = read(fd.get(), buffer, sizeof buffer)) > 0)
         text.append(buffer, got);
     if (got < 0)
-        fail("cannot read", path);
+        fail(Operation::ReadFile, path);
     return text;
 }
 
@@ -81,11 +76,11 @@ void writeWhole(int fd, const QByteArray &text, const QByteArray &path)
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            fail("cannot write", path);
+            fail(Operation::WriteFile, path);
         written += put;
     }
     if (fsync(fd) != 0)
-        fail("cannot write", path);
+        fail(Operation::WriteFile, path);
 }
 
 // Writes a temporary file beside the state file and renames it over it, so
@@ -95,11 +90,11 @@ void replaceFile(const QByteArray &path, const QByteArray &text)
     QByteArray temporary = path + ".XXXXXX";
     const Descriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
-        fail("cannot write", temporary);
+        fail(Operation::WriteFile, temporary);
     try {
         writeWhole(fd.get(), text, temporary);
         if (rename(temporary.constData(), path.constData()) != 0)
-            fail("cannot write", path);
+            fail(Operation::WriteFile, path);
     } catch (...) {
         unlink(temporary.constData());
         throw;
@@ -123,21 +118,21 @@ RememberedTable assignInStateFile(const QByteArray &folder, const QList<Drive> &
                                   const QSet<char> &reserved)
 {
     if (folder.isEmpty())
-        throw StateFileError("no folder for the drive letters (neither XDG_STATE_HOME nor HOME is set)");
+        throw PlatformError(win32::PathNotFound, Operation::MakeFolder); // neither variable names one
     makeFolders(folder);
     const QByteArray path = folder + '/' + FileName;
     const QByteArray lockPath = path + ".lock";
     const Descriptor lock(open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0)
-        fail("cannot open", lockPath);
+        fail(Operation::OpenFile, lockPath);
     while (flock(lock.get(), LOCK_EX) != 0) {
         if (errno != EINTR)
-            fail("cannot lock", lockPath);
+            fail(Operation::LockFile, lockPath);
     }
     const QByteArray text = readWhole(path);
     auto state = parseLetterState(text);
     if (!state)
-        throw StateFileError((path + " is damaged").toStdString());
+        throw PlatformError(win32::FileCorrupt, Operation::ReadFile, FilePlace{{}, path});
     RememberedTable result{assignLetters(*state, volumes, now, reserved), *state};
     if (letterStateText(result.state) != text)
         replaceFile(path, letterStateText(result.state));
@@ -160,16 +155,17 @@ std::optional<LetterState> readLetterState(const QByteArray &folder, std::chrono
 LetterOutcome rememberLetters(const QByteArray &folder, const LetterState &known, const QList<Drive> &volumes,
                               qint64 now, std::chrono::milliseconds limit, const QSet<char> &reserved)
 {
-    std::optional<QString> problem;
+    std::optional<Failure> problem;
     try {
         RememberedTable remembered = askWithinTimeLimit<RememberedTable>(
             VolumeRequest::LetterState, '\0', limit,
             [folder, volumes, now, reserved] { return assignInStateFile(folder, volumes, now, reserved); });
         return {remembered.table, remembered.state, std::nullopt};
-    } catch (const NotAnsweringError &) {
-        problem = QStringLiteral("%1 did not answer").arg(QString::fromLocal8Bit(folder + '/' + FileName));
-    } catch (const std::exception &error) {
-        problem = QString::fromLocal8Bit(error.what());
+    } catch (const NotAnsweringError &silent) {
+        problem = silent.failure();
+        problem->file.hostPath = folder + '/' + FileName; // the volume is the home folder's, on no drive
+    } catch (...) {
+        problem = failureOf(std::current_exception());
     }
     LetterState state = known;
     QList<Drive> table = assignLetters(state, volumes, now, reserved);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "sys/driveletters.h"
+#include "sys/errors.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,6 +35,10 @@ inline constexpr std::chrono::milliseconds LetterStateTimeLimit{2000};
 
 // The letters for `volumes`, remembered in the file in `folder`, and the state
 // as the file now holds it. Runs on the caller's thread: use rememberLetters.
+// Throws the failure of the step that failed (Operation::MakeFolder,
+// OpenFile, LockFile, ReadFile, WriteFile, with the file's host path and the
+// errno); a damaged file is "file corrupt" on reading it, and no folder at
+// all (neither variable set) is "path not found" with no file.
 struct RememberedTable {
     QList<Drive> table;
     LetterState state;
@@ -43,11 +48,14 @@ RememberedTable assignInStateFile(const QByteArray &folder, const QList<Drive> &
 
 // The same through the volume boundary within `limit`. When the file cannot
 // be used, the letters are given from `known` (the state last read, kept
-// across the run) and `problem` says why, in a sentence for standard error.
+// across the run) and `problem` is why, as its value: the failure of the
+// step that failed, or the volume that did not answer in time
+// (Operation::AwaitVolume, with the file's host path). Whoever says it words
+// it (sys/errortext.h).
 struct LetterOutcome {
     QList<Drive> table;
     LetterState state;
-    std::optional<QString> problem;
+    std::optional<Failure> problem;
 };
 LetterOutcome rememberLetters(const QByteArray &folder, const LetterState &known, const QList<Drive> &volumes,
                               qint64 now, std::chrono::milliseconds limit = LetterStateTimeLimit,

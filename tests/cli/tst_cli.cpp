@@ -21,6 +21,7 @@
 #include "sys/errortext.h"
 #include "sys/findfile.h"
 #include "sys/mountinfo.h"
+#include "threadrefusal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -344,6 +346,9 @@ private slots:
     void interruptWithAVolumeInsideADeadOne();
     void helperProcessKilledGivesNoResult_data();
     void helperProcessKilledGivesNoResult();
+    void operandOnADriveThatDoesNotAnswer_data();
+    void operandOnADriveThatDoesNotAnswer();
+    void surveyThatCannotStartItsThreadSaysWhy();
     void namesTravelBetweenWindowAndPrompt_data();
     void namesTravelBetweenWindowAndPrompt();
     void progressOnlyOnATerminal();
@@ -536,7 +541,7 @@ void TestCli::lettersForThisRunAreSaidOnce_data()
 
 // A damaged file of letters: the command still acts, and its drive table,
 // read in a helper process whose standard error goes nowhere, still says
-// once that the letters hold for this run only.
+// once that the letters hold for this run only, and why.
 void TestCli::lettersForThisRunAreSaidOnce()
 {
     QFETCH(QStringList, arguments);
@@ -561,7 +566,11 @@ void TestCli::lettersForThisRunAreSaidOnce()
     const Outcome outcome = finish(process);
     QCOMPARE(outcome.status, status);
     QVERIFY2(outcome.out.startsWith(output) || outcome.out.contains('\n' + output), outcome.out.constData());
+    // Named whole, as the helper found it: the file and what is wrong with it.
+    const QByteArray notice = "folvik: drive letters are given for this run only: "
+        + QFile::encodeName(letters.fileName()) + " is damaged.\n";
     QCOMPARE(outcome.err.count("folvik: drive letters are given for this run only: "), notices);
+    QCOMPARE(outcome.err.count(notice), notices);
     if (status == 0)
         QCOMPARE(outcome.err.count('\n'), notices);
 }
@@ -1214,6 +1223,72 @@ void TestCli::helperProcessKilledGivesNoResult()
     QCOMPARE(outcome.status, 3);
     QCOMPARE(outcome.out, QByteArray());
     QVERIFY2(outcome.err.startsWith(error + "its process was killed by signal 9 "), outcome.err.constData());
+}
+
+void TestCli::operandOnADriveThatDoesNotAnswer_data()
+{
+    // "@" stands for the dead drive's letter, "%" for its mount point.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("--verify, a folder by drive path")
+        << QStringList{"--verify", "@:\\docs"} << "folvik: @:\\docs: Erreur E/S 21. Le lecteur @: ne répond pas.\n";
+    QTest::newRow("--verify, a folder by host path")
+        << QStringList{"--verify", "%/docs"} << "folvik: %/docs: Erreur E/S 21. Le lecteur @: ne répond pas.\n";
+    QTest::newRow("--dates, a file by drive path")
+        << QStringList{"--dates", "@:/report.txt"}
+        << "folvik: @:/report.txt: Erreur E/S 21. Le lecteur @: ne répond pas.\n";
+}
+
+// An operand on a drive whose server is gone is refused once the drive's
+// time limit is over, naming the operand and the drive: the helper process
+// that met the silence sends it as a value, the program words it.
+void TestCli::operandOnADriveThatDoesNotAnswer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    if (const auto reason = whyNoDeadDrive())
+        QSKIP(qPrintable(*reason));
+    qputenv("FOLVIK_TEST_ANSWER_TIME_LIMIT_MS", "1000");
+    const auto unset = qScopeGuard([] { qunsetenv("FOLVIK_TEST_ANSWER_TIME_LIMIT_MS"); });
+    QTemporaryDir base;
+    QProcess process;
+    const QByteArray mountPoint = mountPointIn(base);
+    DeadNetworkDrive dead(mountPoint);
+    const auto placed = [&](QString text) {
+        return text.replace(u'@', QChar::fromLatin1(dead.letter())).replace(u'%', QFile::decodeName(mountPoint));
+    };
+    for (QString &argument : arguments)
+        argument = placed(argument);
+    error = placed(error);
+    const Held held = startHeldByDeadDrive(process, *m_drive, dead, arguments);
+    if (const auto reason = whySkipped(held))
+        QSKIP(qPrintable(*reason));
+    QCOMPARE(held, Held::Yes);
+    const Outcome outcome = finish(process);
+    dead.closeConnection(); // frees the helper left behind
+    QCOMPARE(QString::fromUtf8(outcome.err), error);
+    QCOMPARE(outcome.status, 2);
+    QCOMPARE(outcome.out, QByteArray());
+}
+
+// A survey's process that cannot start its walk's thread (a machine out of
+// threads) ends with a failure in its frame, which the program words like
+// any failure of the survey: never a crash, and never the program's own
+// code run on in the child after the exception.
+void TestCli::surveyThatCannotStartItsThreadSaysWhy()
+{
+    QProcess process;
+    QProcessEnvironment environment = childEnvironment(*m_drive);
+    environment.insert(QStringLiteral("FOLVIK_TEST_NO_THREADS_IN_SURVEY"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(FOLVIK_BINARY), words("--verify T:"));
+    const Outcome outcome = finish(process);
+    if (outcome.status == CannotRefuseThreads)
+        QSKIP("this machine refuses a seccomp filter to a process");
+    // Not enough memory: the thread could not be given its resources.
+    QCOMPARE(outcome.err, "folvik: " + sys::ioErrorText(sys::win32::NotEnoughMemory).toUtf8() + '\n');
+    QCOMPARE(outcome.status, 2);
+    QCOMPARE(outcome.out, QByteArray());
 }
 
 void TestCli::namesTravelBetweenWindowAndPrompt_data()

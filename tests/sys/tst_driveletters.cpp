@@ -4,6 +4,7 @@
 // at the same moment.
 #include "support/silentfusemount.h"
 #include "sys/driveletters.h"
+#include "sys/errortext.h"
 #include "sys/letterstatefile.h"
 
 #include <QTemporaryDir>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 using sys::Drive;
+
+Q_DECLARE_METATYPE(sys::Operation)
 
 namespace {
 
@@ -186,7 +189,7 @@ void TestDriveLetters::stateFileRemembersAcrossRuns()
     QTemporaryDir home;
     const QByteArray folder = QFile::encodeName(home.path()) + "/state/folvik"; // made when missing
     auto first = sys::rememberLetters(folder, {}, {rootVolume(), volume("a"), volume("b")}, 10);
-    QVERIFY2(!first.problem, qPrintable(first.problem.value_or(QString())));
+    QVERIFY2(!first.problem, qPrintable(sys::letterFileFailureText(first.problem.value_or(sys::Failure{}))));
     QCOMPARE(lettersOf(first.table), (QStringList{"=C", "a=D", "b=E"}));
     // Another run, knowing nothing itself, with "a" gone.
     auto second = sys::rememberLetters(folder, {}, {rootVolume(), volume("b"), volume("c")}, 20);
@@ -199,13 +202,21 @@ void TestDriveLetters::stateFileRemembersAcrossRuns()
 void TestDriveLetters::unusableStateFileGivesLettersForThisRun_data()
 {
     QTest::addColumn<QByteArray>("damage"); // what the file holds; empty: its folder cannot be made
-    QTest::newRow("damaged file") << QByteArray("not a state file\n");
-    QTest::newRow("folder cannot be made") << QByteArray();
+    QTest::addColumn<sys::Operation>("step"); // the step that failed
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("file"); // the file it failed on, below the folder given
+    QTest::newRow("damaged file") << QByteArray("not a state file\n") << sys::Operation::ReadFile
+                                  << sys::win32::FileCorrupt << QByteArray("/drive-letters");
+    QTest::newRow("folder cannot be made")
+        << QByteArray() << sys::Operation::MakeFolder << sys::win32::PathNotFound << QByteArray();
 }
 
 void TestDriveLetters::unusableStateFileGivesLettersForThisRun()
 {
     QFETCH(QByteArray, damage);
+    QFETCH(sys::Operation, step);
+    QFETCH(int, code);
+    QFETCH(QByteArray, file);
     QTemporaryDir home;
     QByteArray folder = QFile::encodeName(home.path());
     if (damage.isEmpty()) {
@@ -221,7 +232,9 @@ void TestDriveLetters::unusableStateFileGivesLettersForThisRun()
     known.letters << sys::RememberedLetter{'G', 1, "uuid:b"};
     const auto outcome = sys::rememberLetters(folder, known, {rootVolume(), volume("a"), volume("b")}, 10);
     QVERIFY(outcome.problem);
-    QVERIFY2(outcome.problem->contains(QFile::decodeName(folder)), qPrintable(*outcome.problem));
+    QCOMPARE(outcome.problem->operation, step);
+    QCOMPARE(outcome.problem->code, code);
+    QCOMPARE(outcome.problem->file.hostPath, folder + file);
     QCOMPARE(lettersOf(outcome.table), (QStringList{"=C", "a=D", "b=G"}));
     if (!damage.isEmpty())
         QCOMPARE(readAll(folder + "/drive-letters"), damage); // left for the user to look at
@@ -242,6 +255,8 @@ void TestDriveLetters::silentStateFolderHoldsOnlyItsTimeLimit()
                                               std::chrono::milliseconds(300));
     const qint64 waited = clock.elapsed();
     QVERIFY(outcome.problem);
+    QCOMPARE(outcome.problem->operation, sys::Operation::AwaitVolume);
+    QCOMPARE(outcome.problem->file.hostPath, silent.path() + "/folvik/drive-letters");
     QCOMPARE(lettersOf(outcome.table), (QStringList{"=C", "a=D"}));
     QVERIFY2(waited < 5000, qPrintable(QString::number(waited)));
     // A second change while the first still waits fails at once.

@@ -24,6 +24,8 @@ private slots:
     void volumeThatDidNotAnswer();
     void commandLineNamesTheHostError_data();
     void commandLineNamesTheHostError();
+    void letterFileFailure_data();
+    void letterFileFailure();
 };
 
 void TestErrorText::failureText_data()
@@ -120,6 +122,56 @@ void TestErrorText::commandLineNamesTheHostError()
     QFETCH(sys::Failure, failure);
     QFETCH(QString, text);
     QCOMPARE(sys::hostFailureText(failure), text);
+}
+
+void TestErrorText::letterFileFailure_data()
+{
+    QTest::addColumn<sys::Failure>("failure");
+    QTest::addColumn<QString>("text");
+
+    const QByteArray file = "/home/ann/.local/state/folvik/drive-letters";
+    const auto step = [&file](Operation operation, int error) {
+        return sys::failureFromErrno(error, operation, {{}, file});
+    };
+    QTest::newRow("its folder cannot be made")
+        << sys::failureFromErrno(ENOTDIR, Operation::MakeFolder, {{}, "/home/ann/file/folvik"})
+        << QStringLiteral("cannot make /home/ann/file/folvik: Not a directory");
+    QTest::newRow("the lock cannot be opened")
+        << step(Operation::OpenFile, EACCES) << QStringLiteral("cannot open %1: Permission denied").arg(file);
+    QTest::newRow("the lock cannot be taken")
+        << step(Operation::LockFile, ENOLCK) << QStringLiteral("cannot lock %1: No locks available").arg(file);
+    QTest::newRow("it cannot be read") << step(Operation::ReadFile, EIO)
+                                       << QStringLiteral("cannot read %1: Input/output error").arg(file);
+    QTest::newRow("it cannot be written")
+        << step(Operation::WriteFile, ENOSPC) << QStringLiteral("cannot write %1: No space left on device").arg(file);
+    QTest::newRow("it is damaged") << sys::Failure{win32::FileCorrupt, Operation::ReadFile, {{}, file}, {}, 0}
+                                   << QStringLiteral("%1 is damaged").arg(file);
+    QTest::newRow("its volume did not answer")
+        << sys::Failure{win32::NotReady, Operation::AwaitVolume, {{}, file}, {}, 0}
+        << QStringLiteral("%1 did not answer").arg(file);
+    QTest::newRow("no folder can be told")
+        << sys::Failure{win32::PathNotFound, Operation::MakeFolder, {}, {}, 0}
+        << QStringLiteral("no folder for the drive letters (neither XDG_STATE_HOME nor HOME is set)");
+    QTest::newRow("no thread for the request, in the system's words")
+        << sys::failureFromErrno(EAGAIN) << QStringLiteral("Resource temporarily unavailable");
+    QTest::newRow("a step that failed with no errno")
+        << sys::Failure{win32::AccessDenied, Operation::WriteFile, {{}, file}, {}, 0}
+        << QStringLiteral("cannot write %1").arg(file);
+    QTest::newRow("no memory for the change")
+        << sys::Failure{win32::NotEnoughMemory, Operation::Unspecified, {}, {}, 0} << QStringLiteral("Erreur E/S 8");
+    QTest::newRow("a name that is not UTF-8, shown as the window shows it")
+        << sys::failureFromErrno(EACCES, Operation::ReadFile, {{}, "/home/\xe9t\xe9/drive-letters"})
+        << QStringLiteral("cannot read /home/\\xE9t\\xE9/drive-letters: Permission denied");
+}
+
+// The notice that the drive letters hold for this run only says which step
+// failed on which file, in the system's words, with no final full stop (the
+// notice puts its own).
+void TestErrorText::letterFileFailure()
+{
+    QFETCH(sys::Failure, failure);
+    QFETCH(QString, text);
+    QCOMPARE(sys::letterFileFailureText(failure), text);
 }
 
 QTEST_GUILESS_MAIN(TestErrorText)

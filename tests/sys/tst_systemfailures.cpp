@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the system answers, as the one failure value: an entry looked up by
 // its host path, and a folder opened for a walk, with what the walk makes of
-// the failure (passed over as gone, room to be made, or left unread).
+// the failure (passed over as gone, room to be made, or left unread); and
+// what a thread or a child sends on of what was thrown at it (failureOf).
 #include "sys/dirreader.h"
 #include "sys/errors.h"
 #include "sys/findfile.h"
@@ -15,6 +16,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <future>
+#include <new>
+#include <system_error>
 #include <vector>
 
 using sys::Operation;
@@ -67,6 +71,8 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(Walk)
+Q_DECLARE_METATYPE(sys::Failure)
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 class TestSystemFailures : public QObject
 {
@@ -77,6 +83,8 @@ private slots:
     void entryLookedUp();
     void folderOpenedForAWalk_data();
     void folderOpenedForAWalk();
+    void failureOfWhatWasThrown_data();
+    void failureOfWhatWasThrown();
 };
 
 void TestSystemFailures::entryLookedUp_data()
@@ -160,6 +168,31 @@ void TestSystemFailures::folderOpenedForAWalk()
         : sys::isOutOfDescriptors(*opened.failure) ? Walk::MakesRoom
                                                    : Walk::LeavesUnread;
     QCOMPARE(made, walk);
+}
+
+void TestSystemFailures::failureOfWhatWasThrown_data()
+{
+    QTest::addColumn<std::exception_ptr>("thrown");
+    QTest::addColumn<sys::Failure>("failure");
+
+    const sys::Failure denied = sys::failureFromErrno(EACCES, Operation::Delete, {"C:\\a.txt", "/home/ann/a.txt"});
+    QTest::newRow("the platform's failure, as it is") << std::make_exception_ptr(sys::PlatformError(denied)) << denied;
+    QTest::newRow("no memory") << std::make_exception_ptr(std::bad_alloc())
+                               << sys::Failure{win32::NotEnoughMemory, Operation::Unspecified, {}, {}, 0};
+    QTest::newRow("a thread the system refused, by its errno")
+        << std::make_exception_ptr(std::system_error(EAGAIN, std::generic_category()))
+        << sys::Failure{win32::NotEnoughMemory, Operation::Unspecified, {}, {}, EAGAIN};
+    QTest::newRow("an error of another category is no errno")
+        << std::make_exception_ptr(std::system_error(std::make_error_code(std::future_errc::no_state)))
+        << sys::Failure{};
+    QTest::newRow("a value that is no exception class") << std::make_exception_ptr(42) << sys::Failure{};
+}
+
+void TestSystemFailures::failureOfWhatWasThrown()
+{
+    QFETCH(std::exception_ptr, thrown);
+    QFETCH(sys::Failure, failure);
+    QVERIFY(sys::failureOf(thrown) == failure);
 }
 
 QTEST_GUILESS_MAIN(TestSystemFailures)
