@@ -41,12 +41,13 @@ int runProgram(int argc, char *argv[], const sys::Machine &machine, const cli::R
 {
     cli::holdClosedStandardStreams();
     sys::runOn(machine);
+    const sys::VolumeBoundary boundary(machine.answerTimeLimit); // every request to a volume crosses it
     const auto start = cli::startOf(argc, argv);
     const auto *window = std::get_if<cli::WindowStart>(&start);
     if (!window)
-        return cli::run(argc, argv, machine, seams); // no window, no display needed
+        return cli::run(argc, argv, machine, boundary, seams); // no window, no display needed
     QtArguments qtArguments(argv[0], window->qtArguments);
-    const auto place = cli::startPlaceOf(window->operands);
+    const auto place = cli::startPlaceOf(boundary, window->operands);
     if (const auto *refusal = std::get_if<cli::StartRefusal>(&place))
         return refuseStart(refusal->message, qtArguments);
     NoDisplayGuard noDisplay;
@@ -57,6 +58,7 @@ int runProgram(int argc, char *argv[], const sys::Machine &machine, const cli::R
     const cli::StartPlace &shown = std::get<cli::StartPlace>(place);
     FormServices services;
     services.machine = machine;
+    services.boundary = boundary;
     TForm1 Form1(services, WindowPlace{shown.folder, shown.file});
     Form1.show();
     return application.exec();

@@ -17,7 +17,8 @@ namespace cli {
 
 namespace {
 
-int runRequest(const Request &request, const sys::Machine &machine, const RunSeams &seams)
+int runRequest(const Request &request, const sys::Machine &machine, const sys::VolumeBoundary &boundary,
+               const RunSeams &seams)
 {
     switch (request.action) {
     case Action::Help:
@@ -30,20 +31,21 @@ int runRequest(const Request &request, const sys::Machine &machine, const RunSea
         printText(versionText());
         return Success;
     case Action::Dates:
-        return printDates(request.operands, request.output, machine.formats);
+        return printDates(request.operands, request.output, machine.formats, boundary);
     case Action::Drives:
-        return printDrives(request.output);
+        return printDrives(request.output, boundary);
     case Action::Verify:
         return verify(request.operands.isEmpty() ? std::nullopt : std::optional(request.operands.first()),
-                      request.output, machine.formats, seams.beforeSurvey);
+                      request.output, machine.formats, boundary, seams.beforeSurvey);
     }
     return BadArguments;
 }
 
-int runCatching(const Request &request, const sys::Machine &machine, const RunSeams &seams)
+int runCatching(const Request &request, const sys::Machine &machine, const sys::VolumeBoundary &boundary,
+                const RunSeams &seams)
 {
     try {
-        return runRequest(request, machine, seams);
+        return runRequest(request, machine, boundary, seams);
     } catch (const sys::PlatformError &failure) {
         // A platform failure (an unreadable drive root, say): in the words the window's failure box uses.
         printError(sys::failureText(failure));
@@ -57,7 +59,7 @@ int runCatching(const Request &request, const sys::Machine &machine, const RunSe
 
 } // namespace
 
-int run(int argc, char *argv[], const sys::Machine &machine, const RunSeams &seams)
+int run(int argc, char *argv[], const sys::Machine &machine, const sys::VolumeBoundary &boundary, const RunSeams &seams)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("folvik"));
@@ -68,7 +70,7 @@ int run(int argc, char *argv[], const sys::Machine &machine, const RunSeams &sea
         printError(error->message);
         return BadArguments;
     }
-    return closeStandardOutput(runCatching(std::get<Request>(parsed), machine, seams));
+    return closeStandardOutput(runCatching(std::get<Request>(parsed), machine, boundary, seams));
 }
 
 } // namespace cli

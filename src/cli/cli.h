@@ -5,6 +5,7 @@
 
 #include "cli/verifycommand.h"
 #include "sys/machine.h"
+#include "sys/volumerequest.h"
 
 namespace cli {
 
@@ -13,8 +14,10 @@ struct RunSeams {
     BeforeSurvey beforeSurvey; // see verifycommand.h
 };
 
-// Parses the command line, runs the action on `machine` and returns the exit
-// status (startmode.h tells which command lines are actions).
-int run(int argc, char *argv[], const sys::Machine &machine, const RunSeams &seams = {});
+// Parses the command line, runs the action on `machine`, asking its volumes
+// through `boundary`, and returns the exit status (startmode.h tells which
+// command lines are actions).
+int run(int argc, char *argv[], const sys::Machine &machine, const sys::VolumeBoundary &boundary,
+        const RunSeams &seams = {});
 
 } // namespace cli

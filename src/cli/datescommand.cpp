@@ -96,10 +96,11 @@ FileAnswer lookedUp(const QByteArray &file, const PlacedOperand &placed)
 
 // Looks the files of one drive up in one request under the volume's time
 // limit; every one of them is not ready when the volume does not answer.
-std::vector<FileAnswer> lookUpOnDrive(char drive, const std::vector<std::pair<QByteArray, PlacedOperand>> &files)
+std::vector<FileAnswer> lookUpOnDrive(const sys::VolumeBoundary &boundary, char drive,
+                                      const std::vector<std::pair<QByteArray, PlacedOperand>> &files)
 {
     try {
-        return sys::askWithinTimeLimit<std::vector<FileAnswer>>(sys::VolumeRequest::ReadDates, drive, [files] {
+        return boundary.askWithinTimeLimit<std::vector<FileAnswer>>(sys::VolumeRequest::ReadDates, drive, [files] {
             std::vector<FileAnswer> found;
             found.reserve(files.size());
             for (const auto &[file, placed] : files)
@@ -113,7 +114,7 @@ std::vector<FileAnswer> lookUpOnDrive(char drive, const std::vector<std::pair<QB
 
 // Places and looks up a run of files, each drive's files in one request.
 // Runs in the helper process.
-std::vector<FileAnswer> findAll(const QList<QByteArray> &files)
+std::vector<FileAnswer> findAll(const sys::VolumeBoundary &boundary, const QList<QByteArray> &files)
 {
     std::vector<FileAnswer> found(std::size_t(files.size()));
     std::map<char, std::vector<std::size_t>> perDrive;
@@ -132,7 +133,7 @@ std::vector<FileAnswer> findAll(const QList<QByteArray> &files)
         onDrive.reserve(indexes.size());
         for (const std::size_t i : indexes)
             onDrive.emplace_back(files[qsizetype(i)], *placed[i]);
-        const std::vector<FileAnswer> answers = lookUpOnDrive(drive, onDrive);
+        const std::vector<FileAnswer> answers = lookUpOnDrive(boundary, drive, onDrive);
         for (std::size_t k = 0; k < indexes.size(); ++k)
             found[indexes[k]] = answers[k];
     }
@@ -167,9 +168,10 @@ std::vector<FileAnswer> decoded(const QByteArray &bytes)
 
 // A run of files found in a helper process; the exit status when the helper
 // gave no answer.
-std::variant<std::vector<FileAnswer>, ExitStatus> foundInHelper(const QList<QByteArray> &files)
+std::variant<std::vector<FileAnswer>, ExitStatus> foundInHelper(const sys::VolumeBoundary &boundary,
+                                                                const QList<QByteArray> &files)
 {
-    const HelperAnswer answer = askInHelperProcess([&files] { return encoded(findAll(files)); });
+    const HelperAnswer answer = askInHelperProcess([&boundary, &files] { return encoded(findAll(boundary, files)); });
     if (std::holds_alternative<HelperInterrupted>(answer) || InterruptCatcher::interrupted().load()) {
         printError(QStringLiteral("interrupted."));
         return Interrupted;
@@ -209,14 +211,15 @@ void printFound(const QByteArray &file, const FileAnswer &found, VerifyOutput ou
 
 } // namespace
 
-ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output, const sys::DateFormats &formats)
+ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output, const sys::DateFormats &formats,
+                      const sys::VolumeBoundary &boundary)
 {
     InterruptCatcher interrupts; // the files are looked up in helper processes, stopped by Ctrl+C
     ExitStatus status = Success;
     bool first = true;
     for (qsizetype start = 0; start < files.size(); start += FilesPerRequest) {
         const QList<QByteArray> run = files.mid(start, FilesPerRequest);
-        const auto found = foundInHelper(run);
+        const auto found = foundInHelper(boundary, run);
         if (const auto *ended = std::get_if<ExitStatus>(&found))
             return *ended;
         const auto &answers = std::get<std::vector<FileAnswer>>(found);

@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/exitstatus.h"
 #include "sys/localeformats.h"
+#include "sys/volumerequest.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,6 +19,7 @@ namespace cli {
 // on standard error and makes the status BadArguments. Each file is looked up
 // once, under the volume's time limit, up to 64 files of a drive in one request.
 // The dates are shown in `formats`.
-ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output, const sys::DateFormats &formats);
+ExitStatus printDates(const QList<QByteArray> &files, VerifyOutput output, const sys::DateFormats &formats,
+                      const sys::VolumeBoundary &boundary);
 
 } // namespace cli

@@ -144,12 +144,12 @@ namespace {
 
 // The listing's lines, read in the helper process, and why its letters hold
 // for this run only, if they do (the helper's standard error goes nowhere).
-QByteArray listingInHelper(VerifyOutput output)
+QByteArray listingInHelper(VerifyOutput output, const sys::VolumeBoundary &boundary)
 {
     QString problem;
     QStringList lines;
     if (output == VerifyOutput::Brief) {
-        lines = drivesBrief(sys::drivesFromMountTable());
+        lines = drivesBrief(sys::drivesFromMountTable(boundary));
     } else {
         const QList<ListedDrive> listed = listDrives(sys::drives());
         problem = sys::lettersProblem().value_or(QString());
@@ -163,11 +163,11 @@ QByteArray listingInHelper(VerifyOutput output)
 
 } // namespace
 
-int printDrives(VerifyOutput output)
+int printDrives(VerifyOutput output, const sys::VolumeBoundary &boundary)
 {
     // Caught before the reading starts: it is made in a helper process, stopped by Ctrl+C.
     InterruptCatcher interrupts;
-    const HelperAnswer answer = askInHelperProcess([output] { return listingInHelper(output); });
+    const HelperAnswer answer = askInHelperProcess([output, &boundary] { return listingInHelper(output, boundary); });
     if (std::holds_alternative<HelperInterrupted>(answer) || InterruptCatcher::interrupted().load()) {
         printError(QStringLiteral("interrupted.")); // never a listing that came after Ctrl+C
         return Interrupted;

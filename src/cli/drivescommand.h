@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "sys/mountinfo.h"
+#include "sys/volumerequest.h"
 #include "sys/volumeusage.h"
 
 #include <QList>
@@ -43,6 +44,6 @@ QStringList drivesJson(const QList<ListedDrive> &drives);
 QStringList drivesBrief(const QList<sys::Drive> &drives);
 
 // Prints the machine's drives; returns the exit status.
-int printDrives(VerifyOutput output);
+int printDrives(VerifyOutput output, const sys::VolumeBoundary &boundary);
 
 } // namespace cli

@@ -79,12 +79,13 @@ std::variant<QByteArray, Refusal> resolvedOnVolume(const PlacedOperand &placed, 
 // volume is asked under its time limit, as a request to the drive that holds
 // the path by name. The drive comes from the table, which gives neither A:
 // nor B:: it is surveyed.
-std::variant<QByteArray, Refusal> rootHolding(const PlacedOperand &placed, const QByteArray &operand)
+std::variant<QByteArray, Refusal> rootHolding(const sys::VolumeBoundary &boundary, const PlacedOperand &placed,
+                                              const QByteArray &operand)
 {
     const char letter = placed.plain.drive.letter;
     std::variant<QByteArray, Refusal> resolved;
     try {
-        resolved = sys::askWithinTimeLimit<std::variant<QByteArray, Refusal>>(
+        resolved = boundary.askWithinTimeLimit<std::variant<QByteArray, Refusal>>(
             sys::VolumeRequest::CheckFolder, letter, [placed, operand] { return resolvedOnVolume(placed, operand); });
     } catch (const sys::PlatformError &failure) {
         return Refusal{QStringLiteral("%1: %2").arg(shownOperand(operand), sys::failureText(failure))};
@@ -116,7 +117,7 @@ Refusal nowhere(const QByteArray &operand)
 
 // The drive to verify named by a drive path: the letter is judged first,
 // so that "B:\x" is refused as drive B whatever x is.
-std::variant<QByteArray, Refusal> driveOfDrivePath(const QByteArray &operand)
+std::variant<QByteArray, Refusal> driveOfDrivePath(const sys::VolumeBoundary &boundary, const QByteArray &operand)
 {
     const char letter = sys::upperDriveLetter(operand[0]);
     const auto located = sys::locateTyped(operand);
@@ -124,7 +125,7 @@ std::variant<QByteArray, Refusal> driveOfDrivePath(const QByteArray &operand)
         return *refusal;
     if (operand.size() <= 3) // "E:", "E:\" or "E:/"
         return sys::rootOfDrive(letter);
-    return rootHolding(*located, operand);
+    return rootHolding(boundary, *located, operand);
 }
 
 // A path of this machine placed on the drive that holds it by name.
@@ -204,7 +205,8 @@ std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const QByteArray &ope
     return std::get<PlacedPath>(std::move(chosen)).hostPath;
 }
 
-std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> &operand)
+std::variant<QByteArray, Refusal> driveToVerify(const sys::VolumeBoundary &boundary,
+                                                const std::optional<QByteArray> &operand)
 {
     if (!operand) {
         // The current folder, by name: its drive is the deepest that holds it.
@@ -218,11 +220,11 @@ std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> 
     if (operand->isEmpty())
         return Refusal{QStringLiteral("an empty DRIVE-OR-PATH names no drive.")};
     if (isDrivePath(*operand))
-        return driveOfDrivePath(*operand);
+        return driveOfDrivePath(boundary, *operand);
     const auto placed = placeHostPath(*operand);
     if (const auto *refusal = std::get_if<Refusal>(&placed))
         return *refusal;
-    return rootHolding(std::get<PlacedOperand>(placed), *operand);
+    return rootHolding(boundary, std::get<PlacedOperand>(placed), *operand);
 }
 
 QList<sys::Drive> surveyedDrives()

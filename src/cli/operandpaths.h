@@ -13,6 +13,7 @@
 
 #include "sys/drives.h"
 #include "sys/mountinfo.h"
+#include "sys/volumerequest.h"
 
 #include <QByteArray>
 #include <QList>
@@ -66,9 +67,10 @@ std::variant<PlacedPath, Refusal> chosenOnVolume(const PlacedOperand &placed, co
 std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const QByteArray &operand);
 
 // The root ("E:\") of the drive to verify, or the reason it is refused.
-// Asks the volume (under its time limit) and the drive table: call it in a
-// helper process.
-std::variant<QByteArray, Refusal> driveToVerify(const std::optional<QByteArray> &operand);
+// Asks the volume (through `boundary`, under its time limit) and the drive
+// table: call it in a helper process.
+std::variant<QByteArray, Refusal> driveToVerify(const sys::VolumeBoundary &boundary,
+                                                const std::optional<QByteArray> &operand);
 
 // The drive table the survey walks with. Call it in the survey's process.
 QList<sys::Drive> surveyedDrives();

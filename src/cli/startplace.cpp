@@ -83,20 +83,21 @@ Probe probe(const QByteArray &hostPath)
     return found;
 }
 
-std::variant<Probe, StartRefusal> probeThroughVolume(const QByteArray &operand, const QByteArray &hostPath)
+std::variant<Probe, StartRefusal> probeThroughVolume(const sys::VolumeBoundary &boundary, const QByteArray &operand,
+                                                     const QByteArray &hostPath)
 {
     const auto drivePath = drivePathOfHost(hostPath);
     const char drive = drivePath ? (*drivePath)[0] : '?';
     try {
-        return sys::askWithinTimeLimit<Probe>(sys::VolumeRequest::CheckFolder, drive,
-                                              [hostPath] { return probe(hostPath); });
+        return boundary.askWithinTimeLimit<Probe>(sys::VolumeRequest::CheckFolder, drive,
+                                                  [hostPath] { return probe(hostPath); });
     } catch (const sys::NotAnsweringError &) {
         return StartRefusal{
             QStringLiteral("%1: the drive %2: did not answer.").arg(shownOperand(operand), QChar(drive))};
     }
 }
 
-std::variant<StartPlace, StartRefusal> placeOf(const QByteArray &operand)
+std::variant<StartPlace, StartRefusal> placeOf(const sys::VolumeBoundary &boundary, const QByteArray &operand)
 {
     if (operand.isEmpty())
         return StartRefusal{QStringLiteral("an empty name is no folder to open.")};
@@ -105,7 +106,7 @@ std::variant<StartPlace, StartRefusal> placeOf(const QByteArray &operand)
     const auto named = isDrivePath(operand) ? hostPathOfTypedDrivePath(operand) : absoluteHostPath(operand);
     if (const auto *refusal = std::get_if<Refusal>(&named))
         return StartRefusal{refusal->message};
-    const auto probed = probeThroughVolume(operand, std::get<QByteArray>(named));
+    const auto probed = probeThroughVolume(boundary, operand, std::get<QByteArray>(named));
     if (const auto *refusal = std::get_if<StartRefusal>(&probed))
         return *refusal;
     const Probe &found = std::get<Probe>(probed);
@@ -123,13 +124,14 @@ std::variant<StartPlace, StartRefusal> placeOf(const QByteArray &operand)
 
 } // namespace
 
-std::variant<StartPlace, StartRefusal> startPlaceOf(const QList<QByteArray> &operands)
+std::variant<StartPlace, StartRefusal> startPlaceOf(const sys::VolumeBoundary &boundary,
+                                                    const QList<QByteArray> &operands)
 {
     if (operands.isEmpty())
         return StartPlace{};
     if (operands.size() > 1)
         return StartRefusal{QStringLiteral("the window opens one folder, not %1 (see --help).").arg(operands.size())};
-    return placeOf(operands.first());
+    return placeOf(boundary, operands.first());
 }
 
 } // namespace cli

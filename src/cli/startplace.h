@@ -7,6 +7,8 @@
 // could not show is refused here, in one line, before the window opens.
 #pragma once
 
+#include "sys/volumerequest.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -25,7 +27,8 @@ struct StartRefusal {
 };
 
 // The place the operands name (none: an empty StartPlace), or why the window
-// cannot show it.
-std::variant<StartPlace, StartRefusal> startPlaceOf(const QList<QByteArray> &operands);
+// cannot show it; its volume is asked through `boundary`.
+std::variant<StartPlace, StartRefusal> startPlaceOf(const sys::VolumeBoundary &boundary,
+                                                    const QList<QByteArray> &operands);
 
 } // namespace cli

@@ -29,12 +29,12 @@ namespace {
 // on the way, as its value (the program words it).
 enum class VerifyAnswer : quint8 { Root, Refused, Failed };
 
-QByteArray verifyAnswer(const std::optional<QByteArray> &driveOrPath)
+QByteArray verifyAnswer(const sys::VolumeBoundary &boundary, const std::optional<QByteArray> &driveOrPath)
 {
     QByteArray answer;
     QDataStream out(&answer, QIODevice::WriteOnly);
     try {
-        const auto drive = driveToVerify(driveOrPath);
+        const auto drive = driveToVerify(boundary, driveOrPath);
         if (const auto *refusal = std::get_if<Refusal>(&drive))
             out << quint8(VerifyAnswer::Refused) << refusal->message;
         else
@@ -48,9 +48,11 @@ QByteArray verifyAnswer(const std::optional<QByteArray> &driveOrPath)
 
 // The root of the drive to verify, resolved in a helper process; the exit
 // status when there is none.
-std::variant<QByteArray, ExitStatus> resolvedDrive(const std::optional<QByteArray> &driveOrPath)
+std::variant<QByteArray, ExitStatus> resolvedDrive(const sys::VolumeBoundary &boundary,
+                                                   const std::optional<QByteArray> &driveOrPath)
 {
-    const HelperAnswer answer = askInHelperProcess([&driveOrPath] { return verifyAnswer(driveOrPath); });
+    const HelperAnswer answer =
+        askInHelperProcess([&boundary, &driveOrPath] { return verifyAnswer(boundary, driveOrPath); });
     if (std::holds_alternative<HelperInterrupted>(answer))
         return Interrupted;
     if (const auto *lost = std::get_if<HelperLost>(&answer)) {
@@ -131,12 +133,12 @@ ExitStatus conclude(const scan::SurveyOutcome &outcome, const QByteArray &driveP
 } // namespace
 
 ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput output, const sys::DateFormats &formats,
-                  const BeforeSurvey &beforeSurvey)
+                  const sys::VolumeBoundary &boundary, const BeforeSurvey &beforeSurvey)
 {
     // Caught from the start: the operand is resolved in a helper process and
     // the drive walked in the survey's, both stopped by Ctrl+C.
     InterruptCatcher interrupts;
-    const auto drive = resolvedDrive(driveOrPath);
+    const auto drive = resolvedDrive(boundary, driveOrPath);
     if (const auto *status = std::get_if<ExitStatus>(&drive))
         return *status == Interrupted ? interrupted() : *status;
     scan::SurveyArgs args;

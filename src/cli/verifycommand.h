@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/exitstatus.h"
 #include "sys/localeformats.h"
+#include "sys/volumerequest.h"
 
 #include <QByteArray>
 
@@ -20,7 +21,8 @@ namespace cli {
 using BeforeSurvey = std::function<void()>;
 
 // `formats`: those of the dates the survey counts and the report shows.
+// `boundary`: what the operand's volume is asked through.
 ExitStatus verify(const std::optional<QByteArray> &driveOrPath, VerifyOutput output, const sys::DateFormats &formats,
-                  const BeforeSurvey &beforeSurvey = {});
+                  const sys::VolumeBoundary &boundary, const BeforeSurvey &beforeSurvey = {});
 
 } // namespace cli

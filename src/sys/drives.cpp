@@ -23,6 +23,7 @@ struct DriveTable {
     LetterState letters;
     std::optional<QString> problem; // why the letters hold for this run only
     QList<Drive> shownFolders; // the machine's (sys/machine.h)
+    VolumeBoundary boundary; // what the table reads itself (reloadDrives) goes through
 };
 
 DriveTable &owner()
@@ -140,13 +141,13 @@ bool isDriveTableRead()
     return owner().isRead;
 }
 
-DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &reserved)
+DriveTableReading readDriveTable(const VolumeBoundary &boundary, const LetterState &known, const QSet<char> &reserved)
 {
     DriveTableReading reading;
     reading.mounts = parseMountTable(readMountTableText().value_or(QByteArray()));
     const QList<Drive> volumes = volumesOfMountTable(reading.mounts, systemDriveProbes());
-    LetterOutcome outcome = rememberLetters(letterStateFolder(), known, volumes, QDateTime::currentSecsSinceEpoch(),
-                                            LetterStateTimeLimit, reserved);
+    LetterOutcome outcome = rememberLetters(boundary, letterStateFolder(), known, volumes,
+                                            QDateTime::currentSecsSinceEpoch(), LetterStateTimeLimit, reserved);
     reading.table = std::move(outcome.table);
     reading.letters = std::move(outcome.state);
     reading.problem = std::move(outcome.problem);
@@ -197,7 +198,7 @@ QList<char> dropUnmounted(const QList<MountEntry> &mounts)
 
 QList<char> reloadDrives()
 {
-    return applyDriveTable(readDriveTable(owner().letters, shownFolderLetters()));
+    return applyDriveTable(readDriveTable(owner().boundary, owner().letters, shownFolderLetters()));
 }
 
 std::optional<QString> lettersProblem()
@@ -215,14 +216,14 @@ void sayLettersAreForThisRun(const QString &problem)
     std::fprintf(stderr, "folvik: drive letters are given for this run only: %s.\n", problem.toLocal8Bit().constData());
 }
 
-QList<Drive> drivesFromMountTable()
+QList<Drive> drivesFromMountTable(const VolumeBoundary &boundary)
 {
     DriveProbes probes = systemDriveProbes();
     probes.isDirectory = nullptr; // no volume is asked
     probes.labelOfMountPoint = nullptr;
     const QList<Drive> volumes =
         volumesOfMountTable(parseMountTable(readMountTableText().value_or(QByteArray())), probes);
-    LetterState state = readLetterState(letterStateFolder()).value_or(owner().letters);
+    LetterState state = readLetterState(boundary, letterStateFolder()).value_or(owner().letters);
     QList<Drive> table = assignLetters(state, volumes, QDateTime::currentSecsSinceEpoch(), shownFolderLetters());
     for (const Drive &shown : owner().table) {
         if (shown.device.isEmpty() && shown.mountPoint != "/")

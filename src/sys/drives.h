@@ -15,6 +15,7 @@
 #include "sys/driveletters.h"
 #include "sys/drivepath.h"
 #include "sys/mountinfo.h"
+#include "sys/volumerequest.h"
 
 #include <QString>
 
@@ -39,9 +40,10 @@ struct DriveTableReading {
     std::optional<QString> problem; // why the letters hold for this run only
 };
 // Reads the mount table, probes the volumes and gives the letters (from the
-// file, else from `known`, the state last applied), none of `reserved`.
-// Safe on any thread.
-DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &reserved = {});
+// file, read through `boundary`, else from `known`, the state last applied),
+// none of `reserved`. Safe on any thread.
+DriveTableReading readDriveTable(const VolumeBoundary &boundary, const LetterState &known,
+                                 const QSet<char> &reserved = {});
 // The letters as the table last applied knows them, for readDriveTable.
 LetterState knownLetters();
 // The letters of folders shown as drives, which no volume is given.
@@ -65,9 +67,9 @@ void sayLettersAreForThisRun(const QString &problem);
 // no volume asked (no stat of a mount point, no label, no size) and nothing
 // written: a volume not remembered yet shows the letter the next reading
 // would give it, a mount of a single file is not told from a folder. For a
-// quick listing (completion); the letters file is read through the volume
-// boundary, under its time limit.
-QList<Drive> drivesFromMountTable();
+// quick listing (completion); the letters file is read through `boundary`,
+// under its time limit.
+QList<Drive> drivesFromMountTable(const VolumeBoundary &boundary);
 
 // The drive with this letter (either case), or none.
 std::optional<Drive> driveOf(char letter);

@@ -13,6 +13,8 @@
 // one comes, since the window has nothing to show without it.
 #pragma once
 
+#include "sys/volumerequest.h"
+
 #include <QList>
 #include <QObject>
 
@@ -22,7 +24,8 @@ class DriveTableWatch : public QObject
 {
     Q_OBJECT
 public:
-    explicit DriveTableWatch(QObject *parent = nullptr);
+    // The table is read through `boundary`.
+    explicit DriveTableWatch(const VolumeBoundary &boundary, QObject *parent = nullptr);
 
     // Drops the drives that went and reads the table again in the background;
     // the first call makes the first reading.
@@ -39,6 +42,7 @@ private:
     void readInBackground();
     void readAgainLater();
 
+    VolumeBoundary m_boundary;
     bool m_reading = false;
     bool m_again = false; // the table changed while a reading ran
 };

@@ -21,6 +21,7 @@
 
 #include "sys/folderhandle.h"
 #include "sys/mountinfo.h"
+#include "sys/volumerequest.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -45,7 +46,8 @@ public:
     static constexpr std::chrono::milliseconds GatherPause{100};
     static constexpr std::chrono::milliseconds ReportGap{1000};
 
-    explicit FolderWatcher(QObject *parent = nullptr);
+    // Its watches are added through `boundary`.
+    explicit FolderWatcher(const VolumeBoundary &boundary, QObject *parent = nullptr);
     ~FolderWatcher() override;
 
     // Follows this folder in place of the one before; an unknown folder
@@ -67,6 +69,7 @@ private:
     void gather();
     void report();
 
+    VolumeBoundary m_boundary;
     std::shared_ptr<Queue> m_queue; // shared with a helper still adding a watch
     QSocketNotifier *m_notifier = nullptr;
     int m_watch = -1;

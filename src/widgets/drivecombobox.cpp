@@ -4,7 +4,6 @@
 #include "sys/displayname.h"
 #include "sys/errors.h"
 #include "sys/volumeprobes.h"
-#include "sys/volumerequest.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecomboboxaccessible.h"
 #include "widgets/glyphs.h"
@@ -55,14 +54,6 @@ DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
     setItemDelegate(new PopupRowDelegate(this));
     // Read out by screen readers in place of the entry's text ("c: []").
     setAccessibleName(QStringLiteral("Drive"));
-    m_watch = new sys::DriveTableWatch(this);
-    connect(m_watch, &sys::DriveTableWatch::changed, this, &DriveComboBox::followDriveTable);
-    if (sys::isDriveTableRead()) {
-        m_hasDrives = true;
-        fillDrives();
-    } else {
-        m_watch->refresh(); // the first reading: at once when it answers within the quick wait
-    }
     connect(this, &QComboBox::activated, this, [this](int index) {
         try {
             setDrive(char(itemData(index).toInt()));
@@ -156,22 +147,23 @@ void DriveComboBox::askSizes()
     for (const sys::Drive &drive : table)
         mountPoints.append(drive.mountPoint);
     // Well within the request's own limit, so that the round always answers.
-    const auto limit = std::min(SizeTimeLimit, sys::answerTimeLimit() / 2);
+    const auto limit = std::min(SizeTimeLimit, m_boundary.answerTimeLimit() / 2);
     const auto ask = [mountPoints, limit] {
         return sys::probeVolumes<std::optional<sys::VolumeSize>>(
             sys::VolumeProbe::Size, mountPoints, [](const QByteArray &at) { return sys::volumeSize(at); }, limit);
     };
     m_sizesAgain = false;
-    sys::askLater<Sizes>(sys::VolumeRequest::DriveHint, '\0', this, ask, [this, table](const sys::Reply<Sizes> &reply) {
-        if (!reply.isAnswer()) { // a round still runs: ask again when it has answered
-            m_sizesAgain = true;
-            return;
-        }
-        for (qsizetype i = 0; i < table.size(); ++i)
-            showSize(table[i], reply.get().value(i));
-        if (m_sizesAgain)
-            askSizes();
-    });
+    m_boundary.askLater<Sizes>(sys::VolumeRequest::DriveHint, '\0', this, ask,
+                               [this, table](const sys::Reply<Sizes> &reply) {
+                                   if (!reply.isAnswer()) { // a round still runs: ask again when it has answered
+                                       m_sizesAgain = true;
+                                       return;
+                                   }
+                                   for (qsizetype i = 0; i < table.size(); ++i)
+                                       showSize(table[i], reply.get().value(i));
+                                   if (m_sizesAgain)
+                                       askSizes();
+                               });
 }
 
 void DriveComboBox::showSize(const sys::Drive &drive, const std::optional<std::optional<sys::VolumeSize>> &size)
@@ -210,10 +202,24 @@ void DriveComboBox::followDriveTable(const QList<char> &gone)
     }
 }
 
+void DriveComboBox::setBoundary(const sys::VolumeBoundary &boundary)
+{
+    m_boundary = boundary;
+    m_watch = new sys::DriveTableWatch(m_boundary, this);
+    connect(m_watch, &sys::DriveTableWatch::changed, this, &DriveComboBox::followDriveTable);
+    if (sys::isDriveTableRead()) {
+        m_hasDrives = true;
+        fillDrives();
+    } else {
+        m_watch->refresh(); // the first reading: at once when it answers within the quick wait
+    }
+}
+
 void DriveComboBox::showPopup()
 {
     QComboBox::showPopup();
-    m_watch->refresh();
+    if (m_watch)
+        m_watch->refresh();
 }
 
 void DriveComboBox::setDirList(DirectoryListBox *dirList)

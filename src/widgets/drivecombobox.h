@@ -13,6 +13,7 @@
 
 #include "sys/drives.h"
 #include "sys/drivetablewatch.h"
+#include "sys/volumerequest.h"
 #include "sys/volumeusage.h"
 
 #include <QComboBox>
@@ -31,6 +32,11 @@ class DriveComboBox : public QComboBox
     Q_OBJECT
 public:
     explicit DriveComboBox(QWidget *parent = nullptr);
+
+    // Set once: the boundary its requests cross, the window's. The selector
+    // follows the drive table from then on, and makes its first reading now
+    // when the table has not been read yet.
+    void setBoundary(const sys::VolumeBoundary &boundary);
 
     // Links the directory list and selects the drive of its directory;
     // emits driveChanged once, as the control is set up.
@@ -78,6 +84,7 @@ private:
     void enterNearest(const QByteArray &remembered);
 
     DirectoryListBox *m_dirList = nullptr;
+    sys::VolumeBoundary m_boundary;
     sys::DriveTableWatch *m_watch = nullptr;
     bool m_hasDrives = false;
     bool m_sizesAgain = false; // the drives changed while their sizes were asked

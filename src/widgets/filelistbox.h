@@ -17,6 +17,7 @@
 
 #include "sys/findfile.h"
 #include "sys/folderhandle.h"
+#include "sys/volumerequest.h"
 
 #include <exception>
 #include <optional>
@@ -65,6 +66,9 @@ public:
     // `readSliceSize`: the entries of a folder read in one turn of the event loop.
     explicit FileListBox(QWidget *parent = nullptr, int readSliceSize = names::NameReader::DefaultSliceSize);
 
+    // The boundary its requests cross, the window's: given before the first
+    // directory (until then, one of its own).
+    void setBoundary(const sys::VolumeBoundary &boundary);
     // The name box that shows the selected file's name, or the mask when none.
     void setFileEdit(QLineEdit *edit);
     // Reads a directory (a drive path).
@@ -149,6 +153,7 @@ private:
 
     FileNamesModel *m_model;
     names::NameReader *m_reader;
+    sys::VolumeBoundary m_boundary;
     QByteArray m_directory;
     sys::ListedFolder m_listed;
     QHash<QByteArray, QByteArray> m_linkedFolders;

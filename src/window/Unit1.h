@@ -34,6 +34,8 @@ struct FormServices {
     std::function<int()> colorDepth; // default: the screen's bits per pixel
     scan::SurveyFunction survey = {}; // default: scan::runSurvey, on a worker thread
     sys::Machine machine = sys::machineInUse(); // the window shows dates in its formats
+    // What every request of the window and its controls to a volume crosses.
+    sys::VolumeBoundary boundary = sys::VolumeBoundary(machine.answerTimeLimit);
 };
 
 // Where the window opens: a folder named on the command line, with a file
@@ -134,6 +136,7 @@ private:
     std::shared_ptr<sys::Shell> m_shell; // shared with a request that opens a file
     std::function<int()> m_colorDepth;
     sys::DateFormats m_formats;
+    sys::VolumeBoundary m_boundary;
     bool m_confirm = true;
     bool m_activated = false;
     bool m_walking = false;

@@ -152,6 +152,7 @@ void TestWidgets::driveSelectorAnnouncesItsDriveAndFollowsPicks()
     widgets::DirectoryListBox list;
     list.setDirectory(t.path("work"));
     widgets::DriveComboBox drives;
+    drives.setBoundary(sys::VolumeBoundary());
     QSignalSpy driveChanged(&drives, &widgets::DriveComboBox::driveChanged);
     QSignalSpy directoryChanged(&list, &widgets::DirectoryListBox::directoryChanged);
     drives.setDirList(&list);
@@ -208,6 +209,7 @@ void TestWidgets::driveWhoseFolderVanishedOpensAtTheNearestFolderLeft()
     t.makeDir("keep/tmpdir/inner");
     widgets::DirectoryListBox list;
     widgets::DriveComboBox drives;
+    drives.setBoundary(sys::VolumeBoundary());
     drives.setDirList(&list);
     list.setDirectory(t.path("keep/tmpdir/inner"));
     drives.setDrive('U');
@@ -232,16 +234,18 @@ void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
     TempDrive n('N', DriveKind::Network);
     n.makeDir("a");
     n.makeDir("a/b");
+    // Short, for the silent volume; long enough for the local folders read first.
+    const sys::VolumeBoundary boundary(std::chrono::milliseconds(200));
     widgets::DirectoryListBox list;
+    list.setBoundary(boundary);
     widgets::DriveComboBox drives;
+    drives.setBoundary(boundary);
     drives.setDirList(&list);
     list.setDirectory(n.path("a/b"));
     list.setDirectory(t.path());
     SilentFuseMount silent(n.host());
     if (!silent.isMounted())
         QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
-    std::optional<testsupport::AnswerTimeLimit> limit;
-    limit.emplace(std::chrono::milliseconds(50));
 
     // Should the pick wait on the volume, the watchdog ends the wait by closing the connection.
     std::mutex mutex;
@@ -274,9 +278,8 @@ void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
     }
     pickEnded.notify_one();
     watchdog.join();
-    limit.reset();
     silent.closeConnection(); // the folder check left behind ends, before the next test enters a folder of N:
-    QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::ListFolder, 'N'));
+    QTRY_VERIFY(!boundary.isWaiting(sys::VolumeRequest::ListFolder, 'N'));
 
     QVERIFY2(!watchdogFired, "picking the drive waited on a volume that does not answer");
     QCOMPARE(reported, QStringList{QStringLiteral("Erreur E/S 21. Le lecteur N: ne répond pas.")});
@@ -520,6 +523,7 @@ void TestWidgets::driveEntriesHintTheirMountPointTypeAndSize()
     Drive root{'C', DriveKind::Fixed, "/", {}, {}, {}, "ext4"};
     sys::applyDriveTable(sys::DriveTableReading{{}, {root}, {}, {}}); // C: beside the folder shown as T:
     widgets::DriveComboBox drives;
+    drives.setBoundary(sys::VolumeBoundary());
     const int index = drives.findData(int('C'));
     QVERIFY(index >= 0);
     const auto size = sys::volumeSize("/");
@@ -572,9 +576,10 @@ void TestWidgets::selectorGoesOnThroughAMountStormBesideASilentDrive()
     if (!silent.isMounted())
         QSKIP("this machine refuses a FUSE mount");
     testsupport::SilenceWatchdog watchdog(silent);
-    testsupport::AnswerTimeLimit limit(std::chrono::milliseconds(800));
     sys::reloadDrives();
+    const sys::VolumeBoundary boundary(std::chrono::milliseconds(800));
     widgets::DriveComboBox drives;
+    drives.setBoundary(boundary);
     const auto letterAt = [](const QByteArray &mountPoint) -> char {
         for (const Drive &drive : sys::drives()) {
             if (drive.mountPoint == mountPoint)
@@ -615,7 +620,7 @@ void TestWidgets::selectorGoesOnThroughAMountStormBesideASilentDrive()
     drives.hidePopup();
     QVERIFY2(!watchdog.stop(), "the selector waited on a volume that does not answer");
     silent.closeConnection();
-    QTRY_VERIFY(sys::requestsAwaitingAnswer() == 0);
+    QTRY_VERIFY(boundary.requestsAwaitingAnswer() == 0);
     qInfo("longest gap between event-loop turns: %lld ms", longestGap);
     QVERIFY2(longestGap < 300, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestGap)));
 }
@@ -642,10 +647,11 @@ void TestWidgets::aVolumeInsideASilentOneHoldsNeitherTheListNorAMountChange()
     // The stick goes with the home's lazy unmount: its own path can no longer be looked up.
     server.fallSilent();
     // Longer than the table's probes (a second), so that the reading is not given up before them.
-    testsupport::AnswerTimeLimit limit(std::chrono::milliseconds(2500));
+    const sys::VolumeBoundary boundary(std::chrono::milliseconds(2500));
 
     LoopGapWatch watch;
     widgets::DriveComboBox drives;
+    drives.setBoundary(boundary);
     static_cast<QComboBox &>(drives).showPopup();
     const auto rowHint = [&](const QByteArray &mountPoint) {
         for (const Drive &drive : sys::drives()) {
@@ -662,7 +668,7 @@ void TestWidgets::aVolumeInsideASilentOneHoldsNeitherTheListNorAMountChange()
     const qint64 longestGap = watch.longestGapMs();
     drives.hidePopup();
     server.closeConnection();
-    QTRY_VERIFY(sys::requestsAwaitingAnswer() == 0);
+    QTRY_VERIFY(boundary.requestsAwaitingAnswer() == 0);
     qInfo("longest gap between event-loop turns: %lld ms", longestGap);
     QVERIFY2(longestGap < 300, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestGap)));
 }

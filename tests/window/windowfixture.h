@@ -35,7 +35,9 @@ class Fixture
 {
 public:
     explicit Fixture(const QByteArray &startIn = "sub", int colorDepth = 32, scan::SurveyFunction survey = {},
-                     const WindowPlace &place = {})
+                     const WindowPlace &place = {},
+                     std::chrono::milliseconds answerTimeLimit = sys::DefaultAnswerTimeLimit)
+        : boundary(answerTimeLimit)
     {
         drive.makeDir("sub");
         drive.makeDir("sub/inner");
@@ -47,13 +49,16 @@ public:
         drive.setTimes("sub/A.exe", paris(1998, 10, 10, 14, 22), paris(1998, 10, 10, 14, 22));
         drive.setTimes("sub/b.txt", paris(2026, 12, 1, 0, 0), paris(2026, 12, 1, 0, 0));
         QVERIFY(chdir(drive.host(startIn).constData()) == 0);
-        form = std::make_unique<TForm1>(
-            FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; }, std::move(survey), dates.machine()},
-            place);
+        form = std::make_unique<TForm1>(FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; },
+                                                     std::move(survey), dates.machine(), boundary},
+                                        place);
         settle();
     }
     // The window opened on a place named to it, as `folvik FOLDER` opens it.
     explicit Fixture(const WindowPlace &place) : Fixture("", 32, {}, place) { }
+    // The window whose volumes have this time limit (a short one, for a
+    // volume that is silent on purpose).
+    explicit Fixture(std::chrono::milliseconds answerTimeLimit) : Fixture("sub", 32, {}, {}, answerTimeLimit) { }
     ~Fixture()
     {
         form.reset();
@@ -86,7 +91,7 @@ public:
     // may come a moment later, through the event loop, as from a slow volume.
     void settle() const
     {
-        QTRY_VERIFY(!files()->isReading() && !dirs()->isWaiting() && sys::requestsAwaitingAnswer() == 0);
+        QTRY_VERIFY(!files()->isReading() && !dirs()->isWaiting() && boundary.requestsAwaitingAnswer() == 0);
     }
 
     // Clicks the file list's row that shows `name`, once the list is read,
@@ -123,6 +128,7 @@ public:
     TempDrive drive;
     testsupport::FakeDialogs dialogs;
     FakeShell shell;
+    sys::VolumeBoundary boundary; // the window's
     std::unique_ptr<TForm1> form;
 };
 
