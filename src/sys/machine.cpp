@@ -26,7 +26,6 @@ void runOn(const Machine &machine)
 {
     inUse() = machine;
     detail::showFolders(machine.shownFolders);
-    detail::limitAnswerTime(machine.answerTimeLimit);
 }
 
 const Machine &machineInUse()

@@ -25,7 +25,8 @@ struct Machine {
     QList<Drive> shownFolders;
     // The formats of the dates shown (sys/localeformats.h).
     DateFormats formats;
-    // How long a request waits for a volume to answer (sys/volumerequest.h).
+    // How long a request waits for a volume to answer: the program's volume
+    // boundary is made with it (sys/volumerequest.h).
     std::chrono::milliseconds answerTimeLimit = DefaultAnswerTimeLimit;
 };
 
@@ -34,9 +35,9 @@ struct Machine {
 Machine thisMachine();
 
 // Makes `machine` the one this process runs on: its folders join the drive
-// table (sys/drives.h) and its time limit holds for every request to a volume
-// (sys/volumerequest.h), both of which the whole process shares. Its formats
-// go nowhere from here: what shows dates is given them as a value.
+// table (sys/drives.h), which the whole process shares. Its formats and its
+// time limit go nowhere from here: what shows dates is given them as a
+// value, and what asks a volume is given a boundary made with the limit.
 void runOn(const Machine &machine);
 // The machine this process runs on (thisMachine() until runOn).
 const Machine &machineInUse();

@@ -63,36 +63,6 @@ bool BoundaryState::isWaiting(VolumeRequest kind, char drive)
     return m_waiting.count(markOf(kind, drive)) != 0;
 }
 
-namespace {
-
-// Made once and never destroyed: helper threads left behind may end after
-// the program has begun to exit. runOn replaces the boundary whole; requests
-// under way keep the state they were made with.
-struct ProcessBoundary {
-    std::mutex mutex;
-    VolumeBoundary boundary;
-};
-
-ProcessBoundary &processOwn()
-{
-    static auto *const own = new ProcessBoundary;
-    return *own;
-}
-
-} // namespace
-
-VolumeBoundary processBoundary()
-{
-    const std::lock_guard lock(processOwn().mutex);
-    return processOwn().boundary;
-}
-
-void limitAnswerTime(std::chrono::milliseconds limit)
-{
-    const std::lock_guard lock(processOwn().mutex);
-    processOwn().boundary = VolumeBoundary(limit);
-}
-
 void throwNotAnswering(char drive)
 {
     if (drive == '\0')

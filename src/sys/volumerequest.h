@@ -311,49 +311,4 @@ Answered VolumeBoundary::askLater(VolumeRequest kind, char drive, QObject *recei
     return request->deliverAtOnceOrLater(receiver);
 }
 
-// The process's own boundary, for the callers not handed one yet: the
-// functions below ask through it. Its time limit is the machine's, put in
-// place by sys::runOn (sys/machine.h).
-namespace detail {
-VolumeBoundary processBoundary();
-void limitAnswerTime(std::chrono::milliseconds limit);
-} // namespace detail
-
-inline std::chrono::milliseconds answerTimeLimit()
-{
-    return detail::processBoundary().answerTimeLimit();
-}
-template<typename Answer>
-Answer askWithinTimeLimit(VolumeRequest kind, char drive, std::function<Answer()> ask)
-{
-    return detail::processBoundary().askWithinTimeLimit<Answer>(kind, drive, std::move(ask));
-}
-template<typename Answer>
-Answer askWithinTimeLimit(VolumeRequest kind, char drive, std::chrono::milliseconds limit, std::function<Answer()> ask)
-{
-    return detail::processBoundary().askWithinTimeLimit<Answer>(kind, drive, limit, std::move(ask));
-}
-template<typename Answer>
-Answered askLater(VolumeRequest kind, char drive, QObject *receiver, std::function<Answer()> ask,
-                  std::function<void(const Reply<Answer> &)> answered)
-{
-    return detail::processBoundary().askLater<Answer>(kind, drive, receiver, std::move(ask), std::move(answered));
-}
-inline bool isWaiting(VolumeRequest kind, char drive)
-{
-    return detail::processBoundary().isWaiting(kind, drive);
-}
-inline void markWaiting(VolumeRequest kind, char drive)
-{
-    detail::processBoundary().markWaiting(kind, drive);
-}
-inline void clearWaiting(VolumeRequest kind, char drive)
-{
-    detail::processBoundary().clearWaiting(kind, drive);
-}
-inline int requestsAwaitingAnswer()
-{
-    return detail::processBoundary().requestsAwaitingAnswer();
-}
-
 } // namespace sys

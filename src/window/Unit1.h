@@ -105,9 +105,9 @@ private:
     void changeFile(std::function<void()> change);
     void fileChanged(const sys::Reply<sys::Done> &reply);
     void readFileListAgain();
-    // Asks the volume of the drive shown (sys::askLater). While a request
-    // waits on it, the status line says so, the cursor is busy, and no other
-    // command on a file starts.
+    // Asks the volume of the drive shown, through the window's boundary.
+    // While a request waits on it, the status line says so, the cursor is
+    // busy, and no other command on a file starts.
     template<typename Answer>
     void askVolume(sys::VolumeRequest kind, std::function<Answer()> ask,
                    std::function<void(const sys::Reply<Answer> &)> answered);
