@@ -145,7 +145,9 @@ DriveTableReading readDriveTable(const VolumeBoundary &boundary, const LetterSta
 {
     DriveTableReading reading;
     reading.mounts = parseMountTable(readMountTableText().value_or(QByteArray()));
-    const QList<Drive> volumes = volumesOfMountTable(reading.mounts, systemDriveProbes());
+    DriveProbes probes = systemDriveProbes();
+    probes.boundary = boundary;
+    const QList<Drive> volumes = volumesOfMountTable(reading.mounts, probes);
     LetterOutcome outcome = rememberLetters(boundary, letterStateFolder(), known, volumes,
                                             QDateTime::currentSecsSinceEpoch(), LetterStateTimeLimit, reserved);
     reading.table = std::move(outcome.table);

@@ -63,6 +63,18 @@ bool BoundaryState::isWaiting(VolumeRequest kind, char drive)
     return m_waiting.count(markOf(kind, drive)) != 0;
 }
 
+bool BoundaryState::claimProbe(VolumeProbe kind, const QByteArray &mountPoint)
+{
+    const std::lock_guard lock(m_mutex);
+    return m_probing.insert({kind, mountPoint}).second;
+}
+
+void BoundaryState::clearProbe(VolumeProbe kind, const QByteArray &mountPoint)
+{
+    const std::lock_guard lock(m_mutex);
+    m_probing.erase({kind, mountPoint});
+}
+
 void throwNotAnswering(char drive)
 {
     if (drive == '\0')

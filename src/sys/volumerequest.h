@@ -18,6 +18,7 @@
 #include "sys/detached.h"
 #include "sys/errors.h"
 
+#include <QByteArray>
 #include <QObject>
 
 #include <atomic>
@@ -62,6 +63,10 @@ enum class VolumeRequest {
     DriveTable, // the drive table read again for the window
     WatchFolder, // a watch added to a shown folder
 };
+
+// What the drive table probes on many volumes at once (sys/volumeprobes.h);
+// one probe of each kind may wait on a mount point at a time.
+enum class VolumeProbe { IsDirectory, Label, Size };
 
 // An answer from a volume, or the failure that stands in its place.
 template<typename Answer>
@@ -116,12 +121,16 @@ public:
     void mark(VolumeRequest kind, char drive);
     void clear(VolumeRequest kind, char drive);
     bool isWaiting(VolumeRequest kind, char drive);
+    // The same for the probes, by mount point; false when one already waits.
+    bool claimProbe(VolumeProbe kind, const QByteArray &mountPoint);
+    void clearProbe(VolumeProbe kind, const QByteArray &mountPoint);
     std::atomic<int> awaitingAnswer{0};
 
 private:
     const std::chrono::milliseconds m_limit;
     std::mutex m_mutex;
     std::set<std::pair<VolumeRequest, char>> m_waiting;
+    std::set<std::pair<VolumeProbe, QByteArray>> m_probing;
 };
 
 } // namespace detail
@@ -133,7 +142,9 @@ private:
 class VolumeBoundary
 {
 public:
-    explicit VolumeBoundary(std::chrono::milliseconds answerTimeLimit = DefaultAnswerTimeLimit)
+    // A boundary of its own, with the installed program's time limit.
+    VolumeBoundary() : VolumeBoundary(DefaultAnswerTimeLimit) { }
+    explicit VolumeBoundary(std::chrono::milliseconds answerTimeLimit)
         : m_state(std::make_shared<detail::BoundaryState>(answerTimeLimit))
     {
     }
@@ -182,6 +193,14 @@ public:
     // How many requests made with askLater have not been answered yet (the
     // window shows it is waiting while there are any).
     int requestsAwaitingAnswer() const { return m_state->awaitingAnswer.load(); }
+
+    // Marks a probe of this kind on this mount point as under way, for
+    // sys/volumeprobes.h, or clears the mark; false when one already is.
+    bool claimProbe(VolumeProbe kind, const QByteArray &mountPoint) const
+    {
+        return m_state->claimProbe(kind, mountPoint);
+    }
+    void clearProbe(VolumeProbe kind, const QByteArray &mountPoint) const { m_state->clearProbe(kind, mountPoint); }
 
 private:
     std::shared_ptr<detail::BoundaryState> m_state;

@@ -148,9 +148,10 @@ void DriveComboBox::askSizes()
         mountPoints.append(drive.mountPoint);
     // Well within the request's own limit, so that the round always answers.
     const auto limit = std::min(SizeTimeLimit, m_boundary.answerTimeLimit() / 2);
-    const auto ask = [mountPoints, limit] {
+    const auto ask = [boundary = m_boundary, mountPoints, limit] {
         return sys::probeVolumes<std::optional<sys::VolumeSize>>(
-            sys::VolumeProbe::Size, mountPoints, [](const QByteArray &at) { return sys::volumeSize(at); }, limit);
+            boundary, sys::VolumeProbe::Size, mountPoints, [](const QByteArray &at) { return sys::volumeSize(at); },
+            limit);
     };
     m_sizesAgain = false;
     m_boundary.askLater<Sizes>(sys::VolumeRequest::DriveHint, '\0', this, ask,

@@ -5,6 +5,7 @@
 // boundary. A request held by the test on a gate stands in for a volume that
 // does not answer.
 #include "sys/errortext.h"
+#include "sys/volumeprobes.h"
 #include "sys/volumerequest.h"
 
 #include <QTest>
@@ -69,6 +70,8 @@ private slots:
     void askLaterAnswersOnceThroughTheEventLoop_data();
     void askLaterAnswersOnceThroughTheEventLoop();
     void helperLeftBehindOutlivesItsBoundary();
+    void stuckProbeIsNotMadeAgainThroughItsBoundary_data();
+    void stuckProbeIsNotMadeAgainThroughItsBoundary();
 };
 
 void TestVolumeRequest::answersAndFailuresReachTheCaller()
@@ -205,6 +208,50 @@ void TestVolumeRequest::helperLeftBehindOutlivesItsBoundary()
     boundary.reset();
     gate.open();
     QTRY_COMPARE(heldByTheHelper.use_count(), 1L); // the helper has ended and let go of what it held
+}
+
+void TestVolumeRequest::stuckProbeIsNotMadeAgainThroughItsBoundary_data()
+{
+    QTest::addColumn<QString>("through"); // the stuck probe's boundary, "a copy" of it, or "another"
+    QTest::addColumn<bool>("madeAgain");
+    QTest::newRow("the same boundary: fails at once") << "it" << false;
+    QTest::newRow("a copy of it: fails at once") << "a copy" << false;
+    QTest::newRow("another boundary: probed") << "another" << true;
+}
+
+// A mount storm over a silent volume reads the drive table again and again:
+// each round must not leave one more helper thread stuck on that volume.
+void TestVolumeRequest::stuckProbeIsNotMadeAgainThroughItsBoundary()
+{
+    QFETCH(QString, through);
+    QFETCH(bool, madeAgain);
+    const VolumeBoundary boundary;
+    const QList<QByteArray> silent{"/media/silent"};
+    Gate gate;
+    const auto stuck = [ask = gate.request()](const QByteArray &) { return ask(); };
+    QCOMPARE(sys::probeVolumes<int>(boundary, sys::VolumeProbe::Label, silent, stuck, ShortLimit),
+             QList<std::optional<int>>{std::nullopt});
+
+    const VolumeBoundary next = through == "another" ? VolumeBoundary() : boundary;
+    const auto ran = std::make_shared<std::atomic<bool>>(false);
+    const auto answers = sys::probeVolumes<int>(
+        next, sys::VolumeProbe::Label, silent,
+        [ran](const QByteArray &) {
+            *ran = true;
+            return 5;
+        },
+        std::chrono::seconds(5));
+    gate.open();
+    QCOMPARE(ran->load(), madeAgain);
+    QCOMPARE(answers.value(0), madeAgain ? std::optional(5) : std::nullopt);
+    // Once the stuck probe has ended, its volume is probed again.
+    const auto answersNow = [&] {
+        return sys::probeVolumes<int>(
+                   boundary, sys::VolumeProbe::Label, silent, [](const QByteArray &) { return 6; },
+                   std::chrono::seconds(5))
+            .value(0);
+    };
+    QTRY_COMPARE(answersNow(), std::optional(6));
 }
 
 QTEST_GUILESS_MAIN(TestVolumeRequest)
