@@ -105,7 +105,6 @@ int main(int argc, char *argv[])
     }
     sys::Machine machine = sys::thisMachine();
     machine.shownFolders = {sys::Drive{'V', sys::DriveKind::Fixed, root, {}, {}}};
-    sys::runOn(machine);
     FormServices services;
     services.machine = machine;
     services.drives = sys::DriveTable(machine.shownFolders);

@@ -111,7 +111,6 @@ int main(int argc, char *argv[])
     }
     sys::Machine machine = sys::thisMachine();
     machine.shownFolders = {sys::Drive{'V', sys::DriveKind::Fixed, QByteArray(resolved), {}, {}, {}}};
-    sys::runOn(machine);
     const sys::DriveTable drives(machine.shownFolders);
 
     if (logicOnly) {

@@ -3,6 +3,7 @@
 
 #include "app/windowstart.h"
 #include "cli/exitstatus.h"
+#include "cli/lettersnotice.h"
 #include "cli/output.h"
 #include "cli/startmode.h"
 #include "cli/startplace.h"
@@ -40,14 +41,15 @@ int refuseStart(const QString &line, QtArguments &qtArguments)
 int runProgram(int argc, char *argv[], const sys::Machine &machine, const cli::RunSeams &seams)
 {
     cli::holdClosedStandardStreams();
-    sys::runOn(machine);
-    const sys::DriveTable drives(machine.shownFolders);
+    const sys::VolumeBoundary boundary(machine.answerTimeLimit); // every request to a volume crosses it
+    sys::DriveTable drives(machine.shownFolders, boundary);
+    drives.whenLettersAreForThisRun(cli::sayLettersAreForThisRun);
     const auto start = cli::startOf(argc, argv);
     const auto *window = std::get_if<cli::WindowStart>(&start);
     if (!window)
-        return cli::run(argc, argv, machine, drives, seams); // no window, no display needed
+        return cli::run(argc, argv, machine, drives, boundary, seams); // no window, no display needed
     QtArguments qtArguments(argv[0], window->qtArguments);
-    const auto place = cli::startPlaceOf(drives, window->operands);
+    const auto place = cli::startPlaceOf(drives, boundary, window->operands);
     if (const auto *refusal = std::get_if<cli::StartRefusal>(&place))
         return refuseStart(refusal->message, qtArguments);
     NoDisplayGuard noDisplay;
@@ -59,6 +61,7 @@ int runProgram(int argc, char *argv[], const sys::Machine &machine, const cli::R
     FormServices services;
     services.machine = machine;
     services.drives = drives;
+    services.boundary = boundary;
     TForm1 Form1(services, WindowPlace{shown.folder, shown.file});
     Form1.show();
     return application.exec();

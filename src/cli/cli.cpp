@@ -18,7 +18,7 @@ namespace cli {
 namespace {
 
 int runRequest(const Request &request, const sys::Machine &machine, const sys::DriveTable &drives,
-               const RunSeams &seams)
+               const sys::VolumeBoundary &boundary, const RunSeams &seams)
 {
     switch (request.action) {
     case Action::Help:
@@ -31,21 +31,21 @@ int runRequest(const Request &request, const sys::Machine &machine, const sys::D
         printText(versionText());
         return Success;
     case Action::Dates:
-        return printDates(drives, request.operands, request.output, machine.formats);
+        return printDates(drives, request.operands, request.output, machine.formats, boundary);
     case Action::Drives:
         return printDrives(drives, request.output);
     case Action::Verify:
         return verify(drives, request.operands.isEmpty() ? std::nullopt : std::optional(request.operands.first()),
-                      request.output, machine.formats, seams.beforeSurvey);
+                      request.output, machine.formats, boundary, seams.beforeSurvey);
     }
     return BadArguments;
 }
 
 int runCatching(const Request &request, const sys::Machine &machine, const sys::DriveTable &drives,
-                const RunSeams &seams)
+                const sys::VolumeBoundary &boundary, const RunSeams &seams)
 {
     try {
-        return runRequest(request, machine, drives, seams);
+        return runRequest(request, machine, drives, boundary, seams);
     } catch (const sys::PlatformError &failure) {
         // A platform failure (an unreadable drive root, say): in the words the window's failure box uses.
         printError(sys::failureText(failure));
@@ -59,7 +59,8 @@ int runCatching(const Request &request, const sys::Machine &machine, const sys::
 
 } // namespace
 
-int run(int argc, char *argv[], const sys::Machine &machine, const sys::DriveTable &drives, const RunSeams &seams)
+int run(int argc, char *argv[], const sys::Machine &machine, const sys::DriveTable &drives,
+        const sys::VolumeBoundary &boundary, const RunSeams &seams)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("folvik"));
@@ -70,7 +71,7 @@ int run(int argc, char *argv[], const sys::Machine &machine, const sys::DriveTab
         printError(error->message);
         return BadArguments;
     }
-    return closeStandardOutput(runCatching(std::get<Request>(parsed), machine, drives, seams));
+    return closeStandardOutput(runCatching(std::get<Request>(parsed), machine, drives, boundary, seams));
 }
 
 } // namespace cli

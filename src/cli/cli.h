@@ -6,6 +6,7 @@
 #include "cli/verifycommand.h"
 #include "sys/drives.h"
 #include "sys/machine.h"
+#include "sys/volumerequest.h"
 
 namespace cli {
 
@@ -15,8 +16,11 @@ struct RunSeams {
 };
 
 // Parses the command line, runs the action on `machine`, whose drives are
-// `drives`, and returns the exit status (startmode.h tells which command
+// `drives`,, asking its volumes
+// through `boundary`, and returns the exit status (startmode.h tells which
+// command
 // lines are actions).
-int run(int argc, char *argv[], const sys::Machine &machine, const sys::DriveTable &drives, const RunSeams &seams = {});
+int run(int argc, char *argv[], const sys::Machine &machine, const sys::DriveTable &drives,
+        const sys::VolumeBoundary &boundary, const RunSeams &seams = {});
 
 } // namespace cli

@@ -90,10 +90,11 @@ FileAnswer lookedUp(const QByteArray &file, const PlacedOperand &placed)
 
 // Looks the files of one drive up in one request under the volume's time
 // limit; every one of them is not ready when the volume does not answer.
-std::vector<FileAnswer> lookUpOnDrive(char drive, const std::vector<std::pair<QByteArray, PlacedOperand>> &files)
+std::vector<FileAnswer> lookUpOnDrive(const sys::VolumeBoundary &boundary, char drive,
+                                      const std::vector<std::pair<QByteArray, PlacedOperand>> &files)
 {
     try {
-        return sys::askWithinTimeLimit<std::vector<FileAnswer>>(sys::VolumeRequest::ReadDates, drive, [files] {
+        return boundary.askWithinTimeLimit<std::vector<FileAnswer>>(sys::VolumeRequest::ReadDates, drive, [files] {
             std::vector<FileAnswer> found;
             found.reserve(files.size());
             for (const auto &[file, placed] : files)
@@ -111,7 +112,8 @@ std::vector<FileAnswer> lookUpOnDrive(char drive, const std::vector<std::pair<QB
 
 // Places and looks up a run of files, each drive's files in one request.
 // Runs in the helper process.
-std::vector<FileAnswer> findAll(const sys::DriveTable &drives, const QList<QByteArray> &files)
+std::vector<FileAnswer> findAll(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary,
+                                const QList<QByteArray> &files)
 {
     std::vector<FileAnswer> found(std::size_t(files.size()));
     std::map<char, std::vector<std::size_t>> perDrive;
@@ -130,7 +132,7 @@ std::vector<FileAnswer> findAll(const sys::DriveTable &drives, const QList<QByte
         onDrive.reserve(indexes.size());
         for (const std::size_t i : indexes)
             onDrive.emplace_back(files[qsizetype(i)], *placed[i]);
-        const std::vector<FileAnswer> answers = lookUpOnDrive(drive, onDrive);
+        const std::vector<FileAnswer> answers = lookUpOnDrive(boundary, drive, onDrive);
         for (std::size_t k = 0; k < indexes.size(); ++k)
             found[indexes[k]] = answers[k];
     }
@@ -164,11 +166,11 @@ std::vector<FileAnswer> decoded(const QByteArray &bytes)
 
 // A run of files found in a helper process; the exit status when the helper
 // gave no answer.
-std::variant<std::vector<FileAnswer>, ExitStatus> foundInHelper(const sys::DriveTable &drives,
-                                                                const QList<QByteArray> &files)
+std::variant<std::vector<FileAnswer>, ExitStatus>
+foundInHelper(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary, const QList<QByteArray> &files)
 {
     const HelperAnswer answer =
-        askInHelperProcess([&drives, &files] { return encoded(drives, findAll(drives, files)); });
+        askInHelperProcess([&drives, &boundary, &files] { return encoded(drives, findAll(drives, boundary, files)); });
     if (std::holds_alternative<HelperInterrupted>(answer) || InterruptCatcher::interrupted().load()) {
         printError(QStringLiteral("interrupted."));
         return Interrupted;
@@ -200,14 +202,14 @@ void printFound(const QByteArray &file, const FileAnswer &found, VerifyOutput ou
 } // namespace
 
 ExitStatus printDates(const sys::DriveTable &drives, const QList<QByteArray> &files, VerifyOutput output,
-                      const sys::DateFormats &formats)
+                      const sys::DateFormats &formats, const sys::VolumeBoundary &boundary)
 {
     InterruptCatcher interrupts; // the files are looked up in helper processes, stopped by Ctrl+C
     ExitStatus status = Success;
     bool first = true;
     for (qsizetype start = 0; start < files.size(); start += FilesPerRequest) {
         const QList<QByteArray> run = files.mid(start, FilesPerRequest);
-        const auto found = foundInHelper(drives, run);
+        const auto found = foundInHelper(drives, boundary, run);
         if (const auto *ended = std::get_if<ExitStatus>(&found))
             return *ended;
         const auto &answers = std::get<std::vector<FileAnswer>>(found);

@@ -8,6 +8,7 @@
 #include "cli/exitstatus.h"
 #include "sys/drives.h"
 #include "sys/localeformats.h"
+#include "sys/volumerequest.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,6 +21,6 @@ namespace cli {
 // once, under the volume's time limit, up to 64 files of a drive in one request.
 // The dates are shown in `formats`.
 ExitStatus printDates(const sys::DriveTable &drives, const QList<QByteArray> &files, VerifyOutput output,
-                      const sys::DateFormats &formats);
+                      const sys::DateFormats &formats, const sys::VolumeBoundary &boundary);
 
 } // namespace cli

@@ -14,6 +14,7 @@
 #include "cli/arguments.h"
 #include "sys/drives.h"
 #include "sys/mountinfo.h"
+#include "sys/volumerequest.h"
 #include "sys/volumeusage.h"
 
 #include <QList>
@@ -43,7 +44,7 @@ QStringList drivesJson(const QList<ListedDrive> &drives);
 // --brief: the letter, a tab and the mount point (as the program shows names), one drive a line.
 QStringList drivesBrief(const QList<sys::Drive> &drives);
 
-// Prints the machine's drives; returns the exit status.
+// Prints the machine's drives, read through the table's own boundary; returns the exit status.
 int printDrives(const sys::DriveTable &drives, VerifyOutput output);
 
 } // namespace cli

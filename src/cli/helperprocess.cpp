@@ -3,6 +3,7 @@
 
 #include "cli/childprocess.h"
 #include "cli/interrupt.h"
+#include "cli/lettersnotice.h"
 #include "sys/drives.h"
 
 #include <QtEndian>
@@ -149,7 +150,7 @@ void sayLettersNotice(QDataStream &answer)
     sys::Failure problem;
     answer >> problem;
     if (answer.status() == QDataStream::Ok)
-        sys::sayLettersAreForThisRun(problem);
+        sayLettersAreForThisRun(problem);
 }
 
 } // namespace cli

@@ -71,13 +71,13 @@ std::variant<QByteArray, Refusal> resolvedOnVolume(const PlacedOperand &placed, 
 // volume is asked under its time limit, as a request to the drive that holds
 // the path by name. The drive comes from the table, which gives neither A:
 // nor B:: it is surveyed.
-std::variant<QByteArray, Refusal> rootHolding(const sys::DriveTable &drives, const PlacedOperand &placed,
-                                              const QByteArray &operand)
+std::variant<QByteArray, Refusal> rootHolding(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary,
+                                              const PlacedOperand &placed, const QByteArray &operand)
 {
     const char letter = placed.plain.drive.letter;
     std::variant<QByteArray, Refusal> resolved;
     try {
-        resolved = sys::askWithinTimeLimit<std::variant<QByteArray, Refusal>>(
+        resolved = boundary.askWithinTimeLimit<std::variant<QByteArray, Refusal>>(
             sys::VolumeRequest::CheckFolder, letter, [placed, operand] { return resolvedOnVolume(placed, operand); });
     } catch (const sys::PlatformError &failure) {
         return failedFor(operand, failure.failure()); // the volume did not answer
@@ -103,7 +103,8 @@ std::optional<Refusal> refusalOfDrive(char letter, const std::optional<sys::Driv
 
 // The drive to verify named by a drive path: the letter is judged first,
 // so that "B:\x" is refused as drive B whatever x is.
-std::variant<QByteArray, Refusal> driveOfDrivePath(const sys::DriveTable &drives, const QByteArray &operand)
+std::variant<QByteArray, Refusal> driveOfDrivePath(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary,
+                                                   const QByteArray &operand)
 {
     const char letter = sys::upperDriveLetter(operand[0]);
     const auto located = drives.locateTyped(operand);
@@ -111,7 +112,7 @@ std::variant<QByteArray, Refusal> driveOfDrivePath(const sys::DriveTable &drives
         return *refusal;
     if (operand.size() <= 3) // "E:", "E:\" or "E:/"
         return sys::rootOfDrive(letter);
-    return rootHolding(drives, *located, operand);
+    return rootHolding(drives, boundary, *located, operand);
 }
 
 // A path of this machine placed on the drive that holds it by name.
@@ -190,7 +191,8 @@ std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const sys::DriveTable
     return std::get<PlacedPath>(std::move(chosen)).hostPath;
 }
 
-std::variant<QByteArray, Refusal> driveToVerify(const sys::DriveTable &drives, const std::optional<QByteArray> &operand)
+std::variant<QByteArray, Refusal> driveToVerify(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary,
+                                                const std::optional<QByteArray> &operand)
 {
     if (!operand) {
         // The current folder, by name: its drive is the deepest that holds it.
@@ -203,11 +205,11 @@ std::variant<QByteArray, Refusal> driveToVerify(const sys::DriveTable &drives, c
     if (operand->isEmpty())
         return refusalOf(RefusalReason::EmptyOperand, {});
     if (isDrivePath(*operand))
-        return driveOfDrivePath(drives, *operand);
+        return driveOfDrivePath(drives, boundary, *operand);
     const auto placed = placeHostPath(drives, *operand);
     if (const auto *refusal = std::get_if<Refusal>(&placed))
         return *refusal;
-    return rootHolding(drives, std::get<PlacedOperand>(placed), *operand);
+    return rootHolding(drives, boundary, std::get<PlacedOperand>(placed), *operand);
 }
 
 QString shownOperand(const QByteArray &operand)

@@ -13,6 +13,7 @@
 #include "cli/refusal.h"
 #include "sys/drives.h"
 #include "sys/mountinfo.h"
+#include "sys/volumerequest.h"
 
 #include <QByteArray>
 #include <QList>
@@ -61,9 +62,9 @@ std::variant<PlacedPath, Refusal> chosenOnVolume(const PlacedOperand &placed, co
 std::variant<QByteArray, Refusal> hostPathOfTypedDrivePath(const sys::DriveTable &drives, const QByteArray &operand);
 
 // The root ("E:\") of the drive to verify, or the reason it is refused.
-// Asks the volume (under its time limit) and the drive table: call it in a
-// helper process.
-std::variant<QByteArray, Refusal> driveToVerify(const sys::DriveTable &drives,
+// Asks the volume (through `boundary`, under its time limit) and the drive
+// table: call it in a helper process.
+std::variant<QByteArray, Refusal> driveToVerify(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary,
                                                 const std::optional<QByteArray> &operand);
 
 // The text of an operand as it is shown in a message.

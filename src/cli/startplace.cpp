@@ -83,21 +83,22 @@ Probe probe(const QByteArray &hostPath)
     return found;
 }
 
-std::variant<Probe, StartRefusal> probeThroughVolume(const sys::DriveTable &drives, const QByteArray &operand,
-                                                     const QByteArray &hostPath)
+std::variant<Probe, StartRefusal> probeThroughVolume(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary,
+                                                     const QByteArray &operand, const QByteArray &hostPath)
 {
     const auto drivePath = drivePathOfHost(drives, hostPath);
     const char drive = drivePath ? (*drivePath)[0] : '?';
     try {
-        return sys::askWithinTimeLimit<Probe>(sys::VolumeRequest::CheckFolder, drive,
-                                              [hostPath] { return probe(hostPath); });
+        return boundary.askWithinTimeLimit<Probe>(sys::VolumeRequest::CheckFolder, drive,
+                                                  [hostPath] { return probe(hostPath); });
     } catch (const sys::NotAnsweringError &) {
         return StartRefusal{
             QStringLiteral("%1: the drive %2: did not answer.").arg(shownOperand(operand), QChar(drive))};
     }
 }
 
-std::variant<StartPlace, StartRefusal> placeOf(const sys::DriveTable &drives, const QByteArray &operand)
+std::variant<StartPlace, StartRefusal> placeOf(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary,
+                                               const QByteArray &operand)
 {
     if (operand.isEmpty())
         return StartRefusal{QStringLiteral("an empty name is no folder to open.")};
@@ -106,7 +107,7 @@ std::variant<StartPlace, StartRefusal> placeOf(const sys::DriveTable &drives, co
     const auto named = isDrivePath(operand) ? hostPathOfTypedDrivePath(drives, operand) : absoluteHostPath(operand);
     if (const auto *refusal = std::get_if<Refusal>(&named))
         return StartRefusal{refusalText(*refusal)};
-    const auto probed = probeThroughVolume(drives, operand, std::get<QByteArray>(named));
+    const auto probed = probeThroughVolume(drives, boundary, operand, std::get<QByteArray>(named));
     if (const auto *refusal = std::get_if<StartRefusal>(&probed))
         return *refusal;
     const Probe &found = std::get<Probe>(probed);
@@ -124,13 +125,14 @@ std::variant<StartPlace, StartRefusal> placeOf(const sys::DriveTable &drives, co
 
 } // namespace
 
-std::variant<StartPlace, StartRefusal> startPlaceOf(const sys::DriveTable &drives, const QList<QByteArray> &operands)
+std::variant<StartPlace, StartRefusal> startPlaceOf(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary,
+                                                    const QList<QByteArray> &operands)
 {
     if (operands.isEmpty())
         return StartPlace{};
     if (operands.size() > 1)
         return StartRefusal{QStringLiteral("the window opens one folder, not %1 (see --help).").arg(operands.size())};
-    return placeOf(drives, operands.first());
+    return placeOf(drives, boundary, operands.first());
 }
 
 } // namespace cli

@@ -9,6 +9,8 @@
 
 #include "sys/drives.h"
 
+#include "sys/volumerequest.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -27,7 +29,8 @@ struct StartRefusal {
 };
 
 // The place the operands name (none: an empty StartPlace), or why the window
-// cannot show it.
-std::variant<StartPlace, StartRefusal> startPlaceOf(const sys::DriveTable &drives, const QList<QByteArray> &operands);
+// cannot show it; its volume is asked through `boundary`.
+std::variant<StartPlace, StartRefusal> startPlaceOf(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary,
+                                                    const QList<QByteArray> &operands);
 
 } // namespace cli

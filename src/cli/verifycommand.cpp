@@ -29,12 +29,13 @@ namespace {
 // value (the program words it).
 enum class VerifyAnswer : quint8 { Root, Refused, Failed };
 
-QByteArray verifyAnswer(const sys::DriveTable &drives, const std::optional<QByteArray> &driveOrPath)
+QByteArray verifyAnswer(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary,
+                        const std::optional<QByteArray> &driveOrPath)
 {
     QByteArray answer;
     QDataStream out(&answer, QIODevice::WriteOnly);
     try {
-        const auto drive = driveToVerify(drives, driveOrPath);
+        const auto drive = driveToVerify(drives, boundary, driveOrPath);
         if (const auto *refusal = std::get_if<Refusal>(&drive))
             out << quint8(VerifyAnswer::Refused) << *refusal;
         else
@@ -48,11 +49,11 @@ QByteArray verifyAnswer(const sys::DriveTable &drives, const std::optional<QByte
 
 // The root of the drive to verify, resolved in a helper process; the exit
 // status when there is none.
-std::variant<QByteArray, ExitStatus> resolvedDrive(const sys::DriveTable &drives,
+std::variant<QByteArray, ExitStatus> resolvedDrive(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary,
                                                    const std::optional<QByteArray> &driveOrPath)
 {
     const HelperAnswer answer =
-        askInHelperProcess([&drives, &driveOrPath] { return verifyAnswer(drives, driveOrPath); });
+        askInHelperProcess([&drives, &boundary, &driveOrPath] { return verifyAnswer(drives, boundary, driveOrPath); });
     if (std::holds_alternative<HelperInterrupted>(answer))
         return Interrupted;
     if (const auto *lost = std::get_if<HelperLost>(&answer)) {
@@ -130,12 +131,13 @@ ExitStatus conclude(const scan::SurveyOutcome &outcome, const QByteArray &driveP
 } // namespace
 
 ExitStatus verify(const sys::DriveTable &drives, const std::optional<QByteArray> &driveOrPath, VerifyOutput output,
-                  const sys::DateFormats &formats, const BeforeSurvey &beforeSurvey)
+                  const sys::DateFormats &formats, const sys::VolumeBoundary &boundary,
+                  const BeforeSurvey &beforeSurvey)
 {
     // Caught from the start: the operand is resolved in a helper process and
     // the drive walked in the survey's, both stopped by Ctrl+C.
     InterruptCatcher interrupts;
-    const auto drive = resolvedDrive(drives, driveOrPath);
+    const auto drive = resolvedDrive(drives, boundary, driveOrPath);
     if (const auto *status = std::get_if<ExitStatus>(&drive))
         return *status == Interrupted ? interrupted() : *status;
     scan::SurveyArgs args;

@@ -8,6 +8,7 @@
 #include "cli/exitstatus.h"
 #include "sys/drives.h"
 #include "sys/localeformats.h"
+#include "sys/volumerequest.h"
 
 #include <QByteArray>
 
@@ -22,7 +23,9 @@ using BeforeSurvey = std::function<void()>;
 
 // `drives`: the table the operand is placed in and the drive walked with;
 // `formats`: those of the dates the survey counts and the report shows.
+// `boundary`: what the operand's volume is asked through.
 ExitStatus verify(const sys::DriveTable &drives, const std::optional<QByteArray> &driveOrPath, VerifyOutput output,
-                  const sys::DateFormats &formats, const BeforeSurvey &beforeSurvey = {});
+                  const sys::DateFormats &formats, const sys::VolumeBoundary &boundary,
+                  const BeforeSurvey &beforeSurvey = {});
 
 } // namespace cli

@@ -59,6 +59,7 @@ struct NameReader::Reading {
     bool threadEnded = false;
     bool markedStuck = false; // the reader marked the drive as waiting on this thread
     char drive = '?';
+    sys::VolumeBoundary boundary; // where the mark was made
     QObject *reader = nullptr; // where to post; cleared when the reader drops the reading
     bool wakeQueued = false;
 
@@ -132,7 +133,7 @@ void NameReader::readDirectory(const sys::DriveTable &drives, const QByteArray &
         emit failed(std::current_exception());
         return;
     }
-    if (sys::isWaiting(sys::VolumeRequest::ListFolder, directory[0])) {
+    if (m_boundary.isWaiting(sys::VolumeRequest::ListFolder, directory[0])) {
         emit failed(sys::notAnswering(directory[0])); // an earlier reading is still stuck on this volume
         return;
     }
@@ -161,6 +162,7 @@ void NameReader::startReading(const sys::FolderLocation &location)
     m_reading = std::make_shared<Reading>();
     m_reading->reader = this;
     m_reading->drive = location.drivePath[0];
+    m_reading->boundary = m_boundary;
     sys::runDetached(
         [reading = m_reading, location, sliceSize = m_sliceSize] { readInSlices(reading, location, sliceSize); });
 
@@ -177,7 +179,7 @@ void NameReader::startReading(const sys::FolderLocation &location)
         takeWhatCame();
     }
     if (m_reading == reading)
-        m_silence.start(sys::answerTimeLimit());
+        m_silence.start(m_boundary.answerTimeLimit());
 }
 
 // Takes what the reading thread posted since the last time.
@@ -197,7 +199,7 @@ void NameReader::takeWhatCame()
         reading->wakeQueued = false;
     }
     if (openedFolder || failure || !slices.empty())
-        m_silence.start(sys::answerTimeLimit()); // the volume answers: the time limit starts again
+        m_silence.start(m_boundary.answerTimeLimit()); // the volume answers: the time limit starts again
     if (openedFolder) {
         m_listed = *openedFolder;
         emit opened();
@@ -246,7 +248,7 @@ void NameReader::giveUpOnSilence()
     {
         const std::lock_guard lock(m_reading->mutex);
         if (!m_reading->threadEnded) {
-            sys::markWaiting(sys::VolumeRequest::ListFolder, m_reading->drive);
+            m_reading->boundary.markWaiting(sys::VolumeRequest::ListFolder, m_reading->drive);
             m_reading->markedStuck = true;
         }
     }
@@ -350,7 +352,7 @@ void NameReader::readInSlices(const std::shared_ptr<Reading> &reading, const sys
     const std::lock_guard lock(reading->mutex);
     reading->threadEnded = true;
     if (reading->markedStuck)
-        sys::clearWaiting(sys::VolumeRequest::ListFolder, reading->drive);
+        reading->boundary.clearWaiting(sys::VolumeRequest::ListFolder, reading->drive);
 }
 
 } // namespace names

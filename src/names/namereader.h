@@ -12,6 +12,7 @@
 #include "names/namelist.h"
 #include "sys/findfile.h"
 #include "sys/folderhandle.h"
+#include "sys/volumerequest.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,6 +37,11 @@ public:
     // `sliceSize`: the entries looked at in one slice.
     explicit NameReader(QObject *parent = nullptr, int sliceSize = DefaultSliceSize);
     ~NameReader() override;
+
+    // The boundary its readings cross, shared with the other controls of a
+    // window, so that a folder stuck on its volume is not read again by any
+    // of them; given before the first reading (until then, one of its own).
+    void setBoundary(const sys::VolumeBoundary &boundary) { m_boundary = boundary; }
 
     // Starts reading the folder at a drive path of `drives`, dropping any reading under
     // way: opened() or failed() follows, and after opened() finished(). When
@@ -83,6 +89,7 @@ private:
     void takeSorted(const std::shared_ptr<Sorting> &sorting, const std::shared_ptr<Names> &sorted);
 
     const int m_sliceSize;
+    sys::VolumeBoundary m_boundary;
     sys::ListedFolder m_listed;
     NameList m_files;
     NameList m_subDirectories;

@@ -2,15 +2,12 @@
 #include "sys/drives.h"
 
 #include "sys/errors.h"
-#include "sys/errortext.h"
 #include "sys/letterstatefile.h"
 #include "sys/typedpath.h"
 
 #include <QDateTime>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <utility>
 
@@ -118,35 +115,29 @@ struct DriveTable::State {
     LetterState letters;
     std::optional<Failure> problem; // why the letters hold for this run only
     QList<Drive> shownFolders;
+    const VolumeBoundary boundary; // what the table reads by itself goes through
+    std::function<void(const Failure &)> sayLetters; // whenLettersAreForThisRun's, until called
+
+    explicit State(const VolumeBoundary &readingBoundary) : boundary(readingBoundary) { }
 };
 
-DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &reserved)
+DriveTableReading readDriveTable(const VolumeBoundary &boundary, const LetterState &known, const QSet<char> &reserved)
 {
     DriveTableReading reading;
     reading.mounts = parseMountTable(readMountTableText().value_or(QByteArray()));
-    const QList<Drive> volumes = volumesOfMountTable(reading.mounts, systemDriveProbes());
-    LetterOutcome outcome = rememberLetters(letterStateFolder(), known, volumes, QDateTime::currentSecsSinceEpoch(),
-                                            LetterStateTimeLimit, reserved);
+    DriveProbes probes = systemDriveProbes();
+    probes.boundary = boundary;
+    const QList<Drive> volumes = volumesOfMountTable(reading.mounts, probes);
+    LetterOutcome outcome = rememberLetters(boundary, letterStateFolder(), known, volumes,
+                                            QDateTime::currentSecsSinceEpoch(), LetterStateTimeLimit, reserved);
     reading.table = std::move(outcome.table);
     reading.letters = std::move(outcome.state);
     reading.problem = std::move(outcome.problem);
     return reading;
 }
 
-// Said on standard error once a run, never in the window: the letters still
-// work, they are only not remembered.
-void sayLettersAreForThisRun(const Failure &problem)
-{
-    static std::atomic<bool> said{false};
-    if (said.exchange(true))
-        return;
-    std::fprintf(stderr, "folvik: drive letters are given for this run only: %s.\n",
-                 letterFileFailureText(problem).toLocal8Bit().constData());
-}
-
-DriveTable::DriveTable() : m_state(std::make_shared<State>()) { }
-
-DriveTable::DriveTable(const QList<Drive> &shownFolders) : m_state(std::make_shared<State>())
+DriveTable::DriveTable(const QList<Drive> &shownFolders, const VolumeBoundary &boundary)
+    : m_state(std::make_shared<State>(boundary))
 {
     m_state->shownFolders = shownFolders;
 }
@@ -268,15 +259,35 @@ QSet<char> DriveTable::shownFolderLetters() const
 
 QList<char> DriveTable::apply(const DriveTableReading &reading)
 {
-    if (reading.problem)
-        sayLettersAreForThisRun(*reading.problem);
-    const std::lock_guard lock(m_state->mutex);
-    State &current = *m_state;
-    current.isRead = true;
-    current.mounts = reading.mounts;
-    current.letters = reading.letters;
-    current.problem = reading.problem;
-    return replaceTable(current.table, withShownFolders(reading.table, current.shownFolders));
+    QList<char> gone;
+    std::function<void(const Failure &)> sayLetters;
+    {
+        const std::lock_guard lock(m_state->mutex);
+        State &current = *m_state;
+        current.isRead = true;
+        current.mounts = reading.mounts;
+        current.letters = reading.letters;
+        current.problem = reading.problem;
+        gone = replaceTable(current.table, withShownFolders(reading.table, current.shownFolders));
+        if (current.problem)
+            sayLetters = std::exchange(current.sayLetters, nullptr); // once
+    }
+    if (sayLetters)
+        sayLetters(*reading.problem); // outside the lock: it may ask the table
+    return gone;
+}
+
+void DriveTable::whenLettersAreForThisRun(std::function<void(const Failure &)> say)
+{
+    std::optional<Failure> problem;
+    {
+        const std::lock_guard lock(m_state->mutex);
+        problem = m_state->problem;
+        if (!problem)
+            m_state->sayLetters = std::move(say);
+    }
+    if (problem && say)
+        say(*problem);
 }
 
 QList<char> DriveTable::dropUnmounted(const QList<MountEntry> &mounts)
@@ -299,7 +310,7 @@ QList<char> DriveTable::dropUnmounted(const QList<MountEntry> &mounts)
 
 QList<char> DriveTable::reload()
 {
-    return apply(readDriveTable(knownLetters(), shownFolderLetters()));
+    return apply(readDriveTable(m_state->boundary, knownLetters(), shownFolderLetters()));
 }
 
 QList<char> DriveTable::showFolders(const QList<Drive> &folders)
@@ -327,7 +338,7 @@ QList<Drive> DriveTable::fromMountTable() const
     probes.labelOfMountPoint = nullptr;
     const QList<Drive> volumes =
         volumesOfMountTable(parseMountTable(readMountTableText().value_or(QByteArray())), probes);
-    LetterState state = readLetterState(letterStateFolder()).value_or(knownLetters());
+    LetterState state = readLetterState(m_state->boundary, letterStateFolder()).value_or(knownLetters());
     QList<Drive> table = assignLetters(state, volumes, QDateTime::currentSecsSinceEpoch(), shownFolderLetters());
     const std::lock_guard lock(m_state->mutex);
     for (const Drive &shown : std::as_const(m_state->table)) {

@@ -10,16 +10,19 @@
 // Reading it never waits on a volume on the caller's thread: the probes and
 // the file of letters go through the volume boundary under their time
 // limits. When the file of letters cannot be used, the letters hold for this
-// run and standard error says so once.
+// run, and the table tells whoever asked to be told (the program says it on
+// standard error, once).
 #pragma once
 
 #include "sys/driveletters.h"
 #include "sys/drivepath.h"
 #include "sys/errors.h"
 #include "sys/mountinfo.h"
+#include "sys/volumerequest.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,12 +37,10 @@ struct DriveTableReading {
     std::optional<Failure> problem; // why the letters hold for this run only
 };
 // Reads the mount table, probes the volumes and gives the letters (from the
-// file, else from `known`, the state last applied), none of `reserved`.
-// Safe on any thread.
-DriveTableReading readDriveTable(const LetterState &known, const QSet<char> &reserved = {});
-// Says on standard error, once a run, that the letters hold for this run
-// only and why (never in the window); for a problem a child process found.
-void sayLettersAreForThisRun(const Failure &problem);
+// file, read through `boundary`, else from `known`, the state last applied),
+// none of `reserved`. Safe on any thread.
+DriveTableReading readDriveTable(const VolumeBoundary &boundary, const LetterState &known,
+                                 const QSet<char> &reserved = {});
 
 // Where a path lies: its drive, the path on it and the path on this machine.
 struct DriveLocation {
@@ -67,9 +68,11 @@ class DriveTable
 {
 public:
     // The mounted volumes, not read yet, and `shownFolders` beside them, each
-    // under a letter no volume is given.
-    DriveTable();
-    explicit DriveTable(const QList<Drive> &shownFolders);
+    // under a letter no volume is given. What the table reads by itself (its
+    // first reading when asked before a window gave it one, reload,
+    // fromMountTable) goes through `boundary`: the program gives the one it
+    // hands to everything else, so that one rule holds for all its requests.
+    explicit DriveTable(const QList<Drive> &shownFolders = {}, const VolumeBoundary &boundary = VolumeBoundary());
 
     // The drives, by letter; the first question reads the table on the
     // caller's thread (a window reads it in the background instead:
@@ -122,13 +125,17 @@ public:
     // Why the letters of the reading last applied hold for this run only, if
     // they do.
     std::optional<Failure> lettersProblem() const;
+    // Calls `say` once, with lettersProblem, when a reading first finds that
+    // the letters hold for this run only (at once when they already do). The
+    // table only knows it; the program says it where its user reads it.
+    void whenLettersAreForThisRun(std::function<void(const Failure &)> say);
 
     // The drives as the mount table and the remembered letters give them,
     // with no volume asked (no stat of a mount point, no label, no size) and
     // nothing written: a volume not remembered yet shows the letter the next
     // reading would give it, a mount of a single file is not told from a
     // folder. For a quick listing (completion); the letters file is read
-    // through the volume boundary, under its time limit.
+    // through the table's boundary, under its time limit.
     QList<Drive> fromMountTable() const;
 
 private:

@@ -2,7 +2,6 @@
 #include "sys/drivetablewatch.h"
 
 #include "sys/drives.h"
-#include "sys/volumerequest.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -21,7 +20,8 @@ constexpr int FirstReadingRetryMs = 200;
 
 } // namespace
 
-DriveTableWatch::DriveTableWatch(const DriveTable &table, QObject *parent) : QObject(parent), m_table(table)
+DriveTableWatch::DriveTableWatch(const DriveTable &table, const VolumeBoundary &boundary, QObject *parent)
+    : QObject(parent), m_table(table), m_boundary(boundary)
 {
     watchMountTable();
 }
@@ -55,10 +55,10 @@ void DriveTableWatch::readInBackground()
 {
     m_reading = true;
     m_again = false;
-    askLater<DriveTableReading>(
+    m_boundary.askLater<DriveTableReading>(
         VolumeRequest::DriveTable, '\0', this,
-        [known = m_table.knownLetters(), reserved = m_table.shownFolderLetters()] {
-            return readDriveTable(known, reserved);
+        [boundary = m_boundary, known = m_table.knownLetters(), reserved = m_table.shownFolderLetters()] {
+            return readDriveTable(boundary, known, reserved);
         },
         [this](const Reply<DriveTableReading> &reply) {
             m_reading = false;

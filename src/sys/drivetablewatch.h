@@ -15,6 +15,8 @@
 
 #include "sys/drives.h"
 
+#include "sys/volumerequest.h"
+
 #include <QList>
 #include <QObject>
 
@@ -25,7 +27,8 @@ class DriveTableWatch : public QObject
     Q_OBJECT
 public:
     // Follows the mount table into `table`.
-    explicit DriveTableWatch(const DriveTable &table, QObject *parent = nullptr);
+    // The table is read through `boundary`.
+    explicit DriveTableWatch(const DriveTable &table, const VolumeBoundary &boundary, QObject *parent = nullptr);
 
     // Drops the drives that went and reads the table again in the background;
     // the first call makes the first reading.
@@ -43,6 +46,7 @@ private:
     void readAgainLater();
 
     DriveTable m_table;
+    VolumeBoundary m_boundary;
     bool m_reading = false;
     bool m_again = false; // the table changed while a reading ran
 };

@@ -22,6 +22,7 @@
 #include "sys/drives.h"
 #include "sys/folderhandle.h"
 #include "sys/mountinfo.h"
+#include "sys/volumerequest.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -47,7 +48,8 @@ public:
     static constexpr std::chrono::milliseconds ReportGap{1000};
 
     // Follows folders of the drives of `drives`.
-    explicit FolderWatcher(const DriveTable &drives, QObject *parent = nullptr);
+    // Its watches are added through `boundary`.
+    explicit FolderWatcher(const DriveTable &drives, const VolumeBoundary &boundary, QObject *parent = nullptr);
     ~FolderWatcher() override;
 
     // Follows this folder in place of the one before; an unknown folder
@@ -70,6 +72,7 @@ private:
     void report();
 
     DriveTable m_drives;
+    VolumeBoundary m_boundary;
     std::shared_ptr<Queue> m_queue; // shared with a helper still adding a watch
     QSocketNotifier *m_notifier = nullptr;
     int m_watch = -1;

@@ -47,8 +47,8 @@ private:
     int m_fd;
 };
 
-FolderWatcher::FolderWatcher(const DriveTable &drives, QObject *parent)
-    : QObject(parent), m_drives(drives), m_queue(std::make_shared<Queue>())
+FolderWatcher::FolderWatcher(const DriveTable &drives, const VolumeBoundary &boundary, QObject *parent)
+    : QObject(parent), m_drives(drives), m_boundary(boundary), m_queue(std::make_shared<Queue>())
 {
     m_pause.setSingleShot(true);
     connect(&m_pause, &QTimer::timeout, this, &FolderWatcher::report);
@@ -75,7 +75,7 @@ void FolderWatcher::watch(const ListedFolder &folder)
         return;
     }
     const unsigned generation = m_generation;
-    askLater<int>(
+    m_boundary.askLater<int>(
         VolumeRequest::WatchFolder, folder.drivePath()[0], this,
         [queue = m_queue, folder] {
             // The very folder listed, by its descriptor: a folder put in its

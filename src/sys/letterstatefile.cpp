@@ -2,7 +2,6 @@
 #include "sys/letterstatefile.h"
 
 #include "sys/errors.h"
-#include "sys/volumerequest.h"
 
 #include <QDir>
 
@@ -139,25 +138,27 @@ RememberedTable assignInStateFile(const QByteArray &folder, const QList<Drive> &
     return result; // the lock goes with its descriptor
 }
 
-std::optional<LetterState> readLetterState(const QByteArray &folder, std::chrono::milliseconds limit)
+std::optional<LetterState> readLetterState(const VolumeBoundary &boundary, const QByteArray &folder,
+                                           std::chrono::milliseconds limit)
 {
     if (folder.isEmpty())
         return std::nullopt;
     try {
-        return askWithinTimeLimit<std::optional<LetterState>>(VolumeRequest::LetterState, '\0', limit, [folder] {
-            return parseLetterState(readWhole(folder + '/' + FileName));
-        });
+        return boundary.askWithinTimeLimit<std::optional<LetterState>>(
+            VolumeRequest::LetterState, '\0', limit,
+            [folder] { return parseLetterState(readWhole(folder + '/' + FileName)); });
     } catch (const std::exception &) {
         return std::nullopt; // not answering, or not readable
     }
 }
 
-LetterOutcome rememberLetters(const QByteArray &folder, const LetterState &known, const QList<Drive> &volumes,
-                              qint64 now, std::chrono::milliseconds limit, const QSet<char> &reserved)
+LetterOutcome rememberLetters(const VolumeBoundary &boundary, const QByteArray &folder, const LetterState &known,
+                              const QList<Drive> &volumes, qint64 now, std::chrono::milliseconds limit,
+                              const QSet<char> &reserved)
 {
     std::optional<Failure> problem;
     try {
-        RememberedTable remembered = askWithinTimeLimit<RememberedTable>(
+        RememberedTable remembered = boundary.askWithinTimeLimit<RememberedTable>(
             VolumeRequest::LetterState, '\0', limit,
             [folder, volumes, now, reserved] { return assignInStateFile(folder, volumes, now, reserved); });
         return {remembered.table, remembered.state, std::nullopt};

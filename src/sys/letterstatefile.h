@@ -16,6 +16,7 @@
 
 #include "sys/driveletters.h"
 #include "sys/errors.h"
+#include "sys/volumerequest.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,7 +47,7 @@ struct RememberedTable {
 RememberedTable assignInStateFile(const QByteArray &folder, const QList<Drive> &volumes, qint64 now,
                                   const QSet<char> &reserved = {});
 
-// The same through the volume boundary within `limit`. When the file cannot
+// The same through `boundary` within `limit`. When the file cannot
 // be used, the letters are given from `known` (the state last read, kept
 // across the run) and `problem` is why, as its value: the failure of the
 // step that failed, or the volume that did not answer in time
@@ -57,16 +58,16 @@ struct LetterOutcome {
     LetterState state;
     std::optional<Failure> problem;
 };
-LetterOutcome rememberLetters(const QByteArray &folder, const LetterState &known, const QList<Drive> &volumes,
-                              qint64 now, std::chrono::milliseconds limit = LetterStateTimeLimit,
-                              const QSet<char> &reserved = {});
+LetterOutcome rememberLetters(const VolumeBoundary &boundary, const QByteArray &folder, const LetterState &known,
+                              const QList<Drive> &volumes, qint64 now,
+                              std::chrono::milliseconds limit = LetterStateTimeLimit, const QSet<char> &reserved = {});
 
-// The letters as the file holds them, read through the volume boundary
-// within `limit`, without the lock and without writing (a writer renames a
+// The letters as the file holds them, read through `boundary` within
+// `limit`, without the lock and without writing (a writer renames a
 // whole new file over the old one, so a reader never sees half of one); for
 // a listing that must change nothing. An empty state when there is no file
 // yet; none when it cannot be read in time or is damaged.
-std::optional<LetterState> readLetterState(const QByteArray &folder,
+std::optional<LetterState> readLetterState(const VolumeBoundary &boundary, const QByteArray &folder,
                                            std::chrono::milliseconds limit = LetterStateTimeLimit);
 
 } // namespace sys

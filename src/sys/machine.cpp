@@ -5,30 +5,9 @@
 
 namespace sys {
 
-namespace {
-
-Machine &inUse()
-{
-    static Machine machine = thisMachine();
-    return machine;
-}
-
-} // namespace
-
 Machine thisMachine()
 {
     return Machine{{}, formatsFromLocale(QLocale::system()), DefaultAnswerTimeLimit};
-}
-
-void runOn(const Machine &machine)
-{
-    inUse() = machine;
-    detail::limitAnswerTime(machine.answerTimeLimit);
-}
-
-const Machine &machineInUse()
-{
-    return inUse();
 }
 
 } // namespace sys

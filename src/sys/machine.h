@@ -25,20 +25,13 @@ struct Machine {
     QList<Drive> shownFolders;
     // The formats of the dates shown (sys/localeformats.h).
     DateFormats formats;
-    // How long a request waits for a volume to answer (sys/volumerequest.h).
+    // How long a request waits for a volume to answer: the program's volume
+    // boundary is made with it (sys/volumerequest.h).
     std::chrono::milliseconds answerTimeLimit = DefaultAnswerTimeLimit;
 };
 
 // The machine the installed program runs on: the mounted volumes alone, the
 // formats of the system's locale, the default time limit.
 Machine thisMachine();
-
-// Makes `machine` the one this process runs on: its time limit holds for
-// every request to a volume (sys/volumerequest.h), which the whole process
-// shares. Its folders shown go nowhere from here (the drive table is made of
-// them: sys/drives.h), nor do its formats: each is given as a value.
-void runOn(const Machine &machine);
-// The machine this process runs on (thisMachine() until runOn).
-const Machine &machineInUse();
 
 } // namespace sys

@@ -266,10 +266,11 @@ void probeMountPoints(QList<Drive> &volumes, const DriveProbes &probes, bool lab
     QList<std::optional<bool>> folders(points.size(), true);
     QList<std::optional<QByteArray>> labels(points.size(), QByteArray());
     if (probes.isDirectory)
-        folders = sys::probeVolumes<bool>(VolumeProbe::IsDirectory, points, probes.isDirectory, probes.probeTimeLimit);
+        folders = sys::probeVolumes<bool>(probes.boundary, VolumeProbe::IsDirectory, points, probes.isDirectory,
+                                          probes.probeTimeLimit);
     if (labelsFromVolumes && probes.labelOfMountPoint)
-        labels =
-            sys::probeVolumes<QByteArray>(VolumeProbe::Label, points, probes.labelOfMountPoint, probes.probeTimeLimit);
+        labels = sys::probeVolumes<QByteArray>(probes.boundary, VolumeProbe::Label, points, probes.labelOfMountPoint,
+                                               probes.probeTimeLimit);
     QSet<qsizetype> files;
     for (qsizetype k = 0; k < indexes.size(); ++k) {
         Drive &drive = volumes[indexes[k]];

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "sys/mounttable.h"
+#include "sys/volumerequest.h"
 
 #include <QByteArray>
 #include <QList>
@@ -60,6 +61,8 @@ struct DriveProbes {
     std::function<QByteArray(const QByteArray &mountPoint)> labelOfMountPoint;
     // How long the probes above may take, all together.
     std::chrono::milliseconds probeTimeLimit{1000};
+    // What the probes above go through: that of whoever reads the table.
+    VolumeBoundary boundary;
 };
 
 // The real system's facts, with the probes asked of the volumes.

@@ -3,7 +3,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -12,32 +11,6 @@
 namespace sys::detail {
 
 namespace {
-
-// The probes that have not ended, by kind and mount point. Helper threads
-// left behind may end after the program has begun to exit: the table is
-// made once and never destroyed.
-struct Pending {
-    std::mutex mutex;
-    std::set<std::pair<VolumeProbe, QByteArray>> probes;
-};
-
-Pending &pending()
-{
-    static Pending *const table = new Pending; // never destroyed, see above
-    return *table;
-}
-
-bool claim(VolumeProbe kind, const QByteArray &mountPoint)
-{
-    const std::lock_guard lock(pending().mutex);
-    return pending().probes.insert({kind, mountPoint}).second;
-}
-
-void release(VolumeProbe kind, const QByteArray &mountPoint)
-{
-    const std::lock_guard lock(pending().mutex);
-    pending().probes.erase({kind, mountPoint});
-}
 
 // One round's answers, shared by the caller and its helper threads.
 struct Round {
@@ -49,21 +22,21 @@ struct Round {
 
 } // namespace
 
-QList<bool> runProbes(VolumeProbe kind, const QList<QByteArray> &mountPoints,
+QList<bool> runProbes(const VolumeBoundary &boundary, VolumeProbe kind, const QList<QByteArray> &mountPoints,
                       const QList<std::function<void()>> &probes, std::chrono::milliseconds limit)
 {
     auto round = std::make_shared<Round>();
     round->done.assign(size_t(probes.size()), false);
     for (qsizetype i = 0; i < probes.size(); ++i) {
-        if (!claim(kind, mountPoints[i]))
+        if (!boundary.claimProbe(kind, mountPoints[i]))
             continue; // an earlier probe still waits on this volume
         {
             const std::lock_guard lock(round->mutex);
             ++round->remaining;
         }
-        auto work = [round, i, kind, mountPoint = mountPoints[i], probe = probes[i]] {
+        auto work = [boundary, round, i, kind, mountPoint = mountPoints[i], probe = probes[i]] {
             probe();
-            release(kind, mountPoint);
+            boundary.clearProbe(kind, mountPoint);
             const std::lock_guard lock(round->mutex);
             round->done[size_t(i)] = true;
             --round->remaining;

@@ -5,9 +5,12 @@
 // of its own, so that one silent volume holds only its own request; the
 // caller waits for all of them at most the time limit, and a volume that
 // has not answered by then is "not answering". A request still stuck on a
-// volume from an earlier round is not made again (it fails at once), so
-// that a mount storm over a silent volume does not pile up helper threads.
+// volume from an earlier round through the same boundary is not made again
+// (it fails at once), so that a mount storm over a silent volume does not
+// pile up helper threads.
 #pragma once
+
+#include "sys/volumerequest.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,25 +22,23 @@
 
 namespace sys {
 
-// What is probed; one request of each kind may wait on a mount point at a time.
-enum class VolumeProbe { IsDirectory, Label, Size };
-
 namespace detail {
 
 // Runs probes[i]() for each i on a helper thread and waits at most `limit`
 // for all of them; answered[i] tells which ones ended in time. The probes
 // own all they use: a probe that does not answer may run on after this returns.
-QList<bool> runProbes(VolumeProbe kind, const QList<QByteArray> &mountPoints,
+QList<bool> runProbes(const VolumeBoundary &boundary, VolumeProbe kind, const QList<QByteArray> &mountPoints,
                       const QList<std::function<void()>> &probes, std::chrono::milliseconds limit);
 
 } // namespace detail
 
 // The answer of `probe` for each mount point, or none for a volume that did
-// not answer within `limit` (or threw). Never waits longer than `limit`.
+// not answer within `limit` (or threw), asked through `boundary`. Never
+// waits longer than `limit`.
 template<typename Answer>
-QList<std::optional<Answer>> probeVolumes(VolumeProbe kind, const QList<QByteArray> &mountPoints,
-                                          std::function<Answer(const QByteArray &)> probe,
-                                          std::chrono::milliseconds limit)
+QList<std::optional<Answer>>
+probeVolumes(const VolumeBoundary &boundary, VolumeProbe kind, const QList<QByteArray> &mountPoints,
+             std::function<Answer(const QByteArray &)> probe, std::chrono::milliseconds limit)
 {
     QList<std::shared_ptr<std::optional<Answer>>> answerSlots;
     QList<std::function<void()>> probes;
@@ -52,7 +53,7 @@ QList<std::optional<Answer>> probeVolumes(VolumeProbe kind, const QList<QByteArr
             }
         });
     }
-    const QList<bool> answered = detail::runProbes(kind, mountPoints, probes, limit);
+    const QList<bool> answered = detail::runProbes(boundary, kind, mountPoints, probes, limit);
     QList<std::optional<Answer>> answers;
     for (qsizetype i = 0; i < answerSlots.size(); ++i)
         answers.append(answered[i] ? *answerSlots[i] : std::nullopt);

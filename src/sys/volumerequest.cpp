@@ -16,54 +16,12 @@ namespace sys {
 
 namespace {
 
-std::atomic<std::chrono::milliseconds::rep> answerTimeLimitMs{DefaultAnswerTimeLimit.count()};
-std::atomic<int> awaitingAnswer{0};
-
-using Mark = std::pair<VolumeRequest, char>;
-
-// The requests that have not ended, by kind and drive. Helper threads left
-// behind may end after the program has begun to exit: the marks are made
-// once and never destroyed, so that they never touch a destroyed object.
-struct Marks {
-    std::mutex mutex;
-    std::set<Mark> waiting;
-};
-
-Marks &marks()
-{
-    static Marks *const table = new Marks; // never destroyed, see above
-    return *table;
-}
-
-Mark markOf(VolumeRequest kind, char drive)
+std::pair<VolumeRequest, char> markOf(VolumeRequest kind, char drive)
 {
     return {kind, upperDriveLetter(drive)};
 }
 
 } // namespace
-
-std::chrono::milliseconds answerTimeLimit()
-{
-    return std::chrono::milliseconds(answerTimeLimitMs.load());
-}
-
-bool isWaiting(VolumeRequest kind, char drive)
-{
-    const std::lock_guard lock(marks().mutex);
-    return marks().waiting.count(markOf(kind, drive)) != 0;
-}
-
-void markWaiting(VolumeRequest kind, char drive)
-{
-    const std::lock_guard lock(marks().mutex);
-    marks().waiting.insert(markOf(kind, drive));
-}
-
-void clearWaiting(VolumeRequest kind, char drive)
-{
-    const std::lock_guard lock(marks().mutex);
-    marks().waiting.erase(markOf(kind, drive));
-}
 
 std::exception_ptr notAnswering(char drive)
 {
@@ -74,33 +32,47 @@ std::exception_ptr notAnswering(char drive)
     }
 }
 
-int requestsAwaitingAnswer()
-{
-    return awaitingAnswer.load();
-}
-
 namespace detail {
 
-void limitAnswerTime(std::chrono::milliseconds limit)
-{
-    answerTimeLimitMs.store(limit.count());
-}
-
-void claim(VolumeRequest kind, char drive)
+void BoundaryState::claim(VolumeRequest kind, char drive)
 {
     bool added = false;
     {
-        const std::lock_guard lock(marks().mutex);
-        added = marks().waiting.insert(markOf(kind, drive)).second;
+        const std::lock_guard lock(m_mutex);
+        added = m_waiting.insert(markOf(kind, drive)).second;
     }
     if (!added)
         throwNotAnswering(drive); // the earlier request still waits on its volume
 }
 
-Release::~Release()
+void BoundaryState::mark(VolumeRequest kind, char drive)
 {
-    const std::lock_guard lock(marks().mutex);
-    marks().waiting.erase(markOf(m_kind, m_drive));
+    const std::lock_guard lock(m_mutex);
+    m_waiting.insert(markOf(kind, drive));
+}
+
+void BoundaryState::clear(VolumeRequest kind, char drive)
+{
+    const std::lock_guard lock(m_mutex);
+    m_waiting.erase(markOf(kind, drive));
+}
+
+bool BoundaryState::isWaiting(VolumeRequest kind, char drive)
+{
+    const std::lock_guard lock(m_mutex);
+    return m_waiting.count(markOf(kind, drive)) != 0;
+}
+
+bool BoundaryState::claimProbe(VolumeProbe kind, const QByteArray &mountPoint)
+{
+    const std::lock_guard lock(m_mutex);
+    return m_probing.insert({kind, mountPoint}).second;
+}
+
+void BoundaryState::clearProbe(VolumeProbe kind, const QByteArray &mountPoint)
+{
+    const std::lock_guard lock(m_mutex);
+    m_probing.erase({kind, mountPoint});
 }
 
 void throwNotAnswering(char drive)
@@ -119,18 +91,18 @@ class LaterRequest::Courier : public QObject
 public:
     Courier(std::shared_ptr<LaterRequest> request, QObject *receiver) : QObject(receiver), m_request(std::move(request))
     {
-        ++awaitingAnswer;
+        ++m_request->m_state->awaitingAnswer;
         m_timeLimit.setSingleShot(true);
         QObject::connect(&m_timeLimit, &QTimer::timeout, this,
                          [this] { finish([this] { m_request->deliverFailure(notAnswering(m_request->drive())); }); });
-        m_timeLimit.start(answerTimeLimit());
+        m_timeLimit.start(m_request->m_state->limit());
     }
     ~Courier() override
     {
         const std::lock_guard lock(m_request->m_mutex);
         m_request->m_courier = nullptr;
         if (!m_finished)
-            --awaitingAnswer;
+            --m_request->m_state->awaitingAnswer;
     }
     Courier(const Courier &) = delete;
     Courier &operator=(const Courier &) = delete;
@@ -146,7 +118,7 @@ private:
         if (m_finished)
             return;
         m_finished = true;
-        --awaitingAnswer;
+        --m_request->m_state->awaitingAnswer;
         m_timeLimit.stop();
         deleteLater();
         try {

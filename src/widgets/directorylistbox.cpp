@@ -162,6 +162,11 @@ DirectoryListBox::DirectoryListBox(QWidget *parent, int readSliceSize)
     });
 }
 
+void DirectoryListBox::setBoundary(const sys::VolumeBoundary &boundary)
+{
+    m_reader->setBoundary(boundary);
+}
+
 void DirectoryListBox::setFileList(FileListBox *fileList)
 {
     m_fileList = fileList;

@@ -75,6 +75,9 @@ public:
     // `readSliceSize`: the entries of a folder read in one turn of the event loop.
     explicit DirectoryListBox(QWidget *parent = nullptr, int readSliceSize = names::NameReader::DefaultSliceSize);
 
+    // Set once, before the first directory: the boundary its readings cross
+    // (until then, one of its own), the window's.
+    void setBoundary(const sys::VolumeBoundary &boundary);
     // Set once, before the first directory.
     void setDrives(const sys::DriveTable &drives) { m_drives = drives; }
     void setFileList(FileListBox *fileList);

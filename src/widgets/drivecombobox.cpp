@@ -4,7 +4,6 @@
 #include "sys/displayname.h"
 #include "sys/errors.h"
 #include "sys/volumeprobes.h"
-#include "sys/volumerequest.h"
 #include "widgets/directorylistbox.h"
 #include "widgets/drivecomboboxaccessible.h"
 #include "widgets/glyphs.h"
@@ -148,22 +147,24 @@ void DriveComboBox::askSizes()
     for (const sys::Drive &drive : table)
         mountPoints.append(drive.mountPoint);
     // Well within the request's own limit, so that the round always answers.
-    const auto limit = std::min(SizeTimeLimit, sys::answerTimeLimit() / 2);
-    const auto ask = [mountPoints, limit] {
+    const auto limit = std::min(SizeTimeLimit, m_boundary.answerTimeLimit() / 2);
+    const auto ask = [boundary = m_boundary, mountPoints, limit] {
         return sys::probeVolumes<std::optional<sys::VolumeSize>>(
-            sys::VolumeProbe::Size, mountPoints, [](const QByteArray &at) { return sys::volumeSize(at); }, limit);
+            boundary, sys::VolumeProbe::Size, mountPoints, [](const QByteArray &at) { return sys::volumeSize(at); },
+            limit);
     };
     m_sizesAgain = false;
-    sys::askLater<Sizes>(sys::VolumeRequest::DriveHint, '\0', this, ask, [this, table](const sys::Reply<Sizes> &reply) {
-        if (!reply.isAnswer()) { // a round still runs: ask again when it has answered
-            m_sizesAgain = true;
-            return;
-        }
-        for (qsizetype i = 0; i < table.size(); ++i)
-            showSize(table[i], reply.get().value(i));
-        if (m_sizesAgain)
-            askSizes();
-    });
+    m_boundary.askLater<Sizes>(sys::VolumeRequest::DriveHint, '\0', this, ask,
+                               [this, table](const sys::Reply<Sizes> &reply) {
+                                   if (!reply.isAnswer()) { // a round still runs: ask again when it has answered
+                                       m_sizesAgain = true;
+                                       return;
+                                   }
+                                   for (qsizetype i = 0; i < table.size(); ++i)
+                                       showSize(table[i], reply.get().value(i));
+                                   if (m_sizesAgain)
+                                       askSizes();
+                               });
 }
 
 void DriveComboBox::showSize(const sys::Drive &drive, const std::optional<std::optional<sys::VolumeSize>> &size)
@@ -206,13 +207,15 @@ void DriveComboBox::followDriveTable(const QList<char> &gone)
 void DriveComboBox::showPopup()
 {
     QComboBox::showPopup();
-    m_watch->refresh();
+    if (m_watch)
+        m_watch->refresh();
 }
 
-void DriveComboBox::setDrives(const sys::DriveTable &drives)
+void DriveComboBox::setDrives(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary)
 {
     m_drives = drives;
-    m_watch = new sys::DriveTableWatch(m_drives, this);
+    m_boundary = boundary;
+    m_watch = new sys::DriveTableWatch(m_drives, m_boundary, this);
     connect(m_watch, &sys::DriveTableWatch::changed, this, &DriveComboBox::followDriveTable);
     if (m_drives.isRead()) {
         m_hasDrives = true;

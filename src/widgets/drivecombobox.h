@@ -13,6 +13,7 @@
 
 #include "sys/drives.h"
 #include "sys/drivetablewatch.h"
+#include "sys/volumerequest.h"
 #include "sys/volumeusage.h"
 
 #include <QComboBox>
@@ -32,9 +33,12 @@ class DriveComboBox : public QComboBox
 public:
     explicit DriveComboBox(QWidget *parent = nullptr);
 
-    // Shows the drives of `drives` and follows its changes; set once, before
-    // the directory list is linked.
-    void setDrives(const sys::DriveTable &drives);
+    // Shows the drives of `drives` and follows its changes, asking volumes
+    // through `boundary` (the window's); set once, before the directory list
+    // is linked. The first reading starts now when the table has not been
+    // read yet.
+    void setDrives(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary);
+
     // Links the directory list and selects the drive of its directory;
     // emits driveChanged once, as the control is set up.
     void setDirList(DirectoryListBox *dirList);
@@ -83,6 +87,7 @@ private:
 
     DirectoryListBox *m_dirList = nullptr;
     sys::DriveTable m_drives;
+    sys::VolumeBoundary m_boundary;
     sys::DriveTableWatch *m_watch = nullptr;
     bool m_hasDrives = false;
     bool m_sizesAgain = false; // the drives changed while their sizes were asked

@@ -4,7 +4,6 @@
 #include "names/namereader.h"
 #include "sys/displayname.h"
 #include "sys/drives.h"
-#include "sys/volumerequest.h"
 #include "widgets/glyphs.h"
 #include "widgets/rowdelegate.h"
 
@@ -102,6 +101,12 @@ FileListBox::FileListBox(QWidget *parent, int readSliceSize)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListBox::followSelection);
+}
+
+void FileListBox::setBoundary(const sys::VolumeBoundary &boundary)
+{
+    m_boundary = boundary;
+    m_reader->setBoundary(boundary);
 }
 
 void FileListBox::setFileEdit(QLineEdit *edit)
@@ -214,7 +219,7 @@ void FileListBox::takeReading()
 void FileListBox::askWhereLinksLead(const QList<QByteArray> &links)
 {
     const unsigned reading = m_readingNumber;
-    sys::askLater<QList<sys::LinkedFolder>>(
+    m_boundary.askLater<QList<sys::LinkedFolder>>(
         sys::VolumeRequest::FollowLinks, m_listed.drivePath()[0], this,
         [listed = m_listed, links] { return sys::foldersBehindLinks(listed, links); },
         [this, reading](const sys::Reply<QList<sys::LinkedFolder>> &reply) {

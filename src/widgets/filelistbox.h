@@ -18,6 +18,7 @@
 #include "sys/drives.h"
 #include "sys/findfile.h"
 #include "sys/folderhandle.h"
+#include "sys/volumerequest.h"
 
 #include <exception>
 #include <optional>
@@ -68,6 +69,9 @@ public:
 
     // The drives its directories are on; set once, before the first directory.
     void setDrives(const sys::DriveTable &drives) { m_drives = drives; }
+    // The boundary its requests cross, the window's: given before the first
+    // directory (until then, one of its own).
+    void setBoundary(const sys::VolumeBoundary &boundary);
     // The name box that shows the selected file's name, or the mask when none.
     void setFileEdit(QLineEdit *edit);
     // Reads a directory (a drive path).
@@ -153,6 +157,7 @@ private:
     FileNamesModel *m_model;
     names::NameReader *m_reader;
     sys::DriveTable m_drives;
+    sys::VolumeBoundary m_boundary;
     QByteArray m_directory;
     sys::ListedFolder m_listed;
     QHash<QByteArray, QByteArray> m_linkedFolders;

@@ -75,6 +75,7 @@ int screenDepth(const QWidget *window)
 TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::Form1>())
+    , m_boundary(services.boundary)
     , m_startHostDirectory(place.folder.isEmpty() ? sys::currentHostDirectory() : QByteArray())
     , m_startDirectory(place.folder)
     , m_startFile(place.file)
@@ -87,7 +88,9 @@ TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *
     ui->setupUi(this);
     ui->FileListBox1->setDrives(m_drives);
     ui->DirectoryListBox1->setDrives(m_drives);
-    ui->DriveComboBox1->setDrives(m_drives);
+    ui->DriveComboBox1->setDrives(m_drives, m_boundary);
+    ui->DirectoryListBox1->setBoundary(m_boundary);
+    ui->FileListBox1->setBoundary(m_boundary);
     const QString title = sys::gui::applicationTitle(QCoreApplication::applicationFilePath());
     if (!services.dialogs)
         m_ownDialogs = std::make_unique<sys::gui::QtDialogs>(this, title);
@@ -487,14 +490,14 @@ void TForm1::askVolume(sys::VolumeRequest kind, std::function<Answer()> ask,
                        std::function<void(const sys::Reply<Answer> &)> answered)
 {
     const auto later = std::make_shared<bool>(false); // set once askLater has returned without the answer
-    const sys::Answered when = sys::askLater<Answer>(kind, shownDrive(), this, std::move(ask),
-                                                     [this, later, answered](const sys::Reply<Answer> &reply) {
-                                                         if (*later) {
-                                                             --m_requestsOut;
-                                                             showWaiting();
-                                                         }
-                                                         answered(reply);
-                                                     });
+    const sys::Answered when = m_boundary.askLater<Answer>(kind, shownDrive(), this, std::move(ask),
+                                                           [this, later, answered](const sys::Reply<Answer> &reply) {
+                                                               if (*later) {
+                                                                   --m_requestsOut;
+                                                                   showWaiting();
+                                                               }
+                                                               answered(reply);
+                                                           });
     if (when == sys::Answered::Later) {
         *later = true;
         ++m_requestsOut;

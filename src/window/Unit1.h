@@ -34,8 +34,10 @@ struct FormServices {
     sys::Shell *shell = nullptr; // default: the desktop's opener
     std::function<int()> colorDepth; // default: the screen's bits per pixel
     scan::SurveyFunction survey = {}; // default: scan::runSurvey, on a worker thread
-    sys::Machine machine = sys::machineInUse(); // the window shows dates in its formats
+    sys::Machine machine = sys::thisMachine(); // the window shows dates in its formats
     sys::DriveTable drives; // the drives it shows; default: the mounted volumes alone
+    // What every request of the window and its controls to a volume crosses.
+    sys::VolumeBoundary boundary = sys::VolumeBoundary(machine.answerTimeLimit);
 };
 
 // Where the window opens: a folder named on the command line, with a file
@@ -105,9 +107,9 @@ private:
     void changeFile(std::function<void()> change);
     void fileChanged(const sys::Reply<sys::Done> &reply);
     void readFileListAgain();
-    // Asks the volume of the drive shown (sys::askLater). While a request
-    // waits on it, the status line says so, the cursor is busy, and no other
-    // command on a file starts.
+    // Asks the volume of the drive shown, through the window's boundary.
+    // While a request waits on it, the status line says so, the cursor is
+    // busy, and no other command on a file starts.
     template<typename Answer>
     void askVolume(sys::VolumeRequest kind, std::function<Answer()> ask,
                    std::function<void(const sys::Reply<Answer> &)> answered);
@@ -137,6 +139,7 @@ private:
     std::function<int()> m_colorDepth;
     sys::DateFormats m_formats;
     sys::DriveTable m_drives;
+    sys::VolumeBoundary m_boundary;
     bool m_confirm = true;
     bool m_activated = false;
     bool m_walking = false;

@@ -47,7 +47,7 @@ QList<QByteArray> foldersAbove(const QByteArray &drivePath)
 
 void TForm1::followShownFolder()
 {
-    m_watcher = new sys::FolderWatcher(m_drives, this);
+    m_watcher = new sys::FolderWatcher(m_drives, m_boundary, this);
     connect(m_watcher, &sys::FolderWatcher::changed, this,
             [this] { app::runGuarded([this] { readShownFolderAgain(); }); });
     connect(ui->FileListBox1, &widgets::FileListBox::subDirectoriesRead, this, [this] {

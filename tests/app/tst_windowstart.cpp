@@ -103,8 +103,9 @@ void TestWindowStart::windowPaintsAtOnceAndFillsInTheDrivesWhenTheyCome()
     testsupport::FakeShell shell;
     QElapsedTimer clock;
     clock.start();
-    const sys::DriveTable drives; // not read yet: the window makes its first reading
-    TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }, {}, dates.machine(), drives});
+    const sys::VolumeBoundary boundary;
+    const sys::DriveTable drives({}, boundary); // not read yet: the window makes its first reading
+    TForm1 form(FormServices{&dialogs, &shell, [] { return 32; }, {}, dates.machine(), drives, boundary});
     const qint64 madeMs = clock.elapsed();
     testsupport::LoopGapWatch watch;
     FirstPaint firstPaint(&form, clock);
@@ -146,8 +147,8 @@ void TestWindowStart::windowPaintsAtOnceAndFillsInTheDrivesWhenTheyCome()
 
     form.close();
     server.closeConnection(); // the requests left behind end
-    QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::LetterState, '\0'));
-    QTRY_VERIFY(sys::requestsAwaitingAnswer() == 0);
+    QTRY_VERIFY(!boundary.isWaiting(sys::VolumeRequest::LetterState, '\0'));
+    QTRY_VERIFY(boundary.requestsAwaitingAnswer() == 0);
     qInfo("window made in %lld ms, first painted after %lld ms; the drive table came later", madeMs, firstPaint.atMs());
     qInfo("longest gap between event-loop turns: %lld ms", longestGap);
     // The goals are 100 ms for both; a loaded machine adds to each, and a

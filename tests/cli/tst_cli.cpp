@@ -261,7 +261,7 @@ std::optional<QString> whyNoOwnVolume()
 // the program reads too (the test's own drive T: is left out).
 QByteArray machineDrivePath(const QByteArray &host)
 {
-    const QList<sys::Drive> drives = sys::readDriveTable({}).table;
+    const QList<sys::Drive> drives = sys::readDriveTable(sys::VolumeBoundary(), {}).table;
     const sys::Drive *holder = nullptr;
     for (const sys::Drive &drive : drives) {
         const bool holds =

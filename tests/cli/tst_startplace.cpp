@@ -74,8 +74,8 @@ void TestStartPlace::placesShown()
     QFETCH(QByteArray, folder);
     QFETCH(QByteArray, file);
 
-    const auto place =
-        cli::startPlaceOf(m_drive->table(), operand.isNull() ? QList<QByteArray>() : QList<QByteArray>{operand});
+    const auto place = cli::startPlaceOf(m_drive->table(), sys::VolumeBoundary(),
+                                         operand.isNull() ? QList<QByteArray>() : QList<QByteArray>{operand});
     const auto *shown = std::get_if<cli::StartPlace>(&place);
     if (const auto *refusal = std::get_if<cli::StartRefusal>(&place))
         QFAIL(qPrintable(refusal->message));
@@ -109,7 +109,7 @@ void TestStartPlace::operandsRefused()
     QFETCH(QList<QByteArray>, operands);
     QFETCH(QString, message);
 
-    const auto place = cli::startPlaceOf(m_drive->table(), operands);
+    const auto place = cli::startPlaceOf(m_drive->table(), sys::VolumeBoundary(), operands);
     const auto *refusal = std::get_if<cli::StartRefusal>(&place);
     QVERIFY2(refusal, "the operand should be refused");
     QCOMPARE(refusal->message, message);

@@ -56,7 +56,7 @@ public:
     // window or a command line.
     sys::Machine machine() const
     {
-        sys::Machine machine = sys::machineInUse();
+        sys::Machine machine = sys::thisMachine();
         machine.formats = formats;
         return machine;
     }

@@ -5,9 +5,6 @@
 // that times out can still end.
 #pragma once
 
-#include "sys/machine.h"
-#include "sys/volumerequest.h"
-
 #include <QByteArray>
 
 #include <fcntl.h>
@@ -106,32 +103,6 @@ private:
     bool m_stopped = false;
     bool m_fired = false;
     std::thread m_thread;
-};
-
-// Runs the tests on a machine whose volumes have a time limit of their own
-// while a test waits on a silent volume (short by default), and gives the
-// machine its limit back afterwards, however the test ends.
-class AnswerTimeLimit
-{
-public:
-    explicit AnswerTimeLimit(std::chrono::milliseconds limit = std::chrono::milliseconds(50))
-        : m_previous(sys::machineInUse().answerTimeLimit)
-    {
-        setLimit(limit);
-    }
-    ~AnswerTimeLimit() { setLimit(m_previous); }
-    AnswerTimeLimit(const AnswerTimeLimit &) = delete;
-    AnswerTimeLimit &operator=(const AnswerTimeLimit &) = delete;
-
-private:
-    static void setLimit(std::chrono::milliseconds limit)
-    {
-        sys::Machine machine = sys::machineInUse();
-        machine.answerTimeLimit = limit;
-        sys::runOn(machine);
-    }
-
-    std::chrono::milliseconds m_previous;
 };
 
 } // namespace testsupport

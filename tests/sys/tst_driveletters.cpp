@@ -188,11 +188,11 @@ void TestDriveLetters::stateFileRemembersAcrossRuns()
 {
     QTemporaryDir home;
     const QByteArray folder = QFile::encodeName(home.path()) + "/state/folvik"; // made when missing
-    auto first = sys::rememberLetters(folder, {}, {rootVolume(), volume("a"), volume("b")}, 10);
+    auto first = sys::rememberLetters(sys::VolumeBoundary(), folder, {}, {rootVolume(), volume("a"), volume("b")}, 10);
     QVERIFY2(!first.problem, qPrintable(sys::letterFileFailureText(first.problem.value_or(sys::Failure{}))));
     QCOMPARE(lettersOf(first.table), (QStringList{"=C", "a=D", "b=E"}));
     // Another run, knowing nothing itself, with "a" gone.
-    auto second = sys::rememberLetters(folder, {}, {rootVolume(), volume("b"), volume("c")}, 20);
+    auto second = sys::rememberLetters(sys::VolumeBoundary(), folder, {}, {rootVolume(), volume("b"), volume("c")}, 20);
     QVERIFY(!second.problem);
     QCOMPARE(lettersOf(second.table), (QStringList{"=C", "b=E", "c=F"}));
     QCOMPARE(sys::parseLetterState(readAll(folder + "/drive-letters")).value(), second.state);
@@ -230,7 +230,8 @@ void TestDriveLetters::unusableStateFileGivesLettersForThisRun()
     }
     sys::LetterState known; // what this run already gave: kept
     known.letters << sys::RememberedLetter{'G', 1, "uuid:b"};
-    const auto outcome = sys::rememberLetters(folder, known, {rootVolume(), volume("a"), volume("b")}, 10);
+    const auto outcome =
+        sys::rememberLetters(sys::VolumeBoundary(), folder, known, {rootVolume(), volume("a"), volume("b")}, 10);
     QVERIFY(outcome.problem);
     QCOMPARE(outcome.problem->operation, step);
     QCOMPARE(outcome.problem->code, code);
@@ -251,7 +252,8 @@ void TestDriveLetters::silentStateFolderHoldsOnlyItsTimeLimit()
     testsupport::SilenceWatchdog watchdog(silent);
     QElapsedTimer clock;
     clock.start();
-    const auto outcome = sys::rememberLetters(silent.path() + "/folvik", {}, {rootVolume(), volume("a")}, 10,
+    const sys::VolumeBoundary boundary;
+    const auto outcome = sys::rememberLetters(boundary, silent.path() + "/folvik", {}, {rootVolume(), volume("a")}, 10,
                                               std::chrono::milliseconds(300));
     const qint64 waited = clock.elapsed();
     QVERIFY(outcome.problem);
@@ -260,12 +262,12 @@ void TestDriveLetters::silentStateFolderHoldsOnlyItsTimeLimit()
     QCOMPARE(lettersOf(outcome.table), (QStringList{"=C", "a=D"}));
     QVERIFY2(waited < 5000, qPrintable(QString::number(waited)));
     // A second change while the first still waits fails at once.
-    const auto again = sys::rememberLetters(silent.path() + "/folvik", outcome.state, {rootVolume(), volume("a")}, 11,
-                                            std::chrono::milliseconds(300));
+    const auto again = sys::rememberLetters(boundary, silent.path() + "/folvik", outcome.state,
+                                            {rootVolume(), volume("a")}, 11, std::chrono::milliseconds(300));
     QVERIFY(again.problem);
     QCOMPARE(lettersOf(again.table), (QStringList{"=C", "a=D"}));
     silent.closeConnection();
-    QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::LetterState, '\0'));
+    QTRY_VERIFY(!boundary.isWaiting(sys::VolumeRequest::LetterState, '\0'));
 }
 
 // Several programs start at one moment, each with a volume of its own seen

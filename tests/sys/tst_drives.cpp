@@ -134,6 +134,7 @@ private slots:
     void roundTrip();
     void foldersShownStayThroughEveryReading();
     void copiesShareOneTable();
+    void lettersForThisRunAreToldOnce();
     void mountOptionsAreKept();
     void userProgramVolumesAreNotProbed();
 };
@@ -453,6 +454,25 @@ void TestDrives::copiesShareOneTable()
     held.unlock();
     helper.join();
     QCOMPARE(answer.value_or(QByteArray()), QByteArray("/tmp/shown/b"));
+}
+
+// A reading whose letters file could not be used tells whoever asked, once a
+// run: the program says it on standard error, not at every reading.
+void TestDrives::lettersForThisRunAreToldOnce()
+{
+    const sys::Failure damaged{sys::win32::FileCorrupt, sys::Operation::ReadFile, {{}, "/home/x/letters"}, {}, 0};
+    sys::DriveTable table = pathTable();
+    QList<sys::Failure> told;
+    table.whenLettersAreForThisRun([&told](const sys::Failure &problem) { told.append(problem); });
+    QVERIFY(told.isEmpty()); // the letters were remembered so far
+    table.apply(sys::DriveTableReading{{}, PathTable, {}, damaged});
+    table.apply(sys::DriveTableReading{{}, PathTable, {}, damaged});
+    QCOMPARE(told, QList<sys::Failure>{damaged});
+
+    // Asked after the table knew it: told at once.
+    QList<sys::Failure> late;
+    table.whenLettersAreForThisRun([&late](const sys::Failure &problem) { late.append(problem); });
+    QCOMPARE(late, QList<sys::Failure>{damaged});
 }
 
 // Verify reads "noatime" from them.

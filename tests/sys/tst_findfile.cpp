@@ -444,7 +444,7 @@ void TestFindFile::btrfsSubvolumesBelongToTheirDrive()
     QVERIFY(image.mountSubvolume(QStringLiteral("sub"), QStringLiteral("elsewhere")));
     const QByteArray top = QFile::encodeName(QFileInfo(image.top()).canonicalFilePath());
     const QByteArray elsewhere = QFile::encodeName(QFileInfo(image.path("elsewhere")).canonicalFilePath());
-    const QList<sys::Drive> system = sys::readDriveTable({}).table;
+    const QList<sys::Drive> system = sys::readDriveTable(sys::VolumeBoundary(), {}).table;
     const auto isMountedAt = [&](const QByteArray &mountPoint) {
         return std::any_of(system.cbegin(), system.cend(),
                            [&](const sys::Drive &drive) { return drive.mountPoint == mountPoint; });

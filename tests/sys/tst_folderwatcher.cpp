@@ -90,7 +90,7 @@ void TestFolderWatcher::changesAreReported()
     drive.makeDir("shown");
     drive.makeFile("shown/old.txt");
     drive.makeFile("elsewhere.txt");
-    sys::FolderWatcher watcher(drive.table());
+    sys::FolderWatcher watcher(drive.table(), sys::VolumeBoundary());
     QSignalSpy changed(&watcher, &sys::FolderWatcher::changed);
     watcher.watch(listedFolder(drive, "shown"));
     QVERIFY(watchAdded(watcher));
@@ -111,7 +111,7 @@ void TestFolderWatcher::changesElsewhereAreNot()
     drive.makeDir("before");
     drive.makeDir("shown");
     drive.makeDir("shown/sub");
-    sys::FolderWatcher watcher(drive.table());
+    sys::FolderWatcher watcher(drive.table(), sys::VolumeBoundary());
     watcher.watch(listedFolder(drive, "before"));
     QVERIFY(watchAdded(watcher));
     watcher.watch(listedFolder(drive, "shown"));
@@ -129,7 +129,7 @@ void TestFolderWatcher::burstIsCoalesced()
 {
     TempDrive drive;
     drive.makeDir("shown");
-    sys::FolderWatcher watcher(drive.table());
+    sys::FolderWatcher watcher(drive.table(), sys::VolumeBoundary());
     QSignalSpy changed(&watcher, &sys::FolderWatcher::changed);
     watcher.watch(listedFolder(drive, "shown"));
     QVERIFY(watchAdded(watcher));
@@ -159,7 +159,7 @@ void TestFolderWatcher::folderRemovedIsReportedAndNotWatchedAgain()
 {
     TempDrive drive;
     drive.makeDir("shown");
-    sys::FolderWatcher watcher(drive.table());
+    sys::FolderWatcher watcher(drive.table(), sys::VolumeBoundary());
     QSignalSpy changed(&watcher, &sys::FolderWatcher::changed);
     watcher.watch(listedFolder(drive, "shown"));
     QVERIFY(watchAdded(watcher));
@@ -206,7 +206,7 @@ void TestFolderWatcher::watchedVolumeCanBeUnmounted()
     if (mount("folvik-test", host.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
         QSKIP("this machine refuses to mount a tmpfs");
     QCOMPARE(mkdir((host + "/shown").constData(), 0755), 0);
-    sys::FolderWatcher watcher(drive.table());
+    sys::FolderWatcher watcher(drive.table(), sys::VolumeBoundary());
     QSignalSpy changed(&watcher, &sys::FolderWatcher::changed);
     watcher.watch(listedFolder(drive, "mnt\\shown"));
     QVERIFY(watchAdded(watcher));

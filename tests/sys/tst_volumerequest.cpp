@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Requests to a volume under the answer time limit: what a request answers
 // or throws reaches the caller, and one that does not answer fails as not
-// ready without holding up other drives or other kinds of request. A request
-// held by the test on a gate stands in for a volume that does not answer.
-#include "support/silentfusemount.h"
+// ready without holding up other drives, other kinds of request or another
+// boundary. A request held by the test on a gate stands in for a volume that
+// does not answer.
 #include "sys/errortext.h"
+#include "sys/volumeprobes.h"
 #include "sys/volumerequest.h"
 
 #include <QTest>
@@ -16,8 +17,8 @@
 #include <optional>
 #include <thread>
 
+using sys::VolumeBoundary;
 using sys::VolumeRequest;
-using testsupport::AnswerTimeLimit;
 
 namespace {
 
@@ -52,6 +53,9 @@ QString failureOf(const std::function<void()> &ask)
 
 const QString NotReady = QStringLiteral("Erreur E/S 21. Le lecteur T: ne répond pas.");
 
+// A time limit that a request held on a gate passes at once.
+constexpr std::chrono::milliseconds ShortLimit{50};
+
 } // namespace
 
 class TestVolumeRequest : public QObject
@@ -65,40 +69,48 @@ private slots:
     void stuckRequestHoldsUpOnlyItsKindOnItsDrive();
     void askLaterAnswersOnceThroughTheEventLoop_data();
     void askLaterAnswersOnceThroughTheEventLoop();
+    void helperLeftBehindOutlivesItsBoundary();
+    void stuckProbeIsNotMadeAgainThroughItsBoundary_data();
+    void stuckProbeIsNotMadeAgainThroughItsBoundary();
 };
 
 void TestVolumeRequest::answersAndFailuresReachTheCaller()
 {
-    QCOMPARE(sys::askWithinTimeLimit<int>(VolumeRequest::ReadDates, 'T', [] { return 42; }), 42);
-    QCOMPARE(failureOf([] {
-                 sys::askWithinTimeLimit<void>(VolumeRequest::CheckFolder, 'T',
-                                               [] { throw sys::ioError(sys::win32::PathNotFound); });
+    const VolumeBoundary boundary;
+    QCOMPARE(boundary.askWithinTimeLimit<int>(VolumeRequest::ReadDates, 'T', [] { return 42; }), 42);
+    QCOMPARE(failureOf([&] {
+                 boundary.askWithinTimeLimit<void>(VolumeRequest::CheckFolder, 'T',
+                                                   [] { throw sys::ioError(sys::win32::PathNotFound); });
              }),
              QStringLiteral("Erreur E/S 3."));
-    QVERIFY2(!sys::isWaiting(VolumeRequest::ReadDates, 'T') && !sys::isWaiting(VolumeRequest::CheckFolder, 'T'),
+    QVERIFY2(!boundary.isWaiting(VolumeRequest::ReadDates, 'T') && !boundary.isWaiting(VolumeRequest::CheckFolder, 'T'),
              "a request that answered leaves no mark that would fail the next one");
 }
 
 void TestVolumeRequest::requestThatDoesNotAnswerFailsAsNotReady()
 {
-    const AnswerTimeLimit limit(std::chrono::milliseconds(50));
+    const VolumeBoundary boundary(ShortLimit);
     Gate gate;
-    QCOMPARE(failureOf([&] { sys::askWithinTimeLimit<int>(VolumeRequest::ReadDates, 'T', gate.request()); }), NotReady);
-    QVERIFY(sys::isWaiting(VolumeRequest::ReadDates, 'T'));
+    QCOMPARE(failureOf([&] { boundary.askWithinTimeLimit<int>(VolumeRequest::ReadDates, 'T', gate.request()); }),
+             NotReady);
+    QVERIFY(boundary.isWaiting(VolumeRequest::ReadDates, 'T'));
     gate.open(); // the volume answers at last: the request left behind ends
-    QTRY_VERIFY(!sys::isWaiting(VolumeRequest::ReadDates, 'T'));
-    QCOMPARE(sys::askWithinTimeLimit<int>(VolumeRequest::ReadDates, 'T', [] { return 7; }), 7);
+    QTRY_VERIFY(!boundary.isWaiting(VolumeRequest::ReadDates, 'T'));
+    QCOMPARE(boundary.askWithinTimeLimit<int>(VolumeRequest::ReadDates, 'T', [] { return 7; }), 7);
 }
 
 void TestVolumeRequest::stuckRequestHoldsUpOnlyItsKindOnItsDrive_data()
 {
     QTest::addColumn<VolumeRequest>("kind");
     QTest::addColumn<char>("drive");
+    QTest::addColumn<QString>("through"); // the stuck request's boundary, "a copy" of it, or "another"
     QTest::addColumn<bool>("heldUp");
-    QTest::newRow("same kind, same drive: fails at once") << VolumeRequest::ReadDates << 'T' << true;
-    QTest::newRow("same kind, drive letter in lower case") << VolumeRequest::ReadDates << 't' << true;
-    QTest::newRow("same kind, another drive") << VolumeRequest::ReadDates << 'U' << false;
-    QTest::newRow("another kind, same drive") << VolumeRequest::CheckFolder << 'T' << false;
+    QTest::newRow("same kind, same drive: fails at once") << VolumeRequest::ReadDates << 'T' << "it" << true;
+    QTest::newRow("same kind, drive letter in lower case") << VolumeRequest::ReadDates << 't' << "it" << true;
+    QTest::newRow("same kind, another drive") << VolumeRequest::ReadDates << 'U' << "it" << false;
+    QTest::newRow("another kind, same drive") << VolumeRequest::CheckFolder << 'T' << "it" << false;
+    QTest::newRow("a copy of the boundary shares its marks") << VolumeRequest::ReadDates << 'T' << "a copy" << true;
+    QTest::newRow("another boundary knows nothing of it") << VolumeRequest::ReadDates << 'T' << "another" << false;
 }
 
 // While a request on a dead volume is stuck, the next of its kind on that
@@ -107,17 +119,20 @@ void TestVolumeRequest::stuckRequestHoldsUpOnlyItsKindOnItsDrive()
 {
     QFETCH(VolumeRequest, kind);
     QFETCH(char, drive);
+    QFETCH(QString, through);
     QFETCH(bool, heldUp);
-    std::optional<AnswerTimeLimit> limit;
-    limit.emplace(std::chrono::milliseconds(50));
+    const VolumeBoundary boundary;
     Gate gate;
-    QCOMPARE(failureOf([&] { sys::askWithinTimeLimit<int>(VolumeRequest::ReadDates, 'T', gate.request()); }), NotReady);
+    QCOMPARE(
+        failureOf([&] { boundary.askWithinTimeLimit<int>(VolumeRequest::ReadDates, 'T', ShortLimit, gate.request()); }),
+        NotReady);
 
-    limit.reset(); // a request not held up has all the time it needs
+    // A request not held up has all the time it needs.
+    const VolumeBoundary next = through == "another" ? VolumeBoundary() : boundary;
     const auto ran = std::make_shared<std::atomic<bool>>(false);
-    const QString failure = failureOf([&] { sys::askWithinTimeLimit<void>(kind, drive, [ran] { *ran = true; }); });
+    const QString failure = failureOf([&] { next.askWithinTimeLimit<void>(kind, drive, [ran] { *ran = true; }); });
     gate.open();
-    QTRY_VERIFY(!sys::isWaiting(VolumeRequest::ReadDates, 'T'));
+    QTRY_VERIFY(!boundary.isWaiting(VolumeRequest::ReadDates, 'T'));
     QCOMPARE(ran->load(), !heldUp);
     QCOMPARE(failure, heldUp ? NotReady : QString());
 }
@@ -141,7 +156,7 @@ void TestVolumeRequest::askLaterAnswersOnceThroughTheEventLoop()
     QFETCH(QString, volume);
     QFETCH(bool, atOnce);
     QFETCH(QString, answer);
-    const AnswerTimeLimit limit(std::chrono::milliseconds(300));
+    const VolumeBoundary boundary(std::chrono::milliseconds(300));
     Gate gate;
     const auto ask = [&]() -> std::function<int()> {
         if (volume == "quick")
@@ -160,20 +175,83 @@ void TestVolumeRequest::askLaterAnswersOnceThroughTheEventLoop()
     const QThread *const mainThread = QThread::currentThread();
     bool onReceiversThread = true;
     const sys::Answered when =
-        sys::askLater<int>(VolumeRequest::ReadDates, 'T', receiver.get(), ask, [&](const sys::Reply<int> &reply) {
+        boundary.askLater<int>(VolumeRequest::ReadDates, 'T', receiver.get(), ask, [&](const sys::Reply<int> &reply) {
             onReceiversThread = onReceiversThread && QThread::currentThread() == mainThread;
             answers << failureOf([&] { answers << QString::number(reply.get()); });
         });
     QCOMPARE(when == sys::Answered::AtOnce, atOnce);
+    QCOMPARE(boundary.requestsAwaitingAnswer(), atOnce ? 0 : 1);
     if (volume == "receiver gone")
         receiver.reset();
     QTest::qWait(600); // past the time limit: a second answer would have come by now
     gate.open();
-    QTRY_VERIFY(!sys::isWaiting(VolumeRequest::ReadDates, 'T'));
+    QTRY_VERIFY(!boundary.isWaiting(VolumeRequest::ReadDates, 'T'));
     answers.removeAll(QString()); // failureOf's empty text for an answer
     QCOMPARE(answers, answer.isEmpty() ? QStringList() : QStringList{answer});
     QVERIFY(onReceiversThread);
-    QCOMPARE(sys::requestsAwaitingAnswer(), 0);
+    QCOMPARE(boundary.requestsAwaitingAnswer(), 0);
+}
+
+// A helper stuck on a silent volume may end after every copy of its boundary
+// is gone (a window closed, a test ended): it then clears its mark in the
+// state it keeps alive, never in freed memory (the sanitizer build sees it).
+void TestVolumeRequest::helperLeftBehindOutlivesItsBoundary()
+{
+    Gate gate;
+    const auto heldByTheHelper = std::make_shared<int>(0);
+    std::optional<VolumeBoundary> boundary(std::in_place, ShortLimit);
+    QCOMPARE(failureOf([&] {
+                 boundary->askWithinTimeLimit<int>(VolumeRequest::ReadDates, 'T',
+                                                   [ask = gate.request(), heldByTheHelper] { return ask(); });
+             }),
+             NotReady);
+    boundary.reset();
+    gate.open();
+    QTRY_COMPARE(heldByTheHelper.use_count(), 1L); // the helper has ended and let go of what it held
+}
+
+void TestVolumeRequest::stuckProbeIsNotMadeAgainThroughItsBoundary_data()
+{
+    QTest::addColumn<QString>("through"); // the stuck probe's boundary, "a copy" of it, or "another"
+    QTest::addColumn<bool>("madeAgain");
+    QTest::newRow("the same boundary: fails at once") << "it" << false;
+    QTest::newRow("a copy of it: fails at once") << "a copy" << false;
+    QTest::newRow("another boundary: probed") << "another" << true;
+}
+
+// A mount storm over a silent volume reads the drive table again and again:
+// each round must not leave one more helper thread stuck on that volume.
+void TestVolumeRequest::stuckProbeIsNotMadeAgainThroughItsBoundary()
+{
+    QFETCH(QString, through);
+    QFETCH(bool, madeAgain);
+    const VolumeBoundary boundary;
+    const QList<QByteArray> silent{"/media/silent"};
+    Gate gate;
+    const auto stuck = [ask = gate.request()](const QByteArray &) { return ask(); };
+    QCOMPARE(sys::probeVolumes<int>(boundary, sys::VolumeProbe::Label, silent, stuck, ShortLimit),
+             QList<std::optional<int>>{std::nullopt});
+
+    const VolumeBoundary next = through == "another" ? VolumeBoundary() : boundary;
+    const auto ran = std::make_shared<std::atomic<bool>>(false);
+    const auto answers = sys::probeVolumes<int>(
+        next, sys::VolumeProbe::Label, silent,
+        [ran](const QByteArray &) {
+            *ran = true;
+            return 5;
+        },
+        std::chrono::seconds(5));
+    gate.open();
+    QCOMPARE(ran->load(), madeAgain);
+    QCOMPARE(answers.value(0), madeAgain ? std::optional(5) : std::nullopt);
+    // Once the stuck probe has ended, its volume is probed again.
+    const auto answersNow = [&] {
+        return sys::probeVolumes<int>(
+                   boundary, sys::VolumeProbe::Label, silent, [](const QByteArray &) { return 6; },
+                   std::chrono::seconds(5))
+            .value(0);
+    };
+    QTRY_COMPARE(answersNow(), std::optional(6));
 }
 
 QTEST_GUILESS_MAIN(TestVolumeRequest)

@@ -156,7 +156,7 @@ void TestWidgets::driveSelectorAnnouncesItsDriveAndFollowsPicks()
     list.setDrives(t.table());
     list.setDirectory(t.path("work"));
     widgets::DriveComboBox drives;
-    drives.setDrives(t.table());
+    drives.setDrives(t.table(), sys::VolumeBoundary());
     QSignalSpy driveChanged(&drives, &widgets::DriveComboBox::driveChanged);
     QSignalSpy directoryChanged(&list, &widgets::DirectoryListBox::directoryChanged);
     drives.setDirList(&list);
@@ -214,7 +214,7 @@ void TestWidgets::driveWhoseFolderVanishedOpensAtTheNearestFolderLeft()
     widgets::DirectoryListBox list;
     list.setDrives(t.table());
     widgets::DriveComboBox drives;
-    drives.setDrives(t.table());
+    drives.setDrives(t.table(), sys::VolumeBoundary());
     drives.setDirList(&list);
     list.setDirectory(t.path("keep/tmpdir/inner"));
     drives.setDrive('U');
@@ -239,18 +239,19 @@ void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
     TempDrive n(t.table(), 'N', DriveKind::Network);
     n.makeDir("a");
     n.makeDir("a/b");
+    // Short, for the silent volume; long enough for the local folders read first.
+    const sys::VolumeBoundary boundary(std::chrono::milliseconds(200));
     widgets::DirectoryListBox list;
     list.setDrives(t.table());
+    list.setBoundary(boundary);
     widgets::DriveComboBox drives;
-    drives.setDrives(t.table());
+    drives.setDrives(t.table(), boundary);
     drives.setDirList(&list);
     list.setDirectory(n.path("a/b"));
     list.setDirectory(t.path());
     SilentFuseMount silent(n.host());
     if (!silent.isMounted())
         QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
-    std::optional<testsupport::AnswerTimeLimit> limit;
-    limit.emplace(std::chrono::milliseconds(50));
 
     // Should the pick wait on the volume, the watchdog ends the wait by closing the connection.
     std::mutex mutex;
@@ -283,9 +284,8 @@ void TestWidgets::driveThatNoLongerAnswersFailsAsNotReady()
     }
     pickEnded.notify_one();
     watchdog.join();
-    limit.reset();
     silent.closeConnection(); // the folder check left behind ends, before the next test enters a folder of N:
-    QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::ListFolder, 'N'));
+    QTRY_VERIFY(!boundary.isWaiting(sys::VolumeRequest::ListFolder, 'N'));
 
     QVERIFY2(!watchdogFired, "picking the drive waited on a volume that does not answer");
     QCOMPARE(reported, QStringList{QStringLiteral("Erreur E/S 21. Le lecteur N: ne répond pas.")});
@@ -538,7 +538,7 @@ void TestWidgets::driveEntriesHintTheirMountPointTypeAndSize()
     sys::DriveTable table(drive.table().shownFolders());
     table.apply(sys::DriveTableReading{{}, {root}, {}, {}}); // C: beside the folder shown as T:
     widgets::DriveComboBox drives;
-    drives.setDrives(table);
+    drives.setDrives(table, sys::VolumeBoundary());
     const int index = drives.findData(int('C'));
     QVERIFY(index >= 0);
     const auto size = sys::volumeSize("/");
@@ -590,11 +590,11 @@ void TestWidgets::selectorGoesOnThroughAMountStormBesideASilentDrive()
     if (!silent.isMounted())
         QSKIP("this machine refuses a FUSE mount");
     testsupport::SilenceWatchdog watchdog(silent);
-    testsupport::AnswerTimeLimit limit(std::chrono::milliseconds(800));
-    sys::DriveTable table;
+    const sys::VolumeBoundary boundary(std::chrono::milliseconds(800));
+    sys::DriveTable table({}, boundary);
     table.reload();
     widgets::DriveComboBox drives;
-    drives.setDrives(table);
+    drives.setDrives(table, boundary);
     const auto letterAt = [&table](const QByteArray &mountPoint) -> char {
         for (const Drive &drive : table.drives()) {
             if (drive.mountPoint == mountPoint)
@@ -635,7 +635,7 @@ void TestWidgets::selectorGoesOnThroughAMountStormBesideASilentDrive()
     drives.hidePopup();
     QVERIFY2(!watchdog.stop(), "the selector waited on a volume that does not answer");
     silent.closeConnection();
-    QTRY_VERIFY(sys::requestsAwaitingAnswer() == 0);
+    QTRY_VERIFY(boundary.requestsAwaitingAnswer() == 0);
     qInfo("longest gap between event-loop turns: %lld ms", longestGap);
     QVERIFY2(longestGap < 300, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestGap)));
 }
@@ -661,12 +661,12 @@ void TestWidgets::aVolumeInsideASilentOneHoldsNeitherTheListNorAMountChange()
     // The stick goes with the home's lazy unmount: its own path can no longer be looked up.
     server.fallSilent();
     // Longer than the table's probes (a second), so that the reading is not given up before them.
-    testsupport::AnswerTimeLimit limit(std::chrono::milliseconds(2500));
+    const sys::VolumeBoundary boundary(std::chrono::milliseconds(2500));
 
     LoopGapWatch watch;
     const sys::DriveTable table;
     widgets::DriveComboBox drives;
-    drives.setDrives(table);
+    drives.setDrives(table, boundary);
     static_cast<QComboBox &>(drives).showPopup();
     const auto rowHint = [&](const QByteArray &mountPoint) {
         if (!table.isRead())
@@ -685,7 +685,7 @@ void TestWidgets::aVolumeInsideASilentOneHoldsNeitherTheListNorAMountChange()
     const qint64 longestGap = watch.longestGapMs();
     drives.hidePopup();
     server.closeConnection();
-    QTRY_VERIFY(sys::requestsAwaitingAnswer() == 0);
+    QTRY_VERIFY(boundary.requestsAwaitingAnswer() == 0);
     qInfo("longest gap between event-loop turns: %lld ms", longestGap);
     QVERIFY2(longestGap < 300, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longestGap)));
 }

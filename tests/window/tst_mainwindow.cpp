@@ -48,7 +48,6 @@
 #include <functional>
 #include <thread>
 
-using testsupport::AnswerTimeLimit;
 using testsupport::contrast;
 using testsupport::DarkPalette;
 using testsupport::FakeDialogs;
@@ -170,9 +169,8 @@ void TestMainWindow::waitingNamesTheDriveBeingOpened()
     SilentFuseMount silent(other.host());
     if (!silent.isMounted())
         QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
-    Fixture f(other.table());
+    Fixture f(other.table(), {}, std::chrono::milliseconds(1500));
     QCOMPARE(f.dirs()->directory().left(2), QByteArray("T:"));
-    const AnswerTimeLimit limit(std::chrono::milliseconds(1500));
     SilenceWatchdog watchdog(silent);
     auto *selector = f.control<widgets::DriveComboBox>("DriveComboBox1");
     const int row = selector->findData(int('U'));
@@ -185,8 +183,8 @@ void TestMainWindow::waitingNamesTheDriveBeingOpened()
     QCOMPARE(f.dirs()->directory().left(2), QByteArray("T:"));
     QVERIFY(!watchdog.stop());
     silent.closeConnection();
-    QTRY_VERIFY(sys::requestsAwaitingAnswer() == 0);
-    QTRY_VERIFY(!sys::isWaiting(sys::VolumeRequest::ListFolder, 'U'));
+    QTRY_VERIFY(f.boundary.requestsAwaitingAnswer() == 0);
+    QTRY_VERIFY(!f.boundary.isWaiting(sys::VolumeRequest::ListFolder, 'U'));
 }
 
 void TestMainWindow::layoutAndStartState()
@@ -875,7 +873,7 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent()
     QFETCH(QString, failureBox);
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         QSKIP("no /dev/fuse here to stand in for a volume that no longer answers");
-    Fixture f;
+    Fixture f(std::chrono::milliseconds(1500));
     f.drive.makeDir("sub/dead");
     f.files()->readAgain();
     f.settle(); // the volume answers until it is mounted over below
@@ -891,7 +889,6 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent()
     SilentFuseMount silent(f.drive.host(silentAt), root);
     if (!silent.isMounted())
         QSKIP("mounting a FUSE volume needs CAP_SYS_ADMIN");
-    const AnswerTimeLimit limit(std::chrono::milliseconds(1500));
     f.dialogs.answers.enqueue(sys::Answer::Ok); // Delete's question
     f.dialogs.inputAnswers.enqueue(QStringLiteral("renamed")); // Rename's new name
     SilenceWatchdog watchdog(silent);
@@ -935,7 +932,7 @@ void TestMainWindow::windowGoesOnWhileAVolumeIsSilent()
     const qint64 longestGap = watch.longestGapMs();
     const bool waitedForTheVolume = watchdog.stop();
     silent.closeConnection(); // what is left behind ends
-    QTRY_VERIFY(sys::requestsAwaitingAnswer() == 0);
+    QTRY_VERIFY(f.boundary.requestsAwaitingAnswer() == 0);
 
     QVERIFY2(!waitedForTheVolume, "the window waited on a volume that does not answer");
     qInfo("longest gap between event-loop turns: %lld ms", longestGap);

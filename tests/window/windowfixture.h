@@ -35,8 +35,9 @@ class Fixture
 {
 public:
     explicit Fixture(const QByteArray &startIn = "sub", int colorDepth = 32, scan::SurveyFunction survey = {},
-                     const WindowPlace &place = {}, const sys::DriveTable &drives = sys::DriveTable())
-        : drive(drives)
+                     const WindowPlace &place = {}, const sys::DriveTable &drives = sys::DriveTable(),
+                     std::chrono::milliseconds answerTimeLimit = sys::DefaultAnswerTimeLimit)
+        : drive(drives), boundary(answerTimeLimit)
     {
         drive.makeDir("sub");
         drive.makeDir("sub/inner");
@@ -52,15 +53,23 @@ public:
         // (tst_windowstart covers a window that must wait for them).
         drive.table().drives();
         form = std::make_unique<TForm1>(FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; },
-                                                     std::move(survey), dates.machine(), drive.table()},
+                                                     std::move(survey), dates.machine(), drive.table(), boundary},
                                         place);
         settle();
     }
     // The window opened on a place named to it, as `folvik FOLDER` opens it.
     explicit Fixture(const WindowPlace &place) : Fixture("", 32, {}, place) { }
-    // The window over a drive table that already shows other drives.
-    explicit Fixture(const sys::DriveTable &drives, const WindowPlace &place = {})
-        : Fixture(place.folder.isEmpty() ? QByteArray("sub") : QByteArray(), 32, {}, place, drives)
+    // The window over a drive table that already shows other drives, its
+    // volumes with this time limit (a short one, for a volume that is silent
+    // on purpose).
+    explicit Fixture(const sys::DriveTable &drives, const WindowPlace &place = {},
+                     std::chrono::milliseconds answerTimeLimit = sys::DefaultAnswerTimeLimit)
+        : Fixture(place.folder.isEmpty() ? QByteArray("sub") : QByteArray(), 32, {}, place, drives, answerTimeLimit)
+    {
+    }
+    // The window whose volumes have this time limit.
+    explicit Fixture(std::chrono::milliseconds answerTimeLimit)
+        : Fixture("sub", 32, {}, {}, sys::DriveTable(), answerTimeLimit)
     {
     }
     ~Fixture()
@@ -95,7 +104,7 @@ public:
     // may come a moment later, through the event loop, as from a slow volume.
     void settle() const
     {
-        QTRY_VERIFY(!files()->isReading() && !dirs()->isWaiting() && sys::requestsAwaitingAnswer() == 0);
+        QTRY_VERIFY(!files()->isReading() && !dirs()->isWaiting() && boundary.requestsAwaitingAnswer() == 0);
     }
 
     // Clicks the file list's row that shows `name`, once the list is read,
@@ -132,6 +141,7 @@ public:
     TempDrive drive;
     testsupport::FakeDialogs dialogs;
     FakeShell shell;
+    sys::VolumeBoundary boundary; // the window's
     std::unique_ptr<TForm1> form;
 };
 
