@@ -114,9 +114,9 @@ int main(int argc, char *argv[])
     const sys::DriveTable drives(machine.shownFolders);
 
     if (logicOnly) {
-        scan::SurveyArgs args{"V:\\", drives.drives(), machine.formats, sys::localUtcOffset, nullptr};
+        survey::SurveyArgs args{"V:\\", drives.drives(), machine.formats, sys::localUtcOffset, nullptr};
         args.walkThreads = threads;
-        const auto outcome = scan::runSurvey(args);
+        const auto outcome = survey::runSurvey(args);
         print(report::resultMessage(report::rankSurvey(outcome.survey)));
         return 0;
     }

@@ -25,7 +25,7 @@ namespace {
 
 // One worker's count: what Verify's collector does per entry.
 struct Count {
-    scan::AccessDateCounter counter{sys::localUtcOffset};
+    survey::AccessDateCounter counter{sys::localUtcOffset};
     long long entries = 0;
     long long dated = 0;
     long long unlisted = 0;

@@ -56,7 +56,7 @@ int runProgram(int argc, char *argv[], const sys::Machine &machine, const cli::R
     QApplication application(qtArguments.count(), qtArguments.values());
     noDisplay.release();
     QApplication::setDesktopFileName(QStringLiteral("org.folvik.Folvik"));
-    installHintTiming();
+    window::installHintTiming();
     const cli::StartPlace &shown = std::get<cli::StartPlace>(place);
     FormServices services;
     services.machine = machine;

@@ -94,7 +94,7 @@ std::variant<QByteArray, Refusal> rootHolding(const sys::DriveTable &drives, con
 // is what the drive table said of the drive path.
 std::optional<Refusal> refusalOfDrive(char letter, const std::optional<sys::DriveReadings> &located)
 {
-    if (scan::isRefusedDrive(letter))
+    if (survey::isRefusedDrive(letter))
         return driveNotSurveyed(letter);
     if (!located)
         return noSuchDrive(letter);

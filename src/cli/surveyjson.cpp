@@ -26,7 +26,7 @@ QString isoTime(std::int64_t utcSecond, std::int32_t offset)
     return QDateTime::fromSecsSinceEpoch(utcSecond, Qt::OffsetFromUTC, offset).toString(Qt::ISODate);
 }
 
-QJsonValue spanObject(const scan::DaySpan &span)
+QJsonValue spanObject(const survey::DaySpan &span)
 {
     if (!span.isValid())
         return QJsonValue::Null;
@@ -100,16 +100,16 @@ QJsonArray unreadableList(const report::RankedReport &report)
     return folders;
 }
 
-QString accessTimesName(scan::AccessTimes accessTimes)
+QString accessTimesName(survey::AccessTimes accessTimes)
 {
     switch (accessTimes) {
-    case scan::AccessTimes::Recorded:
+    case survey::AccessTimes::Recorded:
         return QStringLiteral("recorded");
-    case scan::AccessTimes::NotRecorded:
+    case survey::AccessTimes::NotRecorded:
         return QStringLiteral("notRecorded");
-    case scan::AccessTimes::NeverAfterWrite:
+    case survey::AccessTimes::NeverAfterWrite:
         return QStringLiteral("neverReadAfterWrite");
-    case scan::AccessTimes::DateOnly:
+    case survey::AccessTimes::DateOnly:
         return QStringLiteral("dateOnly");
     }
     return QString();

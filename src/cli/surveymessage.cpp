@@ -19,32 +19,32 @@ constexpr quint32 LongestFrame = 256u * 1024 * 1024;
 
 enum class Kind : quint8 { Estimate = 1, Progress, Outcome, Failure };
 
-void write(QDataStream &out, const std::vector<scan::DateVotes> &list)
+void write(QDataStream &out, const std::vector<survey::DateVotes> &list)
 {
     out << quint32(list.size());
-    for (const scan::DateVotes &votes : list) {
-        const scan::DaySpan &span = votes.span;
+    for (const survey::DateVotes &votes : list) {
+        const survey::DaySpan &span = votes.span;
         out << votes.text << votes.date << qint64(votes.votes) << qint64(votes.readVotes) << qint64(span.fromSecond)
             << qint64(span.toSecond) << qint32(span.fromOffset) << qint32(span.toOffset) << qint64(span.votes)
             << qint64(span.dayVotes);
     }
 }
 
-void read(QDataStream &in, std::vector<scan::DateVotes> &list)
+void read(QDataStream &in, std::vector<survey::DateVotes> &list)
 {
     quint32 count = 0;
     in >> count;
     // Read one by one, never reserved from the count: a garbled count ends
     // at the end of the frame, not in a huge allocation.
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        scan::DateVotes votes;
+        survey::DateVotes votes;
         qint64 number = 0, read = 0, from = 0, to = 0, spanVotes = 0, dayVotes = 0;
         qint32 fromOffset = 0, toOffset = 0;
         in >> votes.text >> votes.date >> number >> read >> from >> to >> fromOffset >> toOffset >> spanVotes
             >> dayVotes;
         votes.votes = number;
         votes.readVotes = read;
-        votes.span = scan::DaySpan{from, to, fromOffset, toOffset, spanVotes, dayVotes};
+        votes.span = survey::DaySpan{from, to, fromOffset, toOffset, spanVotes, dayVotes};
         list.push_back(std::move(votes));
     }
 }
@@ -67,9 +67,9 @@ void read(QDataStream &in, std::vector<QByteArray> &paths)
     }
 }
 
-void write(QDataStream &out, const scan::SurveyOutcome &outcome)
+void write(QDataStream &out, const survey::SurveyOutcome &outcome)
 {
-    const scan::Survey &survey = outcome.survey;
+    const survey::Survey &survey = outcome.survey;
     out << quint8(outcome.end) << qint8(survey.driveLetter) << survey.driveRoot << survey.hostRoot;
     write(out, survey.votesPerDate);
     out << qint64(survey.entries) << qint64(survey.folders) << qint64(survey.unreadableFolders)
@@ -77,10 +77,10 @@ void write(QDataStream &out, const scan::SurveyOutcome &outcome)
     write(out, survey.unreadablePaths);
 }
 
-std::optional<scan::SurveyOutcome> readOutcome(QDataStream &in)
+std::optional<survey::SurveyOutcome> readOutcome(QDataStream &in)
 {
-    scan::SurveyOutcome outcome;
-    scan::Survey &survey = outcome.survey;
+    survey::SurveyOutcome outcome;
+    survey::Survey &survey = outcome.survey;
     quint8 end = 0;
     qint8 letter = 0;
     in >> end >> letter >> survey.driveRoot >> survey.hostRoot;
@@ -89,15 +89,15 @@ std::optional<scan::SurveyOutcome> readOutcome(QDataStream &in)
     quint8 accessTimes = 0;
     in >> entries >> folders >> unreadable >> withoutTime >> survey.seconds >> accessTimes >> survey.today;
     read(in, survey.unreadablePaths);
-    if (end > quint8(scan::SurveyEnd::NoSuchDrive) || accessTimes > quint8(scan::AccessTimes::DateOnly))
+    if (end > quint8(survey::SurveyEnd::NoSuchDrive) || accessTimes > quint8(survey::AccessTimes::DateOnly))
         return std::nullopt;
-    outcome.end = scan::SurveyEnd(end);
+    outcome.end = survey::SurveyEnd(end);
     survey.driveLetter = char(letter);
     survey.entries = entries;
     survey.folders = folders;
     survey.unreadableFolders = unreadable;
     survey.entriesWithoutTime = withoutTime;
-    survey.accessTimes = scan::AccessTimes(accessTimes);
+    survey.accessTimes = survey::AccessTimes(accessTimes);
     return outcome;
 }
 
@@ -122,7 +122,7 @@ std::optional<SurveyMessage> readMessage(QDataStream &in)
         return std::nullopt;
     case Kind::Failure: {
         // A failure travels as its value: the window and the command line word it.
-        scan::SurveyFailure failure;
+        survey::SurveyFailure failure;
         in >> failure.failure;
         return failure;
     }
@@ -145,7 +145,7 @@ QByteArray frameOf(const SurveyMessage &message)
                 out << quint8(Kind::Estimate) << quint64(content.entries);
             else if constexpr (std::is_same_v<Content, SurveyProgress>)
                 out << quint8(Kind::Progress) << qint64(content.entries);
-            else if constexpr (std::is_same_v<Content, scan::SurveyOutcome>)
+            else if constexpr (std::is_same_v<Content, survey::SurveyOutcome>)
                 write(out << quint8(Kind::Outcome), content);
             else
                 out << quint8(Kind::Failure) << content.failure;

@@ -27,7 +27,7 @@ struct SurveyProgress {
     std::int64_t entries = 0;
 };
 
-using SurveyMessage = std::variant<SurveyEstimate, SurveyProgress, scan::SurveyOutcome, scan::SurveyFailure>;
+using SurveyMessage = std::variant<SurveyEstimate, SurveyProgress, survey::SurveyOutcome, survey::SurveyFailure>;
 
 // One message as a frame: its length in 4 bytes (big-endian), then its bytes
 // as QDataStream writes them.

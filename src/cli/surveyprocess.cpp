@@ -36,13 +36,13 @@ constexpr qsizetype ReadSize = qsizetype(64) * 1024;
 
 using Send = std::function<void(const SurveyMessage &)>;
 
-// The survey's run (scan::SurveyRun): sends its estimate, its progress and
+// The survey's run (survey::SurveyRun): sends its estimate, its progress and
 // its result.
-void surveyAndSend(const sys::DriveTable &drives, scan::SurveyArgs args, const Send &send)
+void surveyAndSend(const sys::DriveTable &drives, survey::SurveyArgs args, const Send &send)
 {
     if (args.drives.isEmpty())
         args.drives = drives.drives(); // read here, where a volume may hold the reading
-    scan::SurveyRun run(args);
+    survey::SurveyRun run(args);
     bool estimateSent = false;
     const auto sendEstimate = [&] {
         if (const auto estimate = run.estimate(); estimate && !estimateSent) {
@@ -68,7 +68,7 @@ void surveyAndSend(const sys::DriveTable &drives, scan::SurveyArgs args, const S
 // the walk's own failures are, as its value. It sends none only when it
 // cannot (childprocess.h: the pipe failed, or the program is gone), or when
 // it crashed or was killed; the program then reports no result.
-[[noreturn]] void beTheSurveyProcess(const sys::DriveTable &drives, scan::SurveyArgs args, int out,
+[[noreturn]] void beTheSurveyProcess(const sys::DriveTable &drives, survey::SurveyArgs args, int out,
                                      const sigset_t &signalMask)
 {
     InterruptCatcher::catchInSurveyProcess(getppid());
@@ -77,7 +77,7 @@ void surveyAndSend(const sys::DriveTable &drives, scan::SurveyArgs args, const S
     try {
         surveyAndSend(drives, std::move(args), send);
     } catch (...) {
-        send(scan::SurveyFailure{sys::failureOf(std::current_exception())});
+        send(survey::SurveyFailure{sys::failureOf(std::current_exception())});
     }
     _exit(0);
 }
@@ -182,10 +182,10 @@ void SurveyWatch::take(const SurveyMessage &message)
     } else if (const auto *progress = std::get_if<SurveyProgress>(&message)) {
         m_progress.show(progress->entries, double(m_clock.elapsed()) / 1000.0);
         m_drawn = true;
-    } else if (const auto *outcome = std::get_if<scan::SurveyOutcome>(&message)) {
+    } else if (const auto *outcome = std::get_if<survey::SurveyOutcome>(&message)) {
         m_sent = *outcome;
     } else {
-        m_sent = std::get<scan::SurveyFailure>(message);
+        m_sent = std::get<survey::SurveyFailure>(message);
     }
 }
 
@@ -211,8 +211,8 @@ SurveyProcessResult SurveyWatch::reap()
     } while (reaped < 0 && errno == EINTR);
     if (reaped != m_child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !m_sent)
         return SurveyLost{endOfChild(reaped, status)};
-    const auto *outcome = std::get_if<scan::SurveyOutcome>(&*m_sent);
-    if (outcome && outcome->end == scan::SurveyEnd::Stopped && !m_stopAskedAt)
+    const auto *outcome = std::get_if<survey::SurveyOutcome>(&*m_sent);
+    if (outcome && outcome->end == survey::SurveyEnd::Stopped && !m_stopAskedAt)
         return SurveyLost{QStringLiteral("its process was stopped by a signal the program did not send")};
     return *m_sent;
 }
@@ -227,7 +227,7 @@ SurveyProcessResult SurveyWatch::leave(SurveyProcessResult result)
 
 } // namespace
 
-SurveyProcessResult surveyInOwnProcess(const sys::DriveTable &drives, const scan::SurveyArgs &args,
+SurveyProcessResult surveyInOwnProcess(const sys::DriveTable &drives, const survey::SurveyArgs &args,
                                        ProgressLine &progress)
 {
     const auto started = startChild(

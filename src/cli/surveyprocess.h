@@ -35,12 +35,12 @@ struct SurveyLost {
     QString reason;
 };
 
-using SurveyProcessResult = std::variant<scan::SurveyOutcome, scan::SurveyFailure, SurveyAbandoned, SurveyLost>;
+using SurveyProcessResult = std::variant<survey::SurveyOutcome, survey::SurveyFailure, SurveyAbandoned, SurveyLost>;
 
 // Runs the survey in a child process and waits for it, drawing its progress;
 // the child reads `drives` when `args` holds none.
 // Call it while an InterruptCatcher lives: SIGINT stops the survey.
-SurveyProcessResult surveyInOwnProcess(const sys::DriveTable &drives, const scan::SurveyArgs &args,
+SurveyProcessResult surveyInOwnProcess(const sys::DriveTable &drives, const survey::SurveyArgs &args,
                                        ProgressLine &progress);
 
 } // namespace cli

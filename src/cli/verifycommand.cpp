@@ -91,7 +91,7 @@ std::variant<QByteArray, ExitStatus> resolvedDrive(const sys::DriveTable &drives
     return BadArguments;
 }
 
-ExitStatus report(const scan::Survey &survey, VerifyOutput output)
+ExitStatus report(const survey::Survey &survey, VerifyOutput output)
 {
     const report::RankedReport ranked = report::rankSurvey(survey);
     if (output == VerifyOutput::Json) {
@@ -114,15 +114,15 @@ ExitStatus interrupted()
     return Interrupted;
 }
 
-ExitStatus conclude(const scan::SurveyOutcome &outcome, const QByteArray &drivePath, VerifyOutput output)
+ExitStatus conclude(const survey::SurveyOutcome &outcome, const QByteArray &drivePath, VerifyOutput output)
 {
     switch (outcome.end) {
-    case scan::SurveyEnd::Stopped:
+    case survey::SurveyEnd::Stopped:
         return interrupted();
-    case scan::SurveyEnd::NoSuchDrive:
+    case survey::SurveyEnd::NoSuchDrive:
         printError(sys::noSuchDriveText(drivePath[0]));
         return BadArguments;
-    case scan::SurveyEnd::Finished:
+    case survey::SurveyEnd::Finished:
         break;
     }
     return report(outcome.survey, output);
@@ -140,7 +140,7 @@ ExitStatus verify(const sys::DriveTable &drives, const std::optional<QByteArray>
     const auto drive = resolvedDrive(drives, boundary, driveOrPath);
     if (const auto *status = std::get_if<ExitStatus>(&drive))
         return *status == Interrupted ? interrupted() : *status;
-    scan::SurveyArgs args;
+    survey::SurveyArgs args;
     args.drivePath = std::get<QByteArray>(drive);
     args.formats = formats; // the drive table is read in the survey's process
 
@@ -152,9 +152,9 @@ ExitStatus verify(const sys::DriveTable &drives, const std::optional<QByteArray>
     progress.clear();
     if (InterruptCatcher::interrupted().load())
         return interrupted(); // never a result that came after Ctrl+C
-    if (const auto *outcome = std::get_if<scan::SurveyOutcome>(&result))
+    if (const auto *outcome = std::get_if<survey::SurveyOutcome>(&result))
         return conclude(*outcome, args.drivePath, output);
-    if (const auto *failure = std::get_if<scan::SurveyFailure>(&result)) {
+    if (const auto *failure = std::get_if<survey::SurveyFailure>(&result)) {
         printError(sys::failureText(failure->failure)); // as if the survey had thrown here
         return BadArguments;
     }

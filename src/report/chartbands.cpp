@@ -35,7 +35,7 @@ std::vector<DayRange> rangesAround(const std::vector<QDate> &rankedDates)
 
 } // namespace
 
-std::vector<ChartBand> chartBands(const std::vector<scan::DateVotes> &votesPerDate,
+std::vector<ChartBand> chartBands(const std::vector<survey::DateVotes> &votesPerDate,
                                   const std::vector<QDate> &rankedDates)
 {
     std::vector<ChartBand> bands;
@@ -43,7 +43,7 @@ std::vector<ChartBand> chartBands(const std::vector<scan::DateVotes> &votesPerDa
         ChartBand band;
         band.days.reserve(std::size_t(range.first.daysTo(range.last) + 1));
         auto known = std::lower_bound(votesPerDate.begin(), votesPerDate.end(), range.first,
-                                      [](const scan::DateVotes &day, const QDate &date) { return day.date < date; });
+                                      [](const survey::DateVotes &day, const QDate &date) { return day.date < date; });
         for (QDate day = range.first; day <= range.last; day = day.addDays(1)) {
             ChartDay bar{day, 0, 0};
             if (known != votesPerDate.end() && known->date == day)

@@ -37,7 +37,7 @@ inline constexpr int ChartMergeGap = 8;
 
 // The bands for the ranked dates `rankedDates` (the winner first; the dates
 // their texts stand for) over the votes per date, in date order.
-std::vector<ChartBand> chartBands(const std::vector<scan::DateVotes> &votesPerDate,
+std::vector<ChartBand> chartBands(const std::vector<survey::DateVotes> &votesPerDate,
                                   const std::vector<QDate> &rankedDates);
 
 } // namespace report

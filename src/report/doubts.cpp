@@ -48,11 +48,11 @@ std::vector<Doubt> doubtsOf(const RankedReport &report)
 {
     std::vector<Doubt> doubts;
     const RankedDate *winner = report.winner();
-    if (winner && report.accessTimes == scan::AccessTimes::NotRecorded)
+    if (winner && report.accessTimes == survey::AccessTimes::NotRecorded)
         doubts.push_back({doubtcode::NoAccessTimes,
                           QStringLiteral("This drive is mounted with \"noatime\": it does not record when files are "
                                          "read, so this date may not be the day of a scan.")});
-    else if (winner && report.accessTimes == scan::AccessTimes::NeverAfterWrite)
+    else if (winner && report.accessTimes == survey::AccessTimes::NeverAfterWrite)
         doubts.push_back({doubtcode::NeverReadAfterWrite,
                           QStringLiteral("No file on this drive was read after its last change: the drive may not "
                                          "record when files are read, so this date may not be the day of a scan.")});
@@ -60,7 +60,7 @@ std::vector<Doubt> doubtsOf(const RankedReport &report)
         doubts.push_back({doubtcode::FutureDate,
                           QStringLiteral("This date is in the future: a clock was wrong when the files were read, "
                                          "so it may not be the day of a scan.")});
-    if (winner && report.accessTimes == scan::AccessTimes::Recorded && mostlyOnlyWritten(*winner)
+    if (winner && report.accessTimes == survey::AccessTimes::Recorded && mostlyOnlyWritten(*winner)
         && !report.readRanked.empty())
         doubts.push_back(onlyWrittenDoubt(*winner, report.readRanked.front()));
     if (report.unreadableFolders > 0)

@@ -26,7 +26,7 @@ bool isAfter(const QDate &date, const QDate &today)
 }
 
 // Whether `day` stands for its text better than the date chosen so far.
-bool standsBetter(const scan::DateVotes &day, const TextGroup &group, const QDate &today)
+bool standsBetter(const survey::DateVotes &day, const TextGroup &group, const QDate &today)
 {
     if (!group.row.date.isValid() || day.votes != group.dateVotes)
         return day.votes > group.dateVotes;
@@ -46,11 +46,11 @@ bool textSortsBefore(const QCollator &collator, const QString &a, const QString 
 
 } // namespace
 
-std::vector<RankedDate> rankDates(const std::vector<scan::DateVotes> &votesPerDate, const QDate &today)
+std::vector<RankedDate> rankDates(const std::vector<survey::DateVotes> &votesPerDate, const QDate &today)
 {
     std::int64_t total = 0;
     std::map<QString, TextGroup> perText;
-    for (const scan::DateVotes &day : votesPerDate) {
+    for (const survey::DateVotes &day : votesPerDate) {
         TextGroup &group = perText[day.text];
         group.row.text = day.text;
         group.row.votes += day.votes;
@@ -79,17 +79,17 @@ std::vector<RankedDate> rankDates(const std::vector<scan::DateVotes> &votesPerDa
     return ranked;
 }
 
-std::vector<RankedDate> rankReadDates(const std::vector<scan::DateVotes> &votesPerDate, const QDate &today)
+std::vector<RankedDate> rankReadDates(const std::vector<survey::DateVotes> &votesPerDate, const QDate &today)
 {
-    std::vector<scan::DateVotes> read;
-    for (const scan::DateVotes &day : votesPerDate) {
+    std::vector<survey::DateVotes> read;
+    for (const survey::DateVotes &day : votesPerDate) {
         if (day.readVotes > 0)
-            read.push_back(scan::DateVotes{day.text, day.date, day.readVotes, day.readVotes, day.span});
+            read.push_back(survey::DateVotes{day.text, day.date, day.readVotes, day.readVotes, day.span});
     }
     return rankDates(read, today);
 }
 
-RankedReport rankSurvey(const scan::Survey &survey)
+RankedReport rankSurvey(const survey::Survey &survey)
 {
     RankedReport report;
     report.driveLetter = survey.driveLetter;
@@ -101,11 +101,11 @@ RankedReport rankSurvey(const scan::Survey &survey)
         report.totalVotes += row.votes;
     report.accessTimes = survey.accessTimes;
     // No file read after it was written: the same, whoever found it.
-    if (report.accessTimes == scan::AccessTimes::Recorded && report.readRanked.empty() && report.winner())
-        report.accessTimes = scan::AccessTimes::NeverAfterWrite;
+    if (report.accessTimes == survey::AccessTimes::Recorded && report.readRanked.empty() && report.winner())
+        report.accessTimes = survey::AccessTimes::NeverAfterWrite;
     // As the first JSON layout meant it: a volume that keeps only the dates of reads records them.
     report.accessTimesRecorded =
-        report.accessTimes == scan::AccessTimes::Recorded || report.accessTimes == scan::AccessTimes::DateOnly;
+        report.accessTimes == survey::AccessTimes::Recorded || report.accessTimes == survey::AccessTimes::DateOnly;
     if (!report.readsKnown())
         report.readRanked.clear(); // what the volume keeps cannot tell reads from writes
     report.entries = survey.entries;

@@ -33,7 +33,7 @@ struct RankedDate {
     // behind the text).
     std::int64_t readVotes = 0;
     // When `date` was read: the shortest stretch of it with 90 % of its votes.
-    scan::DaySpan span;
+    survey::DaySpan span;
 };
 
 // How many ranked dates the details, the chart and the JSON show.
@@ -67,11 +67,11 @@ struct RankedReport {
     std::int64_t folders = 0;
     std::int64_t unreadableFolders = 0;
     // The drive paths of the first of them in path order (at most
-    // scan::NamedUnreadableFolders): fewer than unreadableFolders when cut.
+    // survey::NamedUnreadableFolders): fewer than unreadableFolders when cut.
     std::vector<QByteArray> unreadablePaths;
     std::int64_t entriesWithoutTime = 0;
     double seconds = 0;
-    scan::AccessTimes accessTimes = scan::AccessTimes::Recorded;
+    survey::AccessTimes accessTimes = survey::AccessTimes::Recorded;
     bool accessTimesRecorded = true;
     QDate today;
 
@@ -79,7 +79,7 @@ struct RankedReport {
     // a volume that records no reads or only their date.
     bool readsKnown() const
     {
-        return accessTimes == scan::AccessTimes::Recorded || accessTimes == scan::AccessTimes::NeverAfterWrite;
+        return accessTimes == survey::AccessTimes::Recorded || accessTimes == survey::AccessTimes::NeverAfterWrite;
     }
     bool unreadableListCut() const { return std::int64_t(unreadablePaths.size()) < unreadableFolders; }
 
@@ -87,12 +87,12 @@ struct RankedReport {
     const RankedDate *winner() const { return ranked.empty() ? nullptr : &ranked.front(); }
 };
 
-RankedReport rankSurvey(const scan::Survey &survey);
+RankedReport rankSurvey(const survey::Survey &survey);
 
 // Votes per date (in date order) -> one row per text, ranked as RankedReport::ranked.
-std::vector<RankedDate> rankDates(const std::vector<scan::DateVotes> &votesPerDate, const QDate &today);
+std::vector<RankedDate> rankDates(const std::vector<survey::DateVotes> &votesPerDate, const QDate &today);
 
 // The same over the read votes alone: dates without one are left out.
-std::vector<RankedDate> rankReadDates(const std::vector<scan::DateVotes> &votesPerDate, const QDate &today);
+std::vector<RankedDate> rankReadDates(const std::vector<survey::DateVotes> &votesPerDate, const QDate &today);
 
 } // namespace report

@@ -12,7 +12,7 @@
 namespace report {
 
 // What the window and the command line say of a drive the survey refuses
-// (scan::isRefusedDrive).
+// (survey::isRefusedDrive).
 inline const QString HardDriveOnlyMessage = QStringLiteral("Go on a hard drive !");
 
 // The result message for the drive letter, the winning date's weekday number

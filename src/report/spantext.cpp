@@ -34,7 +34,7 @@ QString offsetText(std::int32_t offset)
         + twoDigits(magnitude % 3600 / 60);
 }
 
-QString spanTimes(const scan::DaySpan &span, SpanWords words)
+QString spanTimes(const survey::DaySpan &span, SpanWords words)
 {
     QString from = localClock(span.fromSecond, span.fromOffset, Midnight::StartOfDay);
     QString to = localClock(span.toSecond, span.toOffset, Midnight::EndOfDay);
@@ -50,11 +50,11 @@ int wholePercent(double share)
     return int(share * 100.0 + 1e-9);
 }
 
-QString readsUnknownReason(scan::AccessTimes accessTimes)
+QString readsUnknownReason(survey::AccessTimes accessTimes)
 {
-    if (accessTimes == scan::AccessTimes::NotRecorded)
+    if (accessTimes == survey::AccessTimes::NotRecorded)
         return QStringLiteral("this drive is mounted with \"noatime\" and records no reads.");
-    if (accessTimes == scan::AccessTimes::DateOnly)
+    if (accessTimes == survey::AccessTimes::DateOnly)
         return QStringLiteral("this drive keeps the date of each read, not its time of day.");
     return QString();
 }

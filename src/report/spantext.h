@@ -19,13 +19,13 @@ enum class SpanWords {
 // The local start and end of a span, "HH:mm" each; a span that ends at the
 // day's last midnight ends at "24:00". Where the offsets at both ends differ,
 // each time is followed by its offset, "(UTC+02:00)".
-QString spanTimes(const scan::DaySpan &span, SpanWords words = SpanWords::Dash);
+QString spanTimes(const survey::DaySpan &span, SpanWords words = SpanWords::Dash);
 
 // A share as whole percent, rounded down, so that 89.6 % never shows as 90 %.
 int wholePercent(double share);
 
 // Why reads cannot be told from writes on a volume with these access times.
-QString readsUnknownReason(scan::AccessTimes accessTimes);
+QString readsUnknownReason(survey::AccessTimes accessTimes);
 
 // The local time of day "HH:mm" at a UTC second with an offset; "24:00" when
 // `endOfDay` and the instant is a local midnight.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace scan {
+namespace survey {
 
 namespace {
 
@@ -206,4 +206,4 @@ std::int64_t AccessDateCounter::withoutDate() const
     return without;
 }
 
-} // namespace scan
+} // namespace survey

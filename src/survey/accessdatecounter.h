@@ -23,7 +23,7 @@
 #include <optional>
 #include <vector>
 
-namespace scan {
+namespace survey {
 
 // The offset of local time from UTC in seconds at a UTC instant (seconds since
 // 1970); none when unknown. The system's zone is sys::localUtcOffset.
@@ -87,4 +87,4 @@ private:
     std::int64_t m_outOfRange = 0;
 };
 
-} // namespace scan
+} // namespace survey

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "survey/dayspan.h"
 
-namespace scan {
+namespace survey {
 
 Reading readingOf(sys::FileTime lastAccess, sys::FileTime lastWrite, sys::FileTime statusChange)
 {
@@ -38,4 +38,4 @@ DaySpan shortestSpan(const std::vector<TimedVotes> &stretches)
     return best;
 }
 
-} // namespace scan
+} // namespace survey

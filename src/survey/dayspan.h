@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace scan {
+namespace survey {
 
 // Whether a file was read after it was last written. Writing a file (a copy,
 // an unpack, an install, a save) sets its access time and moves its status
@@ -52,4 +52,4 @@ struct DaySpan {
 // Invalid (dayVotes 0) when no stretch has votes. Offsets are left at 0.
 DaySpan shortestSpan(const std::vector<TimedVotes> &stretches);
 
-} // namespace scan
+} // namespace survey

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <vector>
 
-namespace scan {
+namespace survey {
 
 namespace {
 
@@ -149,22 +149,22 @@ public:
     {
     }
 
-    Visit operator()(const QByteArray &dir, const sys::TSearchRec &entry)
+    scan::Visit operator()(const QByteArray &dir, const sys::TSearchRec &entry)
     {
         if (m_control && m_control->stopRequested())
-            return Visit::StopWalk;
+            return scan::Visit::StopWalk;
         if (entry.Name == ".") {
             ++m_tally.listedFolders;
-            return Visit::Continue;
+            return scan::Visit::Continue;
         }
         if (entry.Name == "..")
-            return Visit::Continue;
+            return scan::Visit::Continue;
         m_tally.entries.store(m_tally.entries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         if (!(entry.Attr & sys::attr::Directory))
             keepStamp(entry.FindData);
         if (m_control && m_control->progressWanted())
             m_control->postProgress(sys::childPath(dir, entry.Name), entriesSoFar(m_tallies));
-        return Visit::Continue;
+        return scan::Visit::Continue;
     }
 
 private:
@@ -249,7 +249,7 @@ SurveyOutcome runSurvey(const SurveyArgs &args)
     survey.hostRoot = drive->mountPoint;
     survey.accessTimes = accessTimesOf(*drive);
 
-    const WalkStart start{survey.driveRoot, survey.hostRoot};
+    const scan::WalkStart start{survey.driveRoot, survey.hostRoot};
     SharedCounter counter(args.zone);
     Tallies tallies;
     std::vector<Collector> collectors;
@@ -261,7 +261,7 @@ SurveyOutcome runSurvey(const SurveyArgs &args)
         collectors.emplace_back(*tallies.back(), tallies, counter, args.control);
     }
     const QByteArray rootPath = start.visitPath();
-    ScanTree(start, WalkOptions{sys::attr::Directory | sys::attr::VolumeId, threads}, [&](int worker) {
+    scan::ScanTree(start, scan::WalkOptions{sys::attr::Directory | sys::attr::VolumeId, threads}, [&](int worker) {
         Tally &tally = *tallies[std::size_t(worker)];
         const auto countUnlisted = [&tally, &rootPath](const QByteArray &dir) {
             ++tally.unlistedFolders;
@@ -269,7 +269,7 @@ SurveyOutcome runSurvey(const SurveyArgs &args)
             if (dir == rootPath)
                 tally.rootUnlisted = true;
         };
-        return Visitor{std::ref(collectors[std::size_t(worker)]), countUnlisted};
+        return scan::Visitor{std::ref(collectors[std::size_t(worker)]), countUnlisted};
     });
     if (args.control && args.control->stopRequested()) {
         outcome.end = SurveyEnd::Stopped;
@@ -290,4 +290,4 @@ SurveyOutcome runSurvey(const SurveyArgs &args)
     return outcome;
 }
 
-} // namespace scan
+} // namespace survey

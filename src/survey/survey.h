@@ -22,7 +22,7 @@
 #include <optional>
 #include <vector>
 
-namespace scan {
+namespace survey {
 
 class SurveyControl;
 
@@ -74,7 +74,7 @@ struct SurveyArgs {
     sys::DateFormats formats;
     UtcOffsetAt zone = sys::localUtcOffset;
     SurveyControl *control = nullptr; // stop and progress; none: runs to the end
-    int walkThreads = defaultWalkThreads(); // the workers that walk the drive
+    int walkThreads = scan::defaultWalkThreads(); // the workers that walk the drive
 };
 
 enum class SurveyEnd { Finished, Stopped, NoSuchDrive };
@@ -95,4 +95,4 @@ std::optional<sys::Drive> surveyedDrive(const SurveyArgs &args);
 // before a survey starts (isRefusedDrive), where the refusal can be told.
 SurveyOutcome runSurvey(const SurveyArgs &args);
 
-} // namespace scan
+} // namespace survey

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace scan {
+namespace survey {
 
 class SurveyControl
 {
@@ -53,4 +53,4 @@ private:
     std::optional<Progress> m_posted;
 };
 
-} // namespace scan
+} // namespace survey

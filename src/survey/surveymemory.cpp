@@ -8,7 +8,7 @@
 
 #include <utility>
 
-namespace scan {
+namespace survey {
 
 namespace {
 
@@ -84,4 +84,4 @@ void rememberEntries(const sys::Drive &drive, std::int64_t entries)
         file.commit();
 }
 
-} // namespace scan
+} // namespace survey

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace scan {
+namespace survey {
 
 inline constexpr int MaxRememberedVolumes = 64;
 
@@ -34,4 +34,4 @@ std::optional<std::uint64_t> rememberedEntries(const sys::Drive &drive);
 // cannot be written is left as it was: the next survey only shows no share.
 void rememberEntries(const sys::Drive &drive, std::int64_t entries);
 
-} // namespace scan
+} // namespace survey

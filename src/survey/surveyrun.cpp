@@ -10,7 +10,7 @@
 #include <exception>
 #include <mutex>
 
-namespace scan {
+namespace survey {
 
 namespace {
 
@@ -141,4 +141,4 @@ SurveyResult SurveyRun::result() const
     return m_shared->result.value_or(SurveyResult{SurveyOutcome{SurveyEnd::Stopped, {}}});
 }
 
-} // namespace scan
+} // namespace survey

@@ -25,9 +25,9 @@
 #include <thread>
 #include <variant>
 
-namespace scan {
+namespace survey {
 
-// The survey itself: scan::runSurvey, or one the tests can hold.
+// The survey itself: survey::runSurvey, or one the tests can hold.
 using SurveyFunction = std::function<SurveyOutcome(const SurveyArgs &)>;
 
 // The survey threw: the failure it carried.
@@ -79,4 +79,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace scan
+} // namespace survey

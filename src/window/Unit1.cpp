@@ -101,13 +101,14 @@ TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *
         m_shell = std::make_shared<sys::gui::DesktopShell>();
     m_colorDepth = services.colorDepth ? services.colorDepth : [this] { return screenDepth(this); };
     m_formats = services.machine.formats;
-    app::setFailureReporter(
+    window::setFailureReporter(
         [this](const QString &text) { m_dialogs->message(sys::MessageKind::Failure, text, sys::Buttons::Ok); });
 
-    m_verify = new app::VerifyRun(this, services.survey ? services.survey : scan::SurveyFunction(scan::runSurvey));
-    connect(m_verify, &app::VerifyRun::finished, this,
-            [this](const scan::SurveyOutcome &outcome) { app::runGuarded([&] { verifyFinished(outcome); }); });
-    connect(m_verify, &app::VerifyRun::failed, this, [this](const QString &why) {
+    m_verify =
+        new window::VerifyRun(this, services.survey ? services.survey : survey::SurveyFunction(survey::runSurvey));
+    connect(m_verify, &window::VerifyRun::finished, this,
+            [this](const survey::SurveyOutcome &outcome) { window::runGuarded([&] { verifyFinished(outcome); }); });
+    connect(m_verify, &window::VerifyRun::failed, this, [this](const QString &why) {
         walkEnded();
         m_dialogs->message(sys::MessageKind::Failure, why, sys::Buttons::Ok);
     });
@@ -130,37 +131,37 @@ TForm1::~TForm1()
     delete m_verify; // stops a running walk and waits for it, before anything it reports to goes
     if (m_walking)
         QApplication::restoreOverrideCursor();
-    app::setFailureReporter(nullptr);
+    window::setFailureReporter(nullptr);
 }
 
 void TForm1::applyDesignLook()
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(app::look::programIcon());
-    setFont(app::look::windowFont());
-    app::look::setBackground(ui->centralwidget, app::look::LowColourWindow);
+    setWindowIcon(window::look::programIcon());
+    setFont(window::look::windowFont());
+    window::look::setBackground(ui->centralwidget, window::look::LowColourWindow);
     for (QLabel *line : dateLines())
-        app::look::setBackground(line, app::look::InformationBackground);
-    app::look::fitFixedPitchLines(dateLines());
-    app::look::setBackground(ui->L_ListBox, app::look::InformationBackground);
-    app::look::setBackground(ui->Label4, app::look::TodayBackground);
-    app::look::setCheckBoxBackground(ui->CheckBox1, app::look::ConfirmationOnBackground);
+        window::look::setBackground(line, window::look::InformationBackground);
+    window::look::fitFixedPitchLines(dateLines());
+    window::look::setBackground(ui->L_ListBox, window::look::InformationBackground);
+    window::look::setBackground(ui->Label4, window::look::TodayBackground);
+    window::look::setCheckBoxBackground(ui->CheckBox1, window::look::ConfirmationOnBackground);
     for (QWidget *control : browsingControls())
-        app::look::setBackground(control, app::look::LowColourControls);
+        window::look::setBackground(control, window::look::LowColourControls);
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     ui->BBExec->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     ui->BBVerif->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
     ui->BBSupp->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     ui->BBRen->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     for (QWidget *child : findChildren<QWidget *>())
-        child->setToolTipDuration(app::look::HintDurationMs);
+        child->setToolTipDuration(window::look::HintDurationMs);
     // "Confirmation" needs a pixel or two more in this platform's fonts than
     // the layout gives it: the box may grow into the free space before Delete.
-    app::look::growToFitCaption(ui->CheckBox1, ui->BBSupp->x() - CaptionGap);
+    window::look::growToFitCaption(ui->CheckBox1, ui->BBSupp->x() - CaptionGap);
     for (QWidget *control :
          std::initializer_list<QWidget *>{ui->CheckBox1, ui->BBExec, ui->BBVerif, ui->BBSupp, ui->BBRen, ui->BitBtn1})
-        app::look::fitCaption(control);
+        window::look::fitCaption(control);
     static const bool gripHidden = [] {
         QAccessible::installFactory(sizeGripAccessible);
         return true;
@@ -189,7 +190,7 @@ void TForm1::growWithTheWindow()
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
     setCentralWidget(scroll);
-    new app::WindowLayout(content, design);
+    new window::WindowLayout(content, design);
     resize(designClientSize());
 }
 
@@ -262,7 +263,7 @@ QList<QWidget *> TForm1::browsingControls() const
 void TForm1::connectHandlers()
 {
     const auto guarded = [](TForm1 *form, void (TForm1::*handler)()) {
-        return [form, handler] { app::runGuarded([&] { (form->*handler)(); }); };
+        return [form, handler] { window::runGuarded([&] { (form->*handler)(); }); };
     };
     connect(ui->DriveComboBox1, &widgets::DriveComboBox::driveChanged, this,
             guarded(this, &TForm1::DriveComboBox1Change));
@@ -277,8 +278,8 @@ void TForm1::connectHandlers()
     connect(ui->BBRen, &QPushButton::clicked, this, guarded(this, &TForm1::BBRenClick));
     connect(ui->CheckBox1, &QCheckBox::clicked, this, guarded(this, &TForm1::CheckBox1Click));
     connect(ui->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
-    connect(ui->DriveComboBox1, &widgets::DriveComboBox::failed, this, &app::reportFailure);
-    connect(ui->DirectoryListBox1, &widgets::DirectoryListBox::failed, this, &app::reportFailure);
+    connect(ui->DriveComboBox1, &widgets::DriveComboBox::failed, this, &window::reportFailure);
+    connect(ui->DirectoryListBox1, &widgets::DirectoryListBox::failed, this, &window::reportFailure);
     connect(ui->DirectoryListBox1, &widgets::DirectoryListBox::waitingChanged, this, &TForm1::showWaiting);
 }
 
@@ -287,10 +288,10 @@ void TForm1::FormCreate()
     setHint(ui->BBSupp, ConfirmedHint);
     if (ColorDepth() <= 8)
         return;
-    app::look::setBackground(ui->centralwidget, app::look::HighColourWindow);
+    window::look::setBackground(ui->centralwidget, window::look::HighColourWindow);
     ui->L_ListBox->setAutoFillBackground(false); // transparent: the window shows through
     for (QWidget *control : browsingControls())
-        app::look::setBackground(control, app::look::HighColourControls);
+        window::look::setBackground(control, window::look::HighColourControls);
 }
 
 // The activation step: the lists move to the current drive's root
@@ -365,7 +366,7 @@ void TForm1::askSelectedDates()
         ui->Label1->setText(lines[0]);
         ui->Label2->setText(lines[1]);
         ui->Label3->setText(lines[2]);
-        app::look::fitFixedPitchLines(dateLines());
+        window::look::fitFixedPitchLines(dateLines());
     };
     if (!folder.isKnown() || name.isEmpty()) {
         showDates(sys::Reply<std::optional<sys::Win32FindData>>::answered(std::nullopt));
@@ -390,7 +391,7 @@ void TForm1::BBExecClick()
         },
         [this](const sys::Reply<sys::Done> &reply) {
             m_commandOut = false;
-            app::runGuarded([&] { reply.get(); });
+            window::runGuarded([&] { reply.get(); });
         });
 }
 
@@ -398,22 +399,22 @@ void TForm1::BBVerifClick()
 {
     Efface_Labels();
     const QByteArray root = sys::driveRoot(ui->DirectoryListBox1->directory());
-    if (root.isEmpty() || scan::isRefusedDrive(root[0])) {
+    if (root.isEmpty() || survey::isRefusedDrive(root[0])) {
         m_dialogs->message(sys::MessageKind::Error, report::HardDriveOnlyMessage, sys::Buttons::Ok);
         return;
     }
     walkStarted();
-    m_verify->start(scan::SurveyArgs{root, m_drives.drives(), m_formats, sys::localUtcOffset, nullptr});
+    m_verify->start(survey::SurveyArgs{root, m_drives.drives(), m_formats, sys::localUtcOffset, nullptr});
 }
 
-void TForm1::verifyFinished(const scan::SurveyOutcome &outcome)
+void TForm1::verifyFinished(const survey::SurveyOutcome &outcome)
 {
     walkEnded();
     if (m_closeRequested)
         return;
-    if (outcome.end == scan::SurveyEnd::Finished)
-        app::showSurveyReport(outcome.survey, m_formats, *m_dialogs);
-    else if (outcome.end == scan::SurveyEnd::NoSuchDrive) { // unmounted since it was shown
+    if (outcome.end == survey::SurveyEnd::Finished)
+        window::showSurveyReport(outcome.survey, m_formats, *m_dialogs);
+    else if (outcome.end == survey::SurveyEnd::NoSuchDrive) { // unmounted since it was shown
         QString text = sys::noSuchDriveText(outcome.survey.driveLetter);
         text[0] = text[0].toUpper(); // a box's text is a sentence; the prompt's follows "folvik: "
         m_dialogs->message(sys::MessageKind::Error, text, sys::Buttons::Ok);
@@ -459,7 +460,7 @@ void TForm1::changeFile(std::function<void()> change)
         },
         [this](const sys::Reply<sys::Done> &reply) {
             m_commandOut = false;
-            app::runGuarded([&] { fileChanged(reply); });
+            window::runGuarded([&] { fileChanged(reply); });
         });
 }
 
@@ -545,8 +546,8 @@ char TForm1::shownDrive() const
 void TForm1::CheckBox1Click()
 {
     m_confirm = ui->CheckBox1->isChecked();
-    app::look::setCheckBoxBackground(
-        ui->CheckBox1, m_confirm ? app::look::ConfirmationOnBackground : app::look::ConfirmationOffBackground);
+    window::look::setCheckBoxBackground(
+        ui->CheckBox1, m_confirm ? window::look::ConfirmationOnBackground : window::look::ConfirmationOffBackground);
     setHint(ui->BBSupp, m_confirm ? ConfirmedHint : UnconfirmedHint);
     setDescription(ui->BBSupp, m_confirm ? ConfirmedDescription : UnconfirmedDescription);
 }
@@ -567,7 +568,7 @@ void TForm1::showEvent(QShowEvent *event)
     // the window is on screen first, with or without a window manager.
     QTimer::singleShot(0, this, [this] {
         activateWindow();
-        app::runGuarded([this] { FormActivate(); });
+        window::runGuarded([this] { FormActivate(); });
     });
 }
 
@@ -575,7 +576,8 @@ void TForm1::centreOnScreen()
 {
     if (const QScreen *screen = this->screen()) {
         const QSize frameExtra = frameGeometry().size() - size();
-        const QSize fits = app::minimumWindowSize(designClientSize(), screen->availableGeometry().size() - frameExtra);
+        const QSize fits =
+            window::minimumWindowSize(designClientSize(), screen->availableGeometry().size() - frameExtra);
         setMinimumSize(fits);
         resize(size().boundedTo(screen->availableGeometry().size() - frameExtra).expandedTo(fits));
         QRect frame = frameGeometry();
@@ -599,7 +601,7 @@ void TForm1::changeEvent(QEvent *event)
     if (event->type() == QEvent::LocaleChange)
         m_formats = sys::formatsFromLocale(QLocale::system());
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_activated)
-        app::runGuarded([this] { readUnwatchedFolderAgain(); });
+        window::runGuarded([this] { readUnwatchedFolderAgain(); });
     QMainWindow::changeEvent(event);
 }
 

@@ -33,7 +33,7 @@ struct FormServices {
     sys::Dialogs *dialogs = nullptr; // default: the Qt dialogs
     sys::Shell *shell = nullptr; // default: the desktop's opener
     std::function<int()> colorDepth; // default: the screen's bits per pixel
-    scan::SurveyFunction survey = {}; // default: scan::runSurvey, on a worker thread
+    survey::SurveyFunction survey = {}; // default: survey::runSurvey, on a worker thread
     sys::Machine machine = sys::thisMachine(); // the window shows dates in its formats
     sys::DriveTable drives; // the drives it shows; default: the mounted volumes alone
     // What every request of the window and its controls to a volume crosses.
@@ -130,7 +130,7 @@ private:
     // The Verify walk: the window is busy from its start to its end.
     void walkStarted();
     void walkEnded();
-    void verifyFinished(const scan::SurveyOutcome &outcome);
+    void verifyFinished(const survey::SurveyOutcome &outcome);
 
     std::unique_ptr<Ui::Form1> ui;
     std::unique_ptr<sys::Dialogs> m_ownDialogs;
@@ -158,7 +158,7 @@ private:
     // Whether the activation step moves to the drive's root: not when the
     // command line named the folder to show.
     enum class StartedIn { CurrentFolder, NamedFolder } m_startedIn = StartedIn::CurrentFolder;
-    app::VerifyRun *m_verify = nullptr;
+    window::VerifyRun *m_verify = nullptr;
     sys::FolderWatcher *m_watcher = nullptr;
     bool m_readAgainWaits = false; // a reading again waits for a dialog or a command to end
 };

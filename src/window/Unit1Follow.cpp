@@ -49,18 +49,18 @@ void TForm1::followShownFolder()
 {
     m_watcher = new sys::FolderWatcher(m_drives, m_boundary, this);
     connect(m_watcher, &sys::FolderWatcher::changed, this,
-            [this] { app::runGuarded([this] { readShownFolderAgain(); }); });
+            [this] { window::runGuarded([this] { readShownFolderAgain(); }); });
     connect(ui->FileListBox1, &widgets::FileListBox::subDirectoriesRead, this, [this] {
         const sys::ListedFolder &listed = ui->FileListBox1->folder();
         m_watcher->watch(listed);
     });
     connect(ui->FileListBox1, &widgets::FileListBox::selectionKept, this,
-            [this] { app::runGuarded([this] { showSelectedDates(); }); });
+            [this] { window::runGuarded([this] { showSelectedDates(); }); });
     connect(ui->FileListBox1, &widgets::FileListBox::selectionGone, this, &TForm1::Efface_Labels);
     // Connected before the directory list is linked, so that it runs first,
     // while a change of folder that failed still shows as waiting.
     connect(ui->FileListBox1, &widgets::FileListBox::folderFailed, this,
-            [this](const std::exception_ptr &failure) { app::runGuarded([&] { shownFolderFailed(failure); }); });
+            [this](const std::exception_ptr &failure) { window::runGuarded([&] { shownFolderFailed(failure); }); });
 }
 
 void TForm1::readShownFolderAgain()
@@ -71,7 +71,7 @@ void TForm1::readShownFolderAgain()
         if (!std::exchange(m_readAgainWaits, true))
             QTimer::singleShot(ReadAgainRetryMs, this, [this] {
                 m_readAgainWaits = false;
-                app::runGuarded([this] { readShownFolderAgain(); });
+                window::runGuarded([this] { readShownFolderAgain(); });
             });
         return;
     }
@@ -131,7 +131,7 @@ void TForm1::moveToNearestFolder(const QByteArray &gone)
             if (!reply.isAnswer() || reply.get() < 0 || ui->DirectoryListBox1->directory() != gone)
                 return;
             const QByteArray &nearest = above[reply.get()];
-            app::runGuarded([&] { ui->DirectoryListBox1->setDirectory(nearest); });
+            window::runGuarded([&] { ui->DirectoryListBox1->setDirectory(nearest); });
             statusBar()->showMessage(
                 QStringLiteral("%1 is gone; showing %2.").arg(sys::displayName(gone), sys::displayName(nearest)));
         });

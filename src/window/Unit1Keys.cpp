@@ -39,7 +39,7 @@ void TForm1::installKeys()
         auto *shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, handler] {
             if (!m_walking)
-                app::runGuarded([&] { (this->*handler)(); });
+                window::runGuarded([&] { (this->*handler)(); });
         });
     };
     onWindow(QKeySequence(QKeySequence::Refresh), &TForm1::readShownFolderAgain);
@@ -50,7 +50,7 @@ void TForm1::installKeys()
 void TForm1::pressCommand(QAbstractButton *command, void (TForm1::*handler)())
 {
     if (command->isEnabled() && !m_walking)
-        app::runGuarded([&] { (this->*handler)(); });
+        window::runGuarded([&] { (this->*handler)(); });
 }
 
 // The folder above the one shown; nothing at a drive's root, and nothing

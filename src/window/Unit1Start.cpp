@@ -25,7 +25,7 @@ void TForm1::browseWhenDrivesAreRead()
     showWaiting();
     connect(ui->DriveComboBox1, &widgets::DriveComboBox::drivesRead, this, [this] {
         enableUserInput(true);
-        app::runGuarded([this] { startBrowsing(); });
+        window::runGuarded([this] { startBrowsing(); });
         showWaiting();
     });
 }

@@ -8,7 +8,7 @@
 #include <exception>
 #include <new>
 
-namespace app {
+namespace window {
 
 namespace {
 
@@ -63,4 +63,4 @@ void reportFailure(const std::exception_ptr &failure)
     }
 }
 
-} // namespace app
+} // namespace window

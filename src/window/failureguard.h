@@ -12,7 +12,7 @@
 #include <exception>
 #include <functional>
 
-namespace app {
+namespace window {
 
 using FailureReporter = std::function<void(const QString &text)>;
 
@@ -27,4 +27,4 @@ bool runGuarded(const std::function<void()> &body);
 // Reports a failure caught elsewhere, the way runGuarded reports its own.
 void reportFailure(const std::exception_ptr &failure);
 
-} // namespace app
+} // namespace window

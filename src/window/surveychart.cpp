@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace app {
+namespace window {
 
 namespace {
 
@@ -311,4 +311,4 @@ bool SurveyChart::event(QEvent *event)
     return true;
 }
 
-} // namespace app
+} // namespace window

@@ -21,7 +21,7 @@
 
 #include <vector>
 
-namespace app {
+namespace window {
 
 class SurveyChart : public QWidget
 {
@@ -72,4 +72,4 @@ private:
     std::int64_t m_scaleTop = 1; // the votes at the top of the scale (see scaleTopOf)
 };
 
-} // namespace app
+} // namespace window

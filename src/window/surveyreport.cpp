@@ -5,9 +5,9 @@
 #include "report/reporttexts.h"
 #include "window/surveychart.h"
 
-namespace app {
+namespace window {
 
-void showSurveyReport(const scan::Survey &survey, const sys::DateFormats &formats, sys::Dialogs &dialogs)
+void showSurveyReport(const survey::Survey &survey, const sys::DateFormats &formats, sys::Dialogs &dialogs)
 {
     const report::RankedReport ranked = report::rankSurvey(survey);
     const QString message = report::resultMessage(ranked);
@@ -21,4 +21,4 @@ void showSurveyReport(const scan::Survey &survey, const sys::DateFormats &format
     dialogs.messageWithDetails(sys::MessageKind::Warning, message, sys::Buttons::Ok, details);
 }
 
-} // namespace app
+} // namespace window

@@ -7,9 +7,9 @@
 #include "sys/dialogs.h"
 #include "sys/localeformats.h"
 
-namespace app {
+namespace window {
 
 // `formats`: those of the chart's dates.
-void showSurveyReport(const scan::Survey &survey, const sys::DateFormats &formats, sys::Dialogs &dialogs);
+void showSurveyReport(const survey::Survey &survey, const sys::DateFormats &formats, sys::Dialogs &dialogs);
 
-} // namespace app
+} // namespace window

@@ -7,7 +7,7 @@
 #include <QProxyStyle>
 #include <QStyle>
 
-namespace app {
+namespace window {
 
 class TooltipStyle : public QProxyStyle
 {
@@ -30,4 +30,4 @@ inline void installHintTiming()
     QApplication::setStyle(new TooltipStyle(QApplication::style()->name()));
 }
 
-} // namespace app
+} // namespace window

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace app {
+namespace window {
 
 namespace {
 
@@ -39,7 +39,7 @@ QString countText(std::int64_t entries, double seconds)
 
 } // namespace
 
-VerifyRun::VerifyRun(QMainWindow *window, scan::SurveyFunction survey)
+VerifyRun::VerifyRun(QMainWindow *window, survey::SurveyFunction survey)
     : QObject(window)
     , m_window(window)
     , m_survey(std::move(survey))
@@ -77,11 +77,11 @@ VerifyRun::~VerifyRun()
     m_run->waitForEnd(StopGrace);
 }
 
-void VerifyRun::start(scan::SurveyArgs args)
+void VerifyRun::start(survey::SurveyArgs args)
 {
     if (isRunning())
         return;
-    scan::SurveyRunOptions options;
+    survey::SurveyRunOptions options;
     options.survey = m_survey;
     options.yieldToWindow = true;
     m_progressBar->setRange(0, 0); // busy indicator while no share can be known
@@ -100,7 +100,7 @@ void VerifyRun::start(scan::SurveyArgs args)
         QMetaObject::invokeMethod(
             this, [this, number] { end(number); }, Qt::QueuedConnection);
     };
-    m_run = std::make_unique<scan::SurveyRun>(std::move(args), std::move(options));
+    m_run = std::make_unique<survey::SurveyRun>(std::move(args), std::move(options));
 }
 
 void VerifyRun::stop()
@@ -145,19 +145,19 @@ void VerifyRun::end(int runNumber)
 {
     if (!m_run || runNumber != m_runNumber)
         return; // a run already reported
-    const scan::SurveyResult result = m_run->hasEnded()
+    const survey::SurveyResult result = m_run->hasEnded()
         ? m_run->result()
-        : scan::SurveyResult{scan::SurveyOutcome{scan::SurveyEnd::Stopped, {}}}; // stuck on its volume
+        : survey::SurveyResult{survey::SurveyOutcome{survey::SurveyEnd::Stopped, {}}}; // stuck on its volume
     m_run.reset(); // left behind if it has not ended
     m_stopGrace.stop();
     m_progressTimer.stop();
     showWalking(false);
     m_count->clear();
     m_window->statusBar()->clearMessage();
-    if (const auto *failure = std::get_if<scan::SurveyFailure>(&result))
+    if (const auto *failure = std::get_if<survey::SurveyFailure>(&result))
         emit failed(sys::failureText(failure->failure));
     else
-        emit finished(std::get<scan::SurveyOutcome>(result));
+        emit finished(std::get<survey::SurveyOutcome>(result));
 }
 
-} // namespace app
+} // namespace window

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's part of a Verify survey: while the survey runs on its own
-// thread (scan::SurveyRun), the status bar shows the entry just collected,
+// thread (survey::SurveyRun), the status bar shows the entry just collected,
 // the entries counted and the rate, a progress bar and a Stop button; Escape
 // stops the walk too. The bar shows the share of the entries the last survey
 // of the same volume counted (its tooltip says so), never going back; with
@@ -27,7 +27,7 @@ class QProgressBar;
 class QPushButton;
 class QShortcut;
 
-namespace app {
+namespace window {
 
 class VerifyRun : public QObject
 {
@@ -36,7 +36,7 @@ public:
     // How long Stop waits for the walk to end before it leaves it behind.
     static constexpr std::chrono::milliseconds StopGrace{250};
 
-    explicit VerifyRun(QMainWindow *window, scan::SurveyFunction survey = scan::runSurvey);
+    explicit VerifyRun(QMainWindow *window, survey::SurveyFunction survey = survey::runSurvey);
     // Stops a running walk, waits for it at most StopGrace, and leaves it
     // behind after that.
     ~VerifyRun() override;
@@ -45,14 +45,14 @@ public:
 
     // Starts the survey; finished() or failed() follows on this object's
     // thread, once. Nothing happens while a walk runs.
-    void start(scan::SurveyArgs args);
+    void start(survey::SurveyArgs args);
     // Asks the walk to end; finished() then reports SurveyEnd::Stopped, at
     // the latest StopGrace later.
     void stop();
     bool isRunning() const { return bool(m_run); }
 
 signals:
-    void finished(const scan::SurveyOutcome &outcome);
+    void finished(const survey::SurveyOutcome &outcome);
     void failed(const QString &why);
 
 private:
@@ -61,7 +61,7 @@ private:
     void end(int runNumber);
 
     QMainWindow *m_window;
-    scan::SurveyFunction m_survey;
+    survey::SurveyFunction m_survey;
     QProgressBar *m_progressBar;
     QLabel *m_count;
     QElapsedTimer m_clock;
@@ -71,8 +71,8 @@ private:
     QShortcut *m_escape;
     QTimer m_progressTimer;
     QTimer m_stopGrace;
-    std::unique_ptr<scan::SurveyRun> m_run;
+    std::unique_ptr<survey::SurveyRun> m_run;
     int m_runNumber = 0; // of the run under way, or of the last one
 };
 
-} // namespace app
+} // namespace window

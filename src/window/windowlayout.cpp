@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace app {
+namespace window {
 
 namespace {
 
@@ -81,4 +81,4 @@ void WindowLayout::follow(const QSize &size)
     }
 }
 
-} // namespace app
+} // namespace window

@@ -24,7 +24,7 @@
 
 class QWidget;
 
-namespace app {
+namespace window {
 
 // The window's least size: its design size, or the screen's available area
 // where that is smaller, so that the window always fits on the screen.
@@ -49,4 +49,4 @@ private:
     QHash<QWidget *, QRect> m_designPlaces;
 };
 
-} // namespace app
+} // namespace window

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace app::look {
+namespace window::look {
 
 namespace {
 
@@ -174,4 +174,4 @@ QIcon programIcon()
     return icon;
 }
 
-} // namespace app::look
+} // namespace window::look

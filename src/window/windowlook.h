@@ -14,7 +14,7 @@
 class QLabel;
 class QWidget;
 
-namespace app::look {
+namespace window::look {
 
 // The design's colours, on displays of 256 colours or fewer.
 inline const QColor LowColourWindow(0, 0, 255); // clBlue
@@ -62,4 +62,4 @@ void fitFixedPitchLines(const QList<QLabel *> &lines);
 // The program's icon, in every size it is drawn in.
 QIcon programIcon();
 
-} // namespace app::look
+} // namespace window::look

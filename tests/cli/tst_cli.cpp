@@ -118,11 +118,11 @@ sys::Win32FindData stampsOf(const TempDrive &drive, const QByteArray &drivePath)
 // The report of drive T: computed here, as the window computes it.
 report::RankedReport reportHere(const TempDrive &drive)
 {
-    scan::SurveyArgs args;
+    survey::SurveyArgs args;
     args.drivePath = "T:\\";
     args.drives = drive.table().drives();
     args.formats = testsupport::britishFormats(); // as the program runs with LC_ALL=en_GB.UTF-8
-    return report::rankSurvey(scan::runSurvey(args).survey);
+    return report::rankSurvey(survey::runSurvey(args).survey);
 }
 
 // The lines --verify prints for the drive as it is here: the headline, then

@@ -13,31 +13,31 @@ using cli::SurveyEstimate;
 using cli::SurveyMessage;
 using cli::SurveyMessageReader;
 using cli::SurveyProgress;
-using scan::SurveyFailure;
+using survey::SurveyFailure;
 
 Q_DECLARE_METATYPE(SurveyMessage)
 
 namespace {
 
 // A survey with every field set to a value that differs from its default.
-scan::SurveyOutcome fullSurvey()
+survey::SurveyOutcome fullSurvey()
 {
-    scan::SurveyOutcome outcome;
-    scan::Survey &survey = outcome.survey;
+    survey::SurveyOutcome outcome;
+    survey::Survey &survey = outcome.survey;
     survey.driveLetter = 'E';
     survey.driveRoot = "E:\\";
     survey.hostRoot = "/media/caf\xc3\xa9/\xff-not-utf8";
-    const scan::DaySpan span{1709600400, 1709604000, 3600, 7200, 2, 3};
+    const survey::DaySpan span{1709600400, 1709604000, 3600, 7200, 2, 3};
     survey.votesPerDate = {{QStringLiteral("05/03/2024"), QDate(2024, 3, 5), 3, 1, span},
                            {QStringLiteral("14/03/01"), QDate(2101, 3, 14), std::numeric_limits<std::int64_t>::max(),
-                            std::numeric_limits<std::int64_t>::max() - 1, scan::DaySpan{}}};
+                            std::numeric_limits<std::int64_t>::max() - 1, survey::DaySpan{}}};
     survey.unreadablePaths = {"E:\\a", "E:\\caf\xc3\xa9\\\xff"};
     survey.entries = 123456789012;
     survey.folders = 42;
     survey.unreadableFolders = 7;
     survey.entriesWithoutTime = 1;
     survey.seconds = 0.125;
-    survey.accessTimes = scan::AccessTimes::DateOnly; // the last of its values
+    survey.accessTimes = survey::AccessTimes::DateOnly; // the last of its values
     survey.today = QDate(2026, 12, 16);
     return outcome;
 }
@@ -50,14 +50,14 @@ QByteArray withLength(QByteArray frame, quint32 length)
     return frame;
 }
 
-scan::SurveyOutcome endedAs(scan::SurveyEnd end)
+survey::SurveyOutcome endedAs(survey::SurveyEnd end)
 {
-    scan::SurveyOutcome outcome;
+    survey::SurveyOutcome outcome;
     outcome.end = end;
     return outcome;
 }
 
-void compareVotes(const std::vector<scan::DateVotes> &got, const std::vector<scan::DateVotes> &sent)
+void compareVotes(const std::vector<survey::DateVotes> &got, const std::vector<survey::DateVotes> &sent)
 {
     QCOMPARE(got.size(), sent.size());
     for (std::size_t i = 0; i < sent.size(); ++i) {
@@ -69,11 +69,11 @@ void compareVotes(const std::vector<scan::DateVotes> &got, const std::vector<sca
     }
 }
 
-void compareOutcomes(const scan::SurveyOutcome &got, const scan::SurveyOutcome &sent)
+void compareOutcomes(const survey::SurveyOutcome &got, const survey::SurveyOutcome &sent)
 {
     QCOMPARE(got.end, sent.end);
-    const scan::Survey &a = got.survey;
-    const scan::Survey &b = sent.survey;
+    const survey::Survey &a = got.survey;
+    const survey::Survey &b = sent.survey;
     QCOMPARE(a.driveLetter, b.driveLetter);
     QCOMPARE(a.driveRoot, b.driveRoot);
     QCOMPARE(a.hostRoot, b.hostRoot);
@@ -98,7 +98,7 @@ void compareMessages(const SurveyMessage &got, const SurveyMessage &sent)
     else if (const auto *failure = std::get_if<SurveyFailure>(&sent))
         QVERIFY(std::get<SurveyFailure>(got).failure == failure->failure);
     else
-        compareOutcomes(std::get<scan::SurveyOutcome>(got), std::get<scan::SurveyOutcome>(sent));
+        compareOutcomes(std::get<survey::SurveyOutcome>(got), std::get<survey::SurveyOutcome>(sent));
 }
 
 } // namespace
@@ -121,8 +121,8 @@ void TestSurveyMessage::arrivesAsSent_data()
     QTest::newRow("estimate") << SurveyMessage(SurveyEstimate{std::numeric_limits<std::uint64_t>::max()});
     QTest::newRow("progress") << SurveyMessage(SurveyProgress{987654321});
     QTest::newRow("finished survey, every field") << SurveyMessage(fullSurvey());
-    QTest::newRow("stopped") << SurveyMessage(endedAs(scan::SurveyEnd::Stopped));
-    QTest::newRow("no such drive") << SurveyMessage(endedAs(scan::SurveyEnd::NoSuchDrive));
+    QTest::newRow("stopped") << SurveyMessage(endedAs(survey::SurveyEnd::Stopped));
+    QTest::newRow("no such drive") << SurveyMessage(endedAs(survey::SurveyEnd::NoSuchDrive));
     QTest::newRow("failure: a volume not ready")
         << SurveyMessage(SurveyFailure{sys::Failure{21, sys::Operation::AwaitVolume, {"E:\\", "/media/e"}, {}, 0}});
     QTest::newRow("failure: every field, bytes that are not UTF-8") << SurveyMessage(SurveyFailure{

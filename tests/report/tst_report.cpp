@@ -13,7 +13,7 @@
 
 using DateCounts = QList<QPair<QDate, int>>;
 
-Q_DECLARE_METATYPE(scan::Survey)
+Q_DECLARE_METATYPE(survey::Survey)
 
 namespace {
 
@@ -27,16 +27,16 @@ sys::DateFormats twoDigitYears()
 
 // A survey as the walk would return it, with chosen votes, every file read
 // after it was written.
-scan::Survey surveyWith(const DateCounts &votes)
+survey::Survey surveyWith(const DateCounts &votes)
 {
     std::map<QDate, std::int64_t> perDate;
     for (const auto &[date, count] : votes)
         perDate[date] += count;
-    scan::Survey survey;
+    survey::Survey survey;
     survey.driveLetter = 'T';
     for (const auto &[date, count] : perDate)
         survey.votesPerDate.push_back(
-            scan::DateVotes{sys::formatDate(twoDigitYears(), date), date, count, count, scan::DaySpan{}});
+            survey::DateVotes{sys::formatDate(twoDigitYears(), date), date, count, count, survey::DaySpan{}});
     survey.today = Today;
     return survey;
 }
@@ -55,14 +55,14 @@ struct Day {
 };
 using Days = QList<Day>;
 
-scan::Survey surveyOfDays(const Days &days, scan::AccessTimes accessTimes = scan::AccessTimes::Recorded)
+survey::Survey surveyOfDays(const Days &days, survey::AccessTimes accessTimes = survey::AccessTimes::Recorded)
 {
-    scan::Survey survey;
+    survey::Survey survey;
     survey.driveLetter = 'T';
     survey.today = Today;
     survey.accessTimes = accessTimes;
     for (const Day &day : days) {
-        scan::DaySpan span;
+        survey::DaySpan span;
         if (day.from.isValid()) {
             span.fromSecond = QDateTime(day.date, day.from, Qt::OffsetFromUTC, day.fromOffset).toSecsSinceEpoch();
             const QDate toDate = day.to <= day.from ? day.date.addDays(1) : day.date;
@@ -73,10 +73,10 @@ scan::Survey surveyOfDays(const Days &days, scan::AccessTimes accessTimes = scan
             span.dayVotes = day.votes;
         }
         survey.votesPerDate.push_back(
-            scan::DateVotes{sys::formatDate(twoDigitYears(), day.date), day.date, day.votes, day.read, span});
+            survey::DateVotes{sys::formatDate(twoDigitYears(), day.date), day.date, day.votes, day.read, span});
     }
     std::sort(survey.votesPerDate.begin(), survey.votesPerDate.end(),
-              [](const scan::DateVotes &a, const scan::DateVotes &b) { return a.date < b.date; });
+              [](const survey::DateVotes &a, const survey::DateVotes &b) { return a.date < b.date; });
     return survey;
 }
 
@@ -210,35 +210,36 @@ void TestReport::everyRenderingRanksTheSame()
 
 void TestReport::doubts_data()
 {
-    QTest::addColumn<scan::AccessTimes>("accessTimes");
+    QTest::addColumn<survey::AccessTimes>("accessTimes");
     QTest::addColumn<QDate>("winner");
     QTest::addColumn<int>("unreadable");
     QTest::addColumn<QStringList>("doubts"); // a word of each line, in order
 
     const QDate before = Today.addDays(-3);
-    const auto recorded = scan::AccessTimes::Recorded;
+    const auto recorded = survey::AccessTimes::Recorded;
     QTest::newRow("recorded, in the past") << recorded << before << 0 << QStringList{};
     QTest::newRow("recorded, today") << recorded << Today << 0 << QStringList{};
-    QTest::newRow("noatime") << scan::AccessTimes::NotRecorded << before << 0 << QStringList{"noatime"};
+    QTest::newRow("noatime") << survey::AccessTimes::NotRecorded << before << 0 << QStringList{"noatime"};
     QTest::newRow("in the future") << recorded << Today.addDays(1) << 0 << QStringList{"in the future"};
     QTest::newRow("never read after a change")
-        << scan::AccessTimes::NeverAfterWrite << before << 0 << QStringList{"was read after its last change"};
+        << survey::AccessTimes::NeverAfterWrite << before << 0 << QStringList{"was read after its last change"};
     QTest::newRow("one folder not read") << recorded << before << 1 << QStringList{"1 folder could not be read"};
     QTest::newRow("folders not read, and noatime")
-        << scan::AccessTimes::NotRecorded << before << 3 << QStringList{"noatime", "3 folders could not be read"};
+        << survey::AccessTimes::NotRecorded << before << 3 << QStringList{"noatime", "3 folders could not be read"};
     QTest::newRow("folders not read, and no vote")
-        << scan::AccessTimes::Recorded << QDate() << 2 << QStringList{"2 folders could not be read"};
+        << survey::AccessTimes::Recorded << QDate() << 2 << QStringList{"2 folders could not be read"};
     QTest::newRow("a volume with only the dates of reads")
-        << scan::AccessTimes::DateOnly << before << 0 << QStringList{};
+        << survey::AccessTimes::DateOnly << before << 0 << QStringList{};
 }
 
 void TestReport::doubts()
 {
-    QFETCH(scan::AccessTimes, accessTimes);
+    QFETCH(survey::AccessTimes, accessTimes);
     QFETCH(QDate, winner);
     QFETCH(int, unreadable);
     QFETCH(QStringList, doubts);
-    scan::Survey survey = surveyWith(winner.isValid() ? DateCounts{{winner, 2}, {QDate(2020, 1, 1), 1}} : DateCounts{});
+    survey::Survey survey =
+        surveyWith(winner.isValid() ? DateCounts{{winner, 2}, {QDate(2020, 1, 1), 1}} : DateCounts{});
     survey.accessTimes = accessTimes;
     survey.unreadableFolders = unreadable;
     const report::RankedReport ranked = report::rankSurvey(survey);
@@ -259,7 +260,7 @@ void TestReport::detailsLines()
     DateCounts votes;
     for (int day = 1; day <= 12; ++day)
         votes.append({QDate(2026, 3, day), day}); // 78 votes, March 12th most
-    scan::Survey survey = surveyWith(votes);
+    survey::Survey survey = surveyWith(votes);
     survey.entries = 90;
     survey.folders = 7;
     survey.unreadableFolders = 2;
@@ -292,7 +293,7 @@ void TestReport::detailsLines()
 // and the JSON tell the same evidence.
 void TestReport::evidenceInEveryFace_data()
 {
-    QTest::addColumn<scan::Survey>("survey");
+    QTest::addColumn<survey::Survey>("survey");
     QTest::addColumn<QString>("evidence"); // the line after the headline; empty: none
     QTest::addColumn<QStringList>("codes"); // of the doubts, in order
     QTest::addColumn<QString>("readHead"); // the text of the first date read after written; empty: none
@@ -329,18 +330,18 @@ void TestReport::evidenceInEveryFace_data()
         << "23:30-24:00";
     QTest::newRow("noatime goes before a copy day")
         << surveyOfDays({Day{copyDay, 20000, 0, QTime(10, 0), QTime(10, 30), 3600, 3600, 20000}, sweep},
-                        scan::AccessTimes::NotRecorded)
+                        survey::AccessTimes::NotRecorded)
         << QString() << QStringList{"noAccessTimes"} << QString()
         << "Read or only written, and when: not known: this drive is mounted with \"noatime\"";
     QTest::newRow("a volume that keeps only the date of a read")
         << surveyOfDays({Day{copyDay, 20000, 0, QTime(0, 0), QTime(0, 15), 3600, 3600, 20000}, sweep},
-                        scan::AccessTimes::DateOnly)
+                        survey::AccessTimes::DateOnly)
         << QString() << QStringList{} << QString() << "not known: this drive keeps the date of each read";
 }
 
 void TestReport::evidenceInEveryFace()
 {
-    QFETCH(scan::Survey, survey);
+    QFETCH(survey::Survey, survey);
     QFETCH(QString, evidence);
     QFETCH(QStringList, codes);
     QFETCH(QString, readHead);
@@ -396,7 +397,7 @@ void TestReport::unreadableFoldersNamed()
     QFETCH(int, kept);
     QFETCH(int, count);
     QFETCH(QStringList, tail);
-    scan::Survey survey = surveyWith({{QDate(2026, 3, 1), 2}});
+    survey::Survey survey = surveyWith({{QDate(2026, 3, 1), 2}});
     survey.unreadableFolders = count;
     survey.driveRoot = "T:\\";
     survey.hostRoot = "/media/t";
@@ -422,7 +423,7 @@ void TestReport::unreadableFoldersNamed()
 // the "/" that carries that byte inside a drive path.
 void TestReport::unreadableFolderNamedByItsBytes()
 {
-    scan::Survey survey = surveyWith({{QDate(2026, 3, 1), 2}});
+    survey::Survey survey = surveyWith({{QDate(2026, 3, 1), 2}});
     survey.driveRoot = "T:\\";
     survey.hostRoot = "/media/t";
     survey.unreadableFolders = 1;
@@ -437,7 +438,7 @@ void TestReport::unreadableFolderNamedByItsBytes()
 // Scripts written for the first layout read the same keys with the same types.
 void TestReport::jsonKeepsTheFirstLayout()
 {
-    scan::Survey survey = surveyWith({{QDate(2026, 3, 1), 2}, {QDate(2026, 3, 2), 1}});
+    survey::Survey survey = surveyWith({{QDate(2026, 3, 1), 2}, {QDate(2026, 3, 2), 1}});
     survey.unreadableFolders = 1;
     const QJsonObject json = QJsonDocument::fromJson(cli::surveyJson(report::rankSurvey(survey))).object();
     QCOMPARE(json[u"formatVersion"].toInt(), 2);

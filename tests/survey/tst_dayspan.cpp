@@ -10,9 +10,9 @@
 #include <QTest>
 #include <QTimeZone>
 
-using scan::DaySpan;
-using scan::Reading;
-using scan::TimedVotes;
+using survey::DaySpan;
+using survey::Reading;
+using survey::TimedVotes;
 using Stretches = std::vector<TimedVotes>;
 
 Q_DECLARE_METATYPE(Stretches)
@@ -73,7 +73,7 @@ void TestDaySpan::readOrOnlyWritten()
     QFETCH(std::int64_t, write);
     QFETCH(std::int64_t, change);
     QFETCH(Reading, reading);
-    QCOMPARE(scan::readingOf(at(access), at(write), at(change)), reading);
+    QCOMPARE(survey::readingOf(at(access), at(write), at(change)), reading);
 }
 
 void TestDaySpan::shortestSpan_data()
@@ -109,7 +109,7 @@ void TestDaySpan::shortestSpan()
     QFETCH(int, first);
     QFETCH(int, end);
     QFETCH(std::int64_t, votes);
-    const DaySpan span = scan::shortestSpan(stretches);
+    const DaySpan span = survey::shortestSpan(stretches);
     if (first == -1) {
         QVERIFY(!span.isValid());
         return;
@@ -129,7 +129,7 @@ void TestDaySpan::shortestSpan()
 // Read and only written files on two days, through the counter.
 void TestDaySpan::counterKeepsReadVotesAndSpans()
 {
-    scan::AccessDateCounter counter([](std::int64_t) { return std::optional<std::int64_t>(0); });
+    survey::AccessDateCounter counter([](std::int64_t) { return std::optional<std::int64_t>(0); });
     for (int i = 0; i < 95; ++i) // a sweep between 02:15 and 03:00 UTC
         counter.add(at(Day0 + 2 * 3600 + 15 * 60 + i * 28), Reading::ReadAfterWrite);
     for (int i = 0; i < 5; ++i)
@@ -137,12 +137,12 @@ void TestDaySpan::counterKeepsReadVotesAndSpans()
     counter.add(at(Day0 + 86400 + 60), Reading::OnlyWritten);
     const auto days = counter.countsPerDate();
     QCOMPARE(days.size(), std::size_t(2));
-    const scan::DayCount &sweep = days.at(QDate(2026, 4, 20));
+    const survey::DayCount &sweep = days.at(QDate(2026, 4, 20));
     QCOMPARE(sweep.votes, 100);
     QCOMPARE(sweep.readVotes, 95);
     QCOMPARE(report::spanTimes(sweep.span), QStringLiteral("02:15-03:00"));
     QCOMPARE(sweep.span.votes, 95);
-    const scan::DayCount &next = days.at(QDate(2026, 4, 21));
+    const survey::DayCount &next = days.at(QDate(2026, 4, 21));
     QCOMPARE(next.readVotes, 0);
     QCOMPARE(report::spanTimes(next.span), QStringLiteral("00:00-00:15"));
 }
@@ -153,7 +153,7 @@ void TestDaySpan::spanAcrossAChangeOfOffset()
 {
     const QTimeZone paris("Europe/Paris");
     QVERIFY(paris.isValid());
-    scan::AccessDateCounter counter([&paris](std::int64_t second) {
+    survey::AccessDateCounter counter([&paris](std::int64_t second) {
         return std::optional<std::int64_t>(paris.offsetFromUtc(QDateTime::fromSecsSinceEpoch(second, Qt::UTC)));
     });
     const std::int64_t start = QDateTime(QDate(2026, 3, 29), QTime(0, 50), Qt::UTC).toSecsSinceEpoch();

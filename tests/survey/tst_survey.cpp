@@ -20,9 +20,9 @@
 
 #include <future>
 
-using scan::AccessDateCounter;
-using scan::DateVotes;
-using scan::Survey;
+using survey::AccessDateCounter;
+using survey::DateVotes;
+using survey::Survey;
 using testsupport::paris;
 using testsupport::TempDrive;
 using testsupport::TimeZoneGuard;
@@ -92,11 +92,11 @@ std::int64_t totalVotes(const Survey &survey)
     return report::rankSurvey(survey).totalVotes;
 }
 
-scan::SurveyOutcome surveyOf(const TempDrive &drive, scan::SurveyControl *control = nullptr,
-                             scan::UtcOffsetAt zone = sys::localUtcOffset)
+survey::SurveyOutcome surveyOf(const TempDrive &drive, survey::SurveyControl *control = nullptr,
+                               survey::UtcOffsetAt zone = sys::localUtcOffset)
 {
-    return scan::runSurvey(
-        scan::SurveyArgs{drive.path(), drive.table().drives(), testsupport::britishFormats(), zone, control});
+    return survey::runSurvey(
+        survey::SurveyArgs{drive.path(), drive.table().drives(), testsupport::britishFormats(), zone, control});
 }
 
 // Read at `when`, an hour after its last change, as on a volume that records reads.
@@ -157,12 +157,12 @@ void makeTree(const TempDrive &drive, int folders, const DateCounts &dates)
     }
 }
 
-scan::Survey surveyWithWorkers(const TempDrive &drive, const sys::DateFormats &formats, int workers)
+survey::Survey surveyWithWorkers(const TempDrive &drive, const sys::DateFormats &formats, int workers)
 {
-    scan::SurveyArgs args{drive.path(), drive.table().drives(), formats, sys::localUtcOffset, nullptr};
+    survey::SurveyArgs args{drive.path(), drive.table().drives(), formats, sys::localUtcOffset, nullptr};
     args.walkThreads = workers;
-    const auto outcome = scan::runSurvey(args);
-    if (outcome.end != scan::SurveyEnd::Finished)
+    const auto outcome = survey::runSurvey(args);
+    if (outcome.end != survey::SurveyEnd::Finished)
         return {};
     return outcome.survey;
 }
@@ -179,7 +179,7 @@ QString describe(const std::vector<DateVotes> &votes)
 class HeldZone
 {
 public:
-    scan::UtcOffsetAt zone()
+    survey::UtcOffsetAt zone()
     {
         return [this](std::int64_t second) {
             if (!m_held.exchange(true)) {
@@ -340,7 +340,7 @@ void TestSurvey::surveyOfATree()
     fileAccessedOn(drive, "old.txt", paris(1975, 1, 1));
 
     const auto outcome = surveyOf(drive);
-    QCOMPARE(outcome.end, scan::SurveyEnd::Finished);
+    QCOMPARE(outcome.end, survey::SurveyEnd::Finished);
     const Survey &survey = outcome.survey;
     QCOMPARE(survey.driveLetter, 'T');
     QCOMPARE(survey.driveRoot, QByteArray("T:\\"));
@@ -432,8 +432,8 @@ void TestSurvey::foldersThatCannotBeRead()
     const QList<sys::Drive> drives = drive.table().drives();
     const QByteArray root = drive.path();
     const bool counted = testsupport::runUnprivileged([&] {
-        const auto outcome = scan::runSurvey(
-            scan::SurveyArgs{root, drives, testsupport::britishFormats(), sys::localUtcOffset, nullptr});
+        const auto outcome = survey::runSurvey(
+            survey::SurveyArgs{root, drives, testsupport::britishFormats(), sys::localUtcOffset, nullptr});
         return outcome.survey.folders == 2 && outcome.survey.unreadableFolders == 1 && outcome.survey.entries == 3;
     });
     chmod(drive.host("locked").constData(), 0755);
@@ -446,7 +446,7 @@ void TestSurvey::unreadableFoldersAreNamedInPathOrder()
 {
     TempDrive drive;
     chmod(drive.host().constData(), 0755);
-    const int folders = int(scan::NamedUnreadableFolders) + 5;
+    const int folders = int(survey::NamedUnreadableFolders) + 5;
     QList<QByteArray> names;
     for (int i = folders - 1; i >= 0; --i) {
         names.prepend(QByteArray::number(i).rightJustified(5, '0'));
@@ -458,10 +458,10 @@ void TestSurvey::unreadableFoldersAreNamedInPathOrder()
     const QByteArray root = drive.path();
     const bool named = testsupport::runUnprivileged([&] {
         for (const int workers : {1, 4}) {
-            scan::SurveyArgs args{root, drives, testsupport::britishFormats(), sys::localUtcOffset, nullptr};
+            survey::SurveyArgs args{root, drives, testsupport::britishFormats(), sys::localUtcOffset, nullptr};
             args.walkThreads = workers;
-            const Survey survey = scan::runSurvey(args).survey;
-            if (survey.unreadableFolders != folders || survey.unreadablePaths.size() != scan::NamedUnreadableFolders)
+            const Survey survey = survey::runSurvey(args).survey;
+            if (survey.unreadableFolders != folders || survey.unreadablePaths.size() != survey::NamedUnreadableFolders)
                 return false;
             for (std::size_t i = 0; i < survey.unreadablePaths.size(); ++i) {
                 if (survey.unreadablePaths[i] != "T:\\" + names[qsizetype(i)])
@@ -473,8 +473,8 @@ void TestSurvey::unreadableFoldersAreNamedInPathOrder()
     for (const QByteArray &name : names)
         chmod(drive.host(name).constData(), 0755);
     QVERIFY(named);
-    QVERIFY(scan::pathSortsBefore("T:\\a\\b", "T:\\a b"));
-    QVERIFY(!scan::pathSortsBefore("T:\\a b", "T:\\a\\b"));
+    QVERIFY(survey::pathSortsBefore("T:\\a\\b", "T:\\a b"));
+    QVERIFY(!survey::pathSortsBefore("T:\\a b", "T:\\a\\b"));
 }
 
 void TestSurvey::nothingToCount_data()
@@ -493,7 +493,7 @@ void TestSurvey::nothingToCount()
         drive.makeDir("a/b");
     }
     const auto outcome = surveyOf(drive);
-    QCOMPARE(outcome.end, scan::SurveyEnd::Finished);
+    QCOMPARE(outcome.end, survey::SurveyEnd::Finished);
     QCOMPARE(outcome.survey.folders, onlyDirectories ? 3 : 1);
     QCOMPARE(outcome.survey.unreadableFolders, 0);
     QVERIFY(outcome.survey.votesPerDate.empty());
@@ -503,8 +503,8 @@ void TestSurvey::nothingToCount()
 void TestSurvey::unknownDriveIsNotWalked()
 {
     const auto outcome =
-        scan::runSurvey(scan::SurveyArgs{"Q:\\", {}, testsupport::britishFormats(), sys::localUtcOffset, nullptr});
-    QCOMPARE(outcome.end, scan::SurveyEnd::NoSuchDrive);
+        survey::runSurvey(survey::SurveyArgs{"Q:\\", {}, testsupport::britishFormats(), sys::localUtcOffset, nullptr});
+    QCOMPARE(outcome.end, survey::SurveyEnd::NoSuchDrive);
 }
 
 void TestSurvey::noatimeComesFromTheDriveTable()
@@ -514,11 +514,11 @@ void TestSurvey::noatimeComesFromTheDriveTable()
     QList<sys::Drive> drives = drive.table().drives();
     for (sys::Drive &entry : drives)
         entry.mountOptions = entry.letter == 'T' ? "rw,nosuid,noatime" : "rw";
-    const auto outcome = scan::runSurvey(
-        scan::SurveyArgs{drive.path(), drives, testsupport::britishFormats(), sys::localUtcOffset, nullptr});
-    QCOMPARE(outcome.survey.accessTimes, scan::AccessTimes::NotRecorded);
+    const auto outcome = survey::runSurvey(
+        survey::SurveyArgs{drive.path(), drives, testsupport::britishFormats(), sys::localUtcOffset, nullptr});
+    QCOMPARE(outcome.survey.accessTimes, survey::AccessTimes::NotRecorded);
     QVERIFY(report::resultMessage(report::rankSurvey(outcome.survey)).contains(QLatin1String("\"noatime\"")));
-    QVERIFY(surveyOf(drive).survey.accessTimes != scan::AccessTimes::NotRecorded);
+    QVERIFY(surveyOf(drive).survey.accessTimes != survey::AccessTimes::NotRecorded);
 }
 
 void TestSurvey::walkReadsOnlyTheSnapshotOfTheDriveTable()
@@ -529,9 +529,9 @@ void TestSurvey::walkReadsOnlyTheSnapshotOfTheDriveTable()
     sys::DriveTable table = drive.table();
     const QList<sys::Drive> snapshot = table.drives();
     table.showFolders({}); // as if T: went while the walk runs
-    const auto outcome = scan::runSurvey(
-        scan::SurveyArgs{drive.path(), snapshot, testsupport::britishFormats(), sys::localUtcOffset, nullptr});
-    QCOMPARE(outcome.end, scan::SurveyEnd::Finished);
+    const auto outcome = survey::runSurvey(
+        survey::SurveyArgs{drive.path(), snapshot, testsupport::britishFormats(), sys::localUtcOffset, nullptr});
+    QCOMPARE(outcome.end, survey::SurveyEnd::Finished);
     QCOMPARE(outcome.survey.entries, 2);
     QCOMPARE(outcome.survey.folders, 2);
     QCOMPARE(outcome.survey.unreadableFolders, 0);
@@ -545,18 +545,18 @@ void TestSurvey::filesNeverReadAfterAChange_data()
     // read after its last change.
     QTest::addColumn<QDateTime>("accessed");
     QTest::addColumn<QDateTime>("written");
-    QTest::addColumn<scan::AccessTimes>("accessTimes");
+    QTest::addColumn<survey::AccessTimes>("accessTimes");
     QTest::addColumn<QString>("doubt");
 
     const QDateTime now = QDateTime::currentDateTime();
     QTest::newRow("one file read after its change")
-        << now.addSecs(3600) << now.addSecs(-3600) << scan::AccessTimes::Recorded << "winnerOnlyWritten";
-    QTest::newRow("read when written") << paris(2020, 5, 5) << paris(2020, 5, 5) << scan::AccessTimes::NeverAfterWrite
+        << now.addSecs(3600) << now.addSecs(-3600) << survey::AccessTimes::Recorded << "winnerOnlyWritten";
+    QTest::newRow("read when written") << paris(2020, 5, 5) << paris(2020, 5, 5) << survey::AccessTimes::NeverAfterWrite
                                        << "neverReadAfterWrite";
     QTest::newRow("read before the change")
-        << paris(2020, 5, 5) << paris(2020, 5, 4) << scan::AccessTimes::NeverAfterWrite << "neverReadAfterWrite";
+        << paris(2020, 5, 5) << paris(2020, 5, 4) << survey::AccessTimes::NeverAfterWrite << "neverReadAfterWrite";
     QTest::newRow("the only one read after its change has no usable date")
-        << paris(2200, 5, 5) << paris(2020, 5, 4) << scan::AccessTimes::NeverAfterWrite << "neverReadAfterWrite";
+        << paris(2200, 5, 5) << paris(2020, 5, 4) << survey::AccessTimes::NeverAfterWrite << "neverReadAfterWrite";
 }
 
 // Every file is accessed and changed at the same instant (an unpacked
@@ -565,7 +565,7 @@ void TestSurvey::filesNeverReadAfterAChange()
 {
     QFETCH(QDateTime, accessed);
     QFETCH(QDateTime, written);
-    QFETCH(scan::AccessTimes, accessTimes);
+    QFETCH(survey::AccessTimes, accessTimes);
     QFETCH(QString, doubt);
     TempDrive drive;
     for (const char *name : {"a", "b", "c"}) {
@@ -576,10 +576,10 @@ void TestSurvey::filesNeverReadAfterAChange()
     drive.makeFile("sub/last");
     drive.setTimes("sub/last", accessed, written);
     for (const int workers : {1, 4}) {
-        scan::SurveyArgs args{drive.path(), drive.table().drives(), testsupport::britishFormats(), sys::localUtcOffset,
-                              nullptr};
+        survey::SurveyArgs args{drive.path(), drive.table().drives(), testsupport::britishFormats(),
+                                sys::localUtcOffset, nullptr};
         args.walkThreads = workers;
-        const auto outcome = scan::runSurvey(args);
+        const auto outcome = survey::runSurvey(args);
         QCOMPARE(outcome.survey.accessTimes, accessTimes);
         const auto doubts = report::rankSurvey(outcome.survey).doubtList;
         QCOMPARE(doubts.size(), 1u);
@@ -593,14 +593,14 @@ void TestSurvey::stopEndsTheWalkWithoutResult()
     TempDrive drive;
     for (int i = 0; i < 20; ++i)
         fileAccessedOn(drive, "f" + QByteArray::number(i), paris(2020, 1, 1 + i));
-    scan::SurveyControl control;
+    survey::SurveyControl control;
     HeldZone held;
     auto walk = std::async(std::launch::async, [&] { return surveyOf(drive, &control, held.zone()); });
     held.waitUntilReached(); // the survey counts its first stamp
     control.requestStop();
     held.release();
     const auto outcome = walk.get();
-    QCOMPARE(outcome.end, scan::SurveyEnd::Stopped);
+    QCOMPARE(outcome.end, survey::SurveyEnd::Stopped);
     QVERIFY(outcome.survey.votesPerDate.empty());
 }
 
@@ -609,7 +609,7 @@ void TestSurvey::progressIsPostedOnlyWhenAsked()
     TempDrive drive;
     drive.makeDir("sub");
     drive.makeFile("sub/x");
-    scan::SurveyControl control;
+    survey::SurveyControl control;
     surveyOf(drive, &control);
     QVERIFY(!control.takeProgress());
 

@@ -23,19 +23,19 @@ sys::Drive driveAt(char letter, const QByteArray &mountPoint)
 }
 
 // Runs a survey of T: that "counts" `entries` and ends as `end`; the estimate the run had.
-std::optional<std::uint64_t> runCounting(std::int64_t entries, scan::SurveyEnd end)
+std::optional<std::uint64_t> runCounting(std::int64_t entries, survey::SurveyEnd end)
 {
-    scan::SurveyRunOptions options;
-    options.survey = [entries, end](const scan::SurveyArgs &) {
-        scan::SurveyOutcome outcome;
+    survey::SurveyRunOptions options;
+    options.survey = [entries, end](const survey::SurveyArgs &) {
+        survey::SurveyOutcome outcome;
         outcome.end = end;
         outcome.survey.entries = entries;
         return outcome;
     };
-    scan::SurveyArgs args;
+    survey::SurveyArgs args;
     args.drivePath = "T:\\";
     args.drives = {driveAt('T', "/media/t")};
-    scan::SurveyRun run(args, options);
+    survey::SurveyRun run(args, options);
     if (!run.waitForEnd(10s))
         return std::nullopt;
     return run.estimate();
@@ -76,45 +76,45 @@ void TestSurveyMemory::eachVolumeKeepsItsLastCount()
 {
     const sys::Drive c = driveAt('C', "/");
     const sys::Drive e = driveAt('E', "/media/usb");
-    QVERIFY(!scan::rememberedEntries(c));
-    scan::rememberEntries(c, 100);
-    scan::rememberEntries(e, 7);
-    scan::rememberEntries(c, 120);
-    QCOMPARE(scan::rememberedEntries(c), std::uint64_t(120));
-    QCOMPARE(scan::rememberedEntries(e), std::uint64_t(7));
+    QVERIFY(!survey::rememberedEntries(c));
+    survey::rememberEntries(c, 100);
+    survey::rememberEntries(e, 7);
+    survey::rememberEntries(c, 120);
+    QCOMPARE(survey::rememberedEntries(c), std::uint64_t(120));
+    QCOMPARE(survey::rememberedEntries(e), std::uint64_t(7));
     // Another letter, or another volume at the same place, is another volume.
-    QVERIFY(!scan::rememberedEntries(driveAt('D', "/")));
+    QVERIFY(!survey::rememberedEntries(driveAt('D', "/")));
     sys::Drive reformatted = e;
     reformatted.fileSystem = "vfat";
-    QVERIFY(!scan::rememberedEntries(reformatted));
-    QVERIFY(scan::surveyMemoryPath().startsWith(m_state->path().toLocal8Bit()));
+    QVERIFY(!survey::rememberedEntries(reformatted));
+    QVERIFY(survey::surveyMemoryPath().startsWith(m_state->path().toLocal8Bit()));
 
-    for (int i = 0; i < scan::MaxRememberedVolumes + 5; ++i)
-        scan::rememberEntries(driveAt('F', "/mnt/" + QByteArray::number(i)), i + 1);
-    QVERIFY(!scan::rememberedEntries(c)); // the oldest are forgotten
-    QCOMPARE(scan::rememberedEntries(driveAt('F', "/mnt/3")), std::nullopt);
-    QCOMPARE(scan::rememberedEntries(driveAt('F', "/mnt/68")), std::uint64_t(69));
+    for (int i = 0; i < survey::MaxRememberedVolumes + 5; ++i)
+        survey::rememberEntries(driveAt('F', "/mnt/" + QByteArray::number(i)), i + 1);
+    QVERIFY(!survey::rememberedEntries(c)); // the oldest are forgotten
+    QCOMPARE(survey::rememberedEntries(driveAt('F', "/mnt/3")), std::nullopt);
+    QCOMPARE(survey::rememberedEntries(driveAt('F', "/mnt/68")), std::uint64_t(69));
 }
 
 void TestSurveyMemory::aRunTakesTheLastFinishedSurveyAsItsBasis()
 {
-    QCOMPARE(runCounting(1234, scan::SurveyEnd::Finished), std::nullopt); // never surveyed: no share
-    QCOMPARE(runCounting(99, scan::SurveyEnd::Stopped), std::uint64_t(1234)); // a stopped run is not remembered
-    QCOMPARE(runCounting(1300, scan::SurveyEnd::Finished), std::uint64_t(1234));
-    QCOMPARE(scan::rememberedEntries(driveAt('T', "/media/t")), std::uint64_t(1300));
+    QCOMPARE(runCounting(1234, survey::SurveyEnd::Finished), std::nullopt); // never surveyed: no share
+    QCOMPARE(runCounting(99, survey::SurveyEnd::Stopped), std::uint64_t(1234)); // a stopped run is not remembered
+    QCOMPARE(runCounting(1300, survey::SurveyEnd::Finished), std::uint64_t(1234));
+    QCOMPARE(survey::rememberedEntries(driveAt('T', "/media/t")), std::uint64_t(1300));
 }
 
 void TestSurveyMemory::aFileThatIsNotOneIsIgnored()
 {
-    const QByteArray path = scan::surveyMemoryPath();
+    const QByteArray path = survey::surveyMemoryPath();
     QVERIFY(QDir().mkpath(QFileInfo(QString::fromLocal8Bit(path)).absolutePath()));
     QFile file(QString::fromLocal8Bit(path));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("garbage\nC\text4\tLw==\tnot-a-number\n\t\t\t\n");
     file.close();
-    QVERIFY(!scan::rememberedEntries(driveAt('C', "/")));
-    scan::rememberEntries(driveAt('C', "/"), 5);
-    QCOMPARE(scan::rememberedEntries(driveAt('C', "/")), std::uint64_t(5));
+    QVERIFY(!survey::rememberedEntries(driveAt('C', "/")));
+    survey::rememberEntries(driveAt('C', "/"), 5);
+    QCOMPARE(survey::rememberedEntries(driveAt('C', "/")), std::uint64_t(5));
 }
 
 QTEST_GUILESS_MAIN(TestSurveyMemory)

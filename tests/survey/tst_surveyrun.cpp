@@ -22,12 +22,12 @@ namespace {
 class StuckSurvey
 {
 public:
-    scan::SurveyFunction function()
+    survey::SurveyFunction function()
     {
-        return [this](const scan::SurveyArgs &) {
+        return [this](const survey::SurveyArgs &) {
             m_reached.set_value();
             m_released.get_future().wait();
-            return scan::SurveyOutcome{};
+            return survey::SurveyOutcome{};
         };
     }
     void waitUntilReached() { m_reached.get_future().wait(); }
@@ -38,13 +38,13 @@ private:
     std::promise<void> m_released;
 };
 
-scan::SurveyResult resultOf(scan::SurveyFunction survey)
+survey::SurveyResult resultOf(survey::SurveyFunction survey)
 {
-    scan::SurveyRunOptions options;
+    survey::SurveyRunOptions options;
     options.survey = std::move(survey);
-    scan::SurveyRun run(scan::SurveyArgs{}, options);
+    survey::SurveyRun run(survey::SurveyArgs{}, options);
     if (!run.waitForEnd(10s))
-        return scan::SurveyFailure{sys::Failure{-1, sys::Operation::Unspecified, {}, {}, 0}}; // "did not end"
+        return survey::SurveyFailure{sys::Failure{-1, sys::Operation::Unspecified, {}, {}, 0}}; // "did not end"
     return run.result();
 }
 
@@ -63,64 +63,64 @@ private slots:
 
 void TestSurveyRun::resultOrFailure_data()
 {
-    QTest::addColumn<scan::SurveyFunction>("survey");
+    QTest::addColumn<survey::SurveyFunction>("survey");
     QTest::addColumn<QString>("failure"); // empty: an outcome
 
-    QTest::newRow("outcome") << scan::SurveyFunction([](const scan::SurveyArgs &) {
-        scan::SurveyOutcome outcome;
+    QTest::newRow("outcome") << survey::SurveyFunction([](const survey::SurveyArgs &) {
+        survey::SurveyOutcome outcome;
         outcome.survey.entries = 7;
         return outcome;
     }) << QString();
-    QTest::newRow("platform failure") << scan::SurveyFunction([](const scan::SurveyArgs &) -> scan::SurveyOutcome {
-        throw sys::ioError(sys::win32::NotReady);
-    }) << "Erreur E/S 21.";
-    QTest::newRow("other failure") << scan::SurveyFunction([](const scan::SurveyArgs &) -> scan::SurveyOutcome {
+    QTest::newRow("platform failure") << survey::SurveyFunction(
+        [](const survey::SurveyArgs &) -> survey::SurveyOutcome { throw sys::ioError(sys::win32::NotReady); })
+                                      << "Erreur E/S 21.";
+    QTest::newRow("other failure") << survey::SurveyFunction([](const survey::SurveyArgs &) -> survey::SurveyOutcome {
         throw std::runtime_error("out of luck");
     }) << "Erreur E/S 0."; // no code to tell: the run-time library's words for an unknown failure
 }
 
 void TestSurveyRun::resultOrFailure()
 {
-    QFETCH(scan::SurveyFunction, survey);
+    QFETCH(survey::SurveyFunction, survey);
     QFETCH(QString, failure);
-    const scan::SurveyResult result = resultOf(survey);
+    const survey::SurveyResult result = resultOf(survey);
     if (failure.isEmpty()) {
-        QVERIFY(std::holds_alternative<scan::SurveyOutcome>(result));
-        QCOMPARE(std::get<scan::SurveyOutcome>(result).survey.entries, 7);
+        QVERIFY(std::holds_alternative<survey::SurveyOutcome>(result));
+        QCOMPARE(std::get<survey::SurveyOutcome>(result).survey.entries, 7);
     } else {
-        QVERIFY(std::holds_alternative<scan::SurveyFailure>(result));
-        QCOMPARE(sys::failureText(std::get<scan::SurveyFailure>(result).failure), failure);
+        QVERIFY(std::holds_alternative<survey::SurveyFailure>(result));
+        QCOMPARE(sys::failureText(std::get<survey::SurveyFailure>(result).failure), failure);
     }
 }
 
 void TestSurveyRun::stopReachesTheWalk()
 {
-    scan::SurveyRunOptions options;
+    survey::SurveyRunOptions options;
     std::atomic<bool> started{false};
-    options.survey = [&started](const scan::SurveyArgs &args) {
+    options.survey = [&started](const survey::SurveyArgs &args) {
         started = true;
         while (!args.control->stopRequested())
             std::this_thread::sleep_for(1ms);
-        return scan::SurveyOutcome{scan::SurveyEnd::Stopped, {}};
+        return survey::SurveyOutcome{survey::SurveyEnd::Stopped, {}};
     };
-    scan::SurveyRun run(scan::SurveyArgs{}, options);
+    survey::SurveyRun run(survey::SurveyArgs{}, options);
     QTRY_VERIFY(started.load());
     QVERIFY(!run.hasEnded());
     run.requestStop();
     QVERIFY(run.waitForEnd(10s));
-    QCOMPARE(std::get<scan::SurveyOutcome>(run.result()).end, scan::SurveyEnd::Stopped);
+    QCOMPARE(std::get<survey::SurveyOutcome>(run.result()).end, survey::SurveyEnd::Stopped);
 }
 
 void TestSurveyRun::runLeftBehindDoesNotWaitNorCall()
 {
     StuckSurvey stuck;
     std::atomic<int> calls{0};
-    scan::SurveyRunOptions options;
+    survey::SurveyRunOptions options;
     options.survey = stuck.function();
     options.ended = [&calls] { ++calls; };
     QElapsedTimer clock;
     {
-        scan::SurveyRun run(scan::SurveyArgs{}, options);
+        survey::SurveyRun run(survey::SurveyArgs{}, options);
         stuck.waitUntilReached();
         QVERIFY(!run.waitForEnd(20ms));
         clock.start();

@@ -442,7 +442,7 @@ void TestDesktopHabits::minimumSizeFitsTheScreen()
 {
     QFETCH(QSize, available);
     QFETCH(QSize, minimum);
-    QCOMPARE(app::minimumWindowSize(QSize(479, 322), available), minimum);
+    QCOMPARE(window::minimumWindowSize(QSize(479, 322), available), minimum);
 }
 
 void TestDesktopHabits::longNamesLoseTheirMiddleAndShowWholeAsTooltip()

@@ -63,12 +63,12 @@ namespace {
 
 // A survey that reaches one entry and then waits until it is asked to stop,
 // so that the window can be checked in the middle of a walk.
-scan::SurveyOutcome surveyUntilStopped(const scan::SurveyArgs &args)
+survey::SurveyOutcome surveyUntilStopped(const survey::SurveyArgs &args)
 {
     args.control->postProgress(args.drivePath + "sub\\b.txt", 1);
     while (!args.control->stopRequested())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return {scan::SurveyEnd::Stopped, {}};
+    return {survey::SurveyEnd::Stopped, {}};
 }
 
 // Clicks Verify with a survey that waits, and checks the busy window.
@@ -221,7 +221,7 @@ void TestMainWindow::layoutAndStartState()
 
 void TestMainWindow::hintsShowAfterHalfASecondForTwoAndAHalf()
 {
-    app::installHintTiming(); // as the program does before it makes its window
+    window::installHintTiming(); // as the program does before it makes its window
     Fixture f;
     for (const char *name : {"BBVerif", "BBSupp", "FileListBox1", "CheckBox1"}) {
         QWidget *control = f.control<QWidget>(name);
@@ -1252,10 +1252,10 @@ void TestMainWindow::verifyReportsAndRestoresTheWindow()
     QVERIFY2(details.text.contains(QLatin1String("\nEntries: 6\n")), qPrintable(details.text));
     QVERIFY(details.makePicture);
     std::unique_ptr<QWidget> picture(details.makePicture());
-    const auto *chart = qobject_cast<app::SurveyChart *>(picture.get());
+    const auto *chart = qobject_cast<window::SurveyChart *>(picture.get());
     QVERIFY(chart);
     const auto columns = chart->dayColumns();
-    QVERIFY(std::any_of(columns.begin(), columns.end(), [chart](const app::SurveyChart::DayColumn &column) {
+    QVERIFY(std::any_of(columns.begin(), columns.end(), [chart](const window::SurveyChart::DayColumn &column) {
         return column.day.rank == 1 && column.day.date == chart->marked();
     }));
     QVERIFY(chart->accessibleDescription().contains(QLatin1String("Files read per day")));
@@ -1283,9 +1283,9 @@ void TestMainWindow::verifyRefusesDriveA()
 // words the command line uses (tst_cli), as a sentence, not that nothing was counted.
 void TestMainWindow::verifyOfADriveGoneSaysSo()
 {
-    Fixture f("sub", 32, [](scan::SurveyArgs args) {
+    Fixture f("sub", 32, [](survey::SurveyArgs args) {
         args.drives.clear(); // the drive table as the walk reads it, the drive gone
-        return scan::runSurvey(args);
+        return survey::runSurvey(args);
     });
     QTest::mouseClick(f.control<QPushButton>("BBVerif"), Qt::LeftButton);
     QTRY_VERIFY(!f.form->isWalking());
@@ -1335,7 +1335,7 @@ void TestMainWindow::destroyingTheWindowDuringVerifyStopsTheWalk()
 
 void TestMainWindow::failedSurveyIsReportedAndRestoresTheWindow()
 {
-    Fixture f("sub", 32, [](const scan::SurveyArgs &) -> scan::SurveyOutcome { throw std::bad_alloc(); });
+    Fixture f("sub", 32, [](const survey::SurveyArgs &) -> survey::SurveyOutcome { throw std::bad_alloc(); });
     QTest::mouseClick(f.control<QPushButton>("BBVerif"), Qt::LeftButton);
     QTRY_VERIFY(!f.form->isWalking());
     QCOMPARE(f.dialogs.messages.size(), 1);

@@ -27,7 +27,7 @@ sys::DateFormats formats()
 
 report::RankedReport reportOf(const DateCounts &votes)
 {
-    scan::Survey survey;
+    survey::Survey survey;
     survey.driveLetter = 'T';
     survey.today = QDate(2026, 12, 17);
     std::map<QDate, std::int64_t> perDate;
@@ -35,7 +35,7 @@ report::RankedReport reportOf(const DateCounts &votes)
         perDate[date] += count;
     for (const auto &[date, count] : perDate)
         survey.votesPerDate.push_back(
-            scan::DateVotes{sys::formatDate(formats(), date), date, count, count, scan::DaySpan{}});
+            survey::DateVotes{sys::formatDate(formats(), date), date, count, count, survey::DaySpan{}});
     return report::rankSurvey(survey);
 }
 
@@ -74,13 +74,13 @@ void TestSurveyChart::everyRankedDateHasItsOwnColumn()
 {
     QFETCH(DateCounts, votes);
     const report::RankedReport ranked = reportOf(votes);
-    app::SurveyChart chart(ranked, formats());
+    window::SurveyChart chart(ranked, formats());
     for (const QSize size : {chart.minimumSizeHint(), chart.sizeHint(), QSize(1200, 200)}) {
         chart.resize(size);
         const auto columns = chart.dayColumns();
-        std::map<int, app::SurveyChart::DayColumn> byRank;
+        std::map<int, window::SurveyChart::DayColumn> byRank;
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            QVERIFY(columns[i].width >= app::SurveyChart::MinDayWidth);
+            QVERIFY(columns[i].width >= window::SurveyChart::MinDayWidth);
             QVERIFY2(columns[i].left + columns[i].width <= chart.width(), qPrintable(QString::number(chart.width())));
             if (i > 0)
                 QVERIFY(columns[i].left >= columns[i - 1].left + columns[i - 1].width);
@@ -130,7 +130,7 @@ void TestSurveyChart::barsStandOutFromALightOrADarkBase()
     DateCounts votes{{winner, 90}, {winner.addDays(-3), 60}, {winner.addDays(-9), 40}};
     for (int day = 10; day < 20; ++day)
         votes.append({winner.addDays(-day), 5}); // beyond the ten ranked: bars of days not ranked
-    app::SurveyChart chart(reportOf(votes), formats());
+    window::SurveyChart chart(reportOf(votes), formats());
     QPalette palette = chart.palette();
     palette.setColor(QPalette::Base, base);
     palette.setColor(QPalette::Text, text);
@@ -138,11 +138,11 @@ void TestSurveyChart::barsStandOutFromALightOrADarkBase()
     chart.resize(chart.sizeHint());
     const QImage picture = chart.grab().toImage();
     bool sawUnranked = false;
-    for (const app::SurveyChart::DayColumn &column : chart.dayColumns()) {
+    for (const window::SurveyChart::DayColumn &column : chart.dayColumns()) {
         if (column.day.votes == 0)
             continue;
         const QColor bar = barColourIn(picture, column.left + (column.width - 1) / 2, base, text);
-        const double ratio = app::look::contrastRatio(bar, base);
+        const double ratio = window::look::contrastRatio(bar, base);
         sawUnranked = sawUnranked || column.day.rank == 0;
         QVERIFY2(ratio >= 3.0,
                  qPrintable(QStringLiteral("the bar of %1 (rank %2): %3 against the base, %4:1")

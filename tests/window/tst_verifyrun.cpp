@@ -30,9 +30,9 @@ sys::Drive driveT()
 
 // A survey that counts to `steps` entries (one step each time the watcher asks),
 // going back once to show that the bar does not; released by `done`.
-scan::SurveyFunction countingSurvey(const std::int64_t *steps, QSemaphore *done)
+survey::SurveyFunction countingSurvey(const std::int64_t *steps, QSemaphore *done)
 {
-    return [steps, done](const scan::SurveyArgs &args) {
+    return [steps, done](const survey::SurveyArgs &args) {
         std::int64_t entries = 0;
         while (!done->tryAcquire(1, 5)) {
             if (args.control->progressWanted()) {
@@ -40,16 +40,16 @@ scan::SurveyFunction countingSurvey(const std::int64_t *steps, QSemaphore *done)
                 args.control->postProgress("T:\\\\file", entries);
             }
         }
-        scan::SurveyOutcome outcome;
+        survey::SurveyOutcome outcome;
         outcome.survey.entries = *steps;
         return outcome;
     };
 }
 
 // What Verify asks of a survey of drive T:'s root.
-scan::SurveyArgs argsOnDriveT()
+survey::SurveyArgs argsOnDriveT()
 {
-    scan::SurveyArgs args;
+    survey::SurveyArgs args;
     args.drivePath = "T:\\\\";
     args.drives = {driveT()};
     return args;
@@ -87,11 +87,11 @@ void TestVerifyRun::cleanup()
 
 void TestVerifyRun::shareOfTheLastSurveyNeverGoingBack()
 {
-    scan::rememberEntries(driveT(), 1000);
+    survey::rememberEntries(driveT(), 1000);
     const std::int64_t steps = 1000;
     QSemaphore done;
     QMainWindow window;
-    app::VerifyRun run(&window, countingSurvey(&steps, &done));
+    window::VerifyRun run(&window, countingSurvey(&steps, &done));
     run.start(argsOnDriveT());
     auto *bar = window.findChild<QProgressBar *>(QStringLiteral("VerifyProgress"));
     auto *count = window.findChild<QLabel *>(QStringLiteral("VerifyCount"));
@@ -108,7 +108,7 @@ void TestVerifyRun::shareOfTheLastSurveyNeverGoingBack()
     QVERIFY2(count->text().contains(QLatin1String(" entries")), qPrintable(count->text()));
     done.release();
     QTRY_VERIFY(!run.isRunning());
-    QCOMPARE(scan::rememberedEntries(driveT()), std::uint64_t(1000));
+    QCOMPARE(survey::rememberedEntries(driveT()), std::uint64_t(1000));
 }
 
 void TestVerifyRun::noShareWithoutALastSurvey()
@@ -116,7 +116,7 @@ void TestVerifyRun::noShareWithoutALastSurvey()
     const std::int64_t steps = 500;
     QSemaphore done;
     QMainWindow window;
-    app::VerifyRun run(&window, countingSurvey(&steps, &done));
+    window::VerifyRun run(&window, countingSurvey(&steps, &done));
     run.start(argsOnDriveT());
     auto *bar = window.findChild<QProgressBar *>(QStringLiteral("VerifyProgress"));
     auto *count = window.findChild<QLabel *>(QStringLiteral("VerifyCount"));
@@ -124,7 +124,7 @@ void TestVerifyRun::noShareWithoutALastSurvey()
     QCOMPARE(bar->maximum(), 0); // a busy indicator: no share is known
     done.release();
     QTRY_VERIFY(!run.isRunning());
-    QCOMPARE(scan::rememberedEntries(driveT()), std::uint64_t(500)); // the next run has a basis
+    QCOMPARE(survey::rememberedEntries(driveT()), std::uint64_t(500)); // the next run has a basis
 }
 
 QTEST_MAIN(TestVerifyRun)

@@ -34,7 +34,7 @@ namespace testsupport {
 class Fixture
 {
 public:
-    explicit Fixture(const QByteArray &startIn = "sub", int colorDepth = 32, scan::SurveyFunction survey = {},
+    explicit Fixture(const QByteArray &startIn = "sub", int colorDepth = 32, survey::SurveyFunction survey = {},
                      const WindowPlace &place = {}, const sys::DriveTable &drives = sys::DriveTable(),
                      std::chrono::milliseconds answerTimeLimit = sys::DefaultAnswerTimeLimit)
         : drive(drives), boundary(answerTimeLimit)
