@@ -283,11 +283,13 @@ void DriveTable::whenLettersAreForThisRun(std::function<void(const Failure &)> s
     {
         const std::lock_guard lock(m_state->mutex);
         problem = m_state->problem;
-        if (!problem)
+        if (!problem) {
             m_state->sayLetters = std::move(say);
+            return;
+        }
     }
-    if (problem && say)
-        say(*problem);
+    if (say)
+        say(*problem); // outside the lock: it may ask the table
 }
 
 QList<char> DriveTable::dropUnmounted(const QList<MountEntry> &mounts)

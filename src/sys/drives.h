@@ -72,7 +72,8 @@ public:
     // first reading when asked before a window gave it one, reload,
     // fromMountTable) goes through `boundary`: the program gives the one it
     // hands to everything else, so that one rule holds for all its requests.
-    explicit DriveTable(const QList<Drive> &shownFolders = {}, const VolumeBoundary &boundary = VolumeBoundary());
+    DriveTable() : DriveTable(QList<Drive>()) { }
+    explicit DriveTable(const QList<Drive> &shownFolders, const VolumeBoundary &boundary = VolumeBoundary());
 
     // The drives, by letter; the first question reads the table on the
     // caller's thread (a window reads it in the background instead:
