@@ -216,13 +216,16 @@ std::optional<QString> whySkipped(Held held)
 
 // Starts the program (by default --verify on the dead drive) in a process
 // group of its own, and waits until it (its survey, its helper) has asked the volume.
+// Starts the program on the dead drive, "@" in `arguments` standing for its
+// letter (default: --verify @:), and waits until the drive holds a request.
+// The letter is foretold from the mount table the program will see, which
+// a volume mounted or unmounted meanwhile (by another test) can change: a
+// program that found no drive under it is started again with the new one.
 Held startHeldByDeadDrive(QProcess &process, const TempDrive &drive, const DeadNetworkDrive &dead,
-                          const QStringList &arguments = {})
+                          const QStringList &arguments = {}, char *usedLetter = nullptr)
 {
     if (!dead.isOpen())
         return Held::No;
-    if (dead.letter() == '\0')
-        return Held::NoLetterLeft;
     QProcessEnvironment environment = childEnvironment(drive);
     environment.remove(QStringLiteral("FOLVIK_TEST_DRIVE")); // the machine's drives, and the dead one
     process.setProcessEnvironment(environment);
@@ -230,13 +233,28 @@ Held startHeldByDeadDrive(QProcess &process, const TempDrive &drive, const DeadN
         setpgid(0, 0);
         mount();
     });
-    process.start(QStringLiteral(FOLVIK_BINARY),
-                  arguments.isEmpty() ? QStringList{QStringLiteral("--verify"), QChar::fromLatin1(dead.letter()) + u':'}
-                                      : arguments);
-    const bool asked = QTest::qWaitFor([&] { return dead.requestsHeld() > 0; }, 10000);
-    if (!asked && process.state() == QProcess::NotRunning)
-        return process.exitCode() == DeadNetworkDrive::CannotMount ? Held::CannotMount : Held::No;
-    return asked ? Held::Yes : Held::No;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const char letter = dead.letter();
+        if (letter == '\0')
+            return Held::NoLetterLeft;
+        if (usedLetter)
+            *usedLetter = letter;
+        QStringList placed =
+            arguments.isEmpty() ? QStringList{QStringLiteral("--verify"), QStringLiteral("@:")} : arguments;
+        for (QString &argument : placed)
+            argument.replace(u'@', QChar::fromLatin1(letter));
+        process.start(QStringLiteral(FOLVIK_BINARY), placed);
+        const bool asked = QTest::qWaitFor([&] { return dead.requestsHeld() > 0; }, 10000);
+        if (asked)
+            return Held::Yes;
+        if (process.state() != QProcess::NotRunning)
+            return Held::No;
+        if (process.exitCode() == DeadNetworkDrive::CannotMount)
+            return Held::CannotMount;
+        if (dead.letter() == letter)
+            return Held::No; // not a letter that moved
+    }
+    return Held::No;
 }
 
 // The drive path of a relative host path ("docs/a.txt") on drive T: as the
@@ -1121,7 +1139,7 @@ void TestCli::interruptWhileResolvingOnADeadVolume()
     const QByteArray mountPoint = mountPointIn(base);
     DeadNetworkDrive dead(mountPoint);
     for (QString &argument : arguments)
-        argument.replace(u'@', QChar::fromLatin1(dead.letter())).replace(u'%', QFile::decodeName(mountPoint));
+        argument.replace(u'%', QFile::decodeName(mountPoint));
     const Held held = startHeldByDeadDrive(process, *m_drive, dead, arguments);
     if (const auto reason = whySkipped(held))
         QSKIP(qPrintable(*reason));
@@ -1209,8 +1227,7 @@ void TestCli::helperProcessKilledGivesNoResult()
     QTemporaryDir base;
     QProcess process;
     DeadNetworkDrive dead(mountPointIn(base));
-    const QString operand = QChar::fromLatin1(dead.letter()) + QStringLiteral(":\\docs");
-    const Held held = startHeldByDeadDrive(process, *m_drive, dead, {action, operand});
+    const Held held = startHeldByDeadDrive(process, *m_drive, dead, {action, QStringLiteral("@:\\docs")});
     if (const auto reason = whySkipped(held))
         QSKIP(qPrintable(*reason));
     QCOMPARE(held, Held::Yes);
@@ -1254,15 +1271,13 @@ void TestCli::operandOnADriveThatDoesNotAnswer()
     QProcess process;
     const QByteArray mountPoint = mountPointIn(base);
     DeadNetworkDrive dead(mountPoint);
-    const auto placed = [&](QString text) {
-        return text.replace(u'@', QChar::fromLatin1(dead.letter())).replace(u'%', QFile::decodeName(mountPoint));
-    };
     for (QString &argument : arguments)
-        argument = placed(argument);
-    error = placed(error);
-    const Held held = startHeldByDeadDrive(process, *m_drive, dead, arguments);
+        argument.replace(u'%', QFile::decodeName(mountPoint));
+    char letter = '\0';
+    const Held held = startHeldByDeadDrive(process, *m_drive, dead, arguments, &letter);
     if (const auto reason = whySkipped(held))
         QSKIP(qPrintable(*reason));
+    error.replace(u'@', QChar::fromLatin1(letter)).replace(u'%', QFile::decodeName(mountPoint));
     QCOMPARE(held, Held::Yes);
     const Outcome outcome = finish(process);
     dead.closeConnection(); // frees the helper left behind
