@@ -442,11 +442,12 @@ void TestCli::drivesListsEveryDriveAndASilentOneAsNotAnswering()
         QSKIP(qPrintable(*reason));
     QTemporaryDir base;
     QProcess process;
-    DeadNetworkDrive dead(mountPointIn(base));
+    const QByteArray mountPoint = mountPointIn(base);
+    DeadNetworkDrive dead(mountPoint);
     if (!dead.isOpen())
         QSKIP("/dev/fuse cannot be opened here");
-    const char letter = dead.letter();
-    QVERIFY(letter != '\0');
+    if (dead.letter() == '\0')
+        QSKIP("no drive letter left for one more volume");
     process.setProcessEnvironment(childEnvironment(*m_drive));
     process.setChildProcessModifier(dead.mountInChild());
     QElapsedTimer clock;
@@ -456,11 +457,15 @@ void TestCli::drivesListsEveryDriveAndASilentOneAsNotAnswering()
     const qint64 took = clock.elapsed();
     QCOMPARE(outcome.status, 0);
     QVERIFY2(took < 8000, qPrintable(QString::number(took))); // the sizes' limit is a second; the volume never answers
+    // The silent drive is found by its mount point: its letter depends on the
+    // volumes mounted at the program's start, which other tests may change.
     QMap<QString, QJsonObject> byLetter;
+    QMap<QString, QJsonObject> byMountPoint;
     for (const QByteArray &line : outcome.out.split('\n')) {
         if (!line.isEmpty()) {
             const QJsonObject drive = QJsonDocument::fromJson(line).object();
             byLetter.insert(drive.value(QStringLiteral("drive")).toString(), drive);
+            byMountPoint.insert(drive.value(QStringLiteral("mountPoint")).toString(), drive);
         }
     }
     const QJsonObject root = byLetter.value(QStringLiteral("C:"));
@@ -469,7 +474,10 @@ void TestCli::drivesListsEveryDriveAndASilentOneAsNotAnswering()
     QVERIFY(root.value(QStringLiteral("size")).toDouble() > 0);
     const QJsonObject test = byLetter.value(QStringLiteral("T:"));
     QCOMPARE(test.value(QStringLiteral("mountPoint")).toString(), QFile::decodeName(m_drive->host()));
-    const QJsonObject silent = byLetter.value(QChar::fromLatin1(letter) + QStringLiteral(":"));
+    const QJsonObject silent = byMountPoint.value(QFile::decodeName(mountPoint));
+    QVERIFY(QRegularExpression(QStringLiteral("^[D-Z]:$"))
+                .match(silent.value(QStringLiteral("drive")).toString())
+                .hasMatch());
     QCOMPARE(silent.value(QStringLiteral("kind")).toString(), QStringLiteral("network"));
     QCOMPARE(silent.value(QStringLiteral("label")).toString(), QStringLiteral("dead"));
     QCOMPARE(silent.value(QStringLiteral("answering")).toBool(true), false);
@@ -480,7 +488,9 @@ void TestCli::drivesListsEveryDriveAndASilentOneAsNotAnswering()
 void TestCli::drivesWithAVolumeInsideADeadOne_data()
 {
     // Each line pattern must match a line of the output: "%" stands for the inner
-    // volume's mount point, "&" for the dead one's and "@" for its letter.
+    // volume's mount point, "&" for the dead one's and "@" for its letter (any:
+    // it depends on the volumes mounted at the program's start, which other
+    // tests may change; the mount point names the line).
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("linePatterns");
     QTest::addColumn<bool>("asksNoVolume");
@@ -532,7 +542,7 @@ void TestCli::drivesWithAVolumeInsideADeadOne()
     for (QString pattern : linePatterns) {
         pattern.replace(u'%', QRegularExpression::escape(QFile::decodeName(mountPoint + "/inner")))
             .replace(u'&', QRegularExpression::escape(QFile::decodeName(mountPoint)))
-            .replace(u'@', QChar::fromLatin1(dead.letter()));
+            .replace(u'@', QStringLiteral("[D-Z]"));
         QVERIFY2(!lines.filter(QRegularExpression(pattern)).isEmpty(), qPrintable(pattern + u'\n' + outcome.out));
     }
     if (asksNoVolume)
