@@ -4,6 +4,7 @@
 #include "scan/scantree.h"
 #include "scan/treewalk.h"
 #include "scan/workqueue.h"
+#include "support/forkalone.h"
 #include "support/silentfusemount.h"
 #include "support/tempdrive.h"
 #include "sys/filetime.h"
@@ -152,10 +153,9 @@ QByteArray runLimited(const std::function<rlim_t()> &limitInChild, const std::fu
     int channel[2];
     if (pipe(channel) != 0)
         return "no pipe";
-    const pid_t child = fork();
+    const pid_t child = testsupport::forkAlone();
     if (child == 0) {
         close(channel[0]);
-        alarm(120);
         const rlim_t limit = limitInChild();
         const struct rlimit low = {limit, limit};
         const QByteArray report = setrlimit(RLIMIT_NOFILE, &low) == 0 ? check() : QByteArray("setrlimit failed");

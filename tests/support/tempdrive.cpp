@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tempdrive.h"
 
+#include "forkalone.h"
+
 #include <QTest>
 
 #include <fcntl.h>
@@ -124,7 +126,7 @@ bool runUnprivileged(const std::function<bool()> &check)
 {
     if (!runningAsRoot())
         return check();
-    const pid_t child = fork();
+    const pid_t child = forkAlone();
     if (child == 0) {
         const bool ok = setgid(65534) == 0 && setuid(65534) == 0 && check();
         _exit(ok ? 0 : 1);

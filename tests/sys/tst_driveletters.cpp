@@ -2,6 +2,7 @@
 // Letters that stay with their volume: the rule as a pure function over the
 // remembered state, the file that keeps it, and two programs giving letters
 // at the same moment.
+#include "support/forkalone.h"
 #include "support/silentfusemount.h"
 #include "sys/driveletters.h"
 #include "sys/errortext.h"
@@ -282,7 +283,7 @@ void TestDriveLetters::twoProgramsAtOnceNeverShareALetter()
     QCOMPARE(pipe(ready), 0);
     QList<pid_t> children;
     for (int i = 0; i < Programs; ++i) {
-        const pid_t child = fork();
+        const pid_t child = testsupport::forkAlone();
         if (child == 0) {
             char go = 0;
             close(ready[1]);

@@ -15,7 +15,6 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +22,7 @@
 
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using sys::FolderHandle;
@@ -34,8 +34,8 @@ using testsupport::contentOf;
 using testsupport::exists;
 
 // The ways of renaming without replacing that the volume under a rename
-// offers. A volume that lacks some is played by a child process in which the
-// kernel refuses them as such a volume does.
+// offers. A volume that lacks some is played by a thread on which the kernel
+// refuses them as such a volume does.
 enum class RenameWays { All, NoRenameFlag, NoRenameFlagNorHardLinks };
 Q_DECLARE_METATYPE(RenameWays)
 
@@ -90,24 +90,23 @@ void verifyUntouched(const TempDrive &drive, const QByteArray &changed = {})
     QVERIFY(!exists(drive.host("nowhere")));
 }
 
-// Runs a check in a child process under a seccomp filter and returns its exit
-// status (255 when the filter cannot be set, or the process did not end).
+// Runs a check on a thread of its own under a seccomp filter, which binds that
+// thread alone (and any it starts), and returns its result (255 when the
+// filter cannot be set). A thread, not a child process: this process has
+// helper threads, and a child forked beside them could inherit a lock one of
+// them held and wait on it for ever.
 int runFiltered(std::vector<struct sock_filter> filter, const std::function<int()> &check)
 {
-    const pid_t child = fork();
-    if (child == 0) {
+    int result = 255;
+    std::thread([&] {
         struct sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
-        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            _exit(255);
-        _exit(check());
-    }
-    int status = 0;
-    if (child <= 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return 255;
-    return WEXITSTATUS(status);
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0)
+            result = check();
+    }).join();
+    return result;
 }
 
-// Runs a check in a child process in which openat2 fails with ENOSYS, as on
+// Runs a check on a thread on which openat2 fails with ENOSYS, as on
 // kernels older than 5.6, and returns its result.
 bool runWithoutOpenat2(const std::function<bool()> &check)
 {

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// fork() for tests whose process has helper threads of its own (a drive
+// table's readings, a finished walk's workers). fork() copies only the
+// calling thread: a lock another thread held at that moment stays held in
+// the child for ever. The loader's lock, held while an exception unwinds, is
+// one; a child that then throws waits on it and its test never ends.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <sys/types.h>
+
+#include <chrono>
+
+namespace testsupport {
+
+// Waits until the process runs no thread but the calling one and QtTest's
+// watchdog (helper threads end as soon as their request is answered, and
+// Qt's pool lets its idle ones go), for at most `patience`, then forks. The
+// child is ended by SIGALRM after `childLimit` seconds, so that one that
+// hangs all the same fails its test instead of holding it.
+pid_t forkAlone(std::chrono::milliseconds patience = std::chrono::seconds(10), unsigned childLimit = 120);
+
+// The names of the threads the process runs besides the calling one and QtTest's watchdog.
+QList<QByteArray> helperThreadsOfThisProcess();
+
+} // namespace testsupport
