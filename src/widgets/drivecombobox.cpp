@@ -202,6 +202,7 @@ void DriveComboBox::followDriveTable(const QList<char> &gone)
     } catch (const sys::PlatformError &) {
         selectEntryOf(drives.first().letter);
     }
+    emit shownDriveGone(shown);
 }
 
 void DriveComboBox::showPopup()

@@ -3,7 +3,7 @@
 // a drive moves the linked directory list to that drive's last directory.
 // The selector follows the mount table: a volume mounted shows up, and one
 // that goes away (unmounted, ejected) is dropped at once, the lists leaving
-// it for the first drive, quietly. It shows what the drive table knows at
+// it for the first drive without a box (shownDriveGone says so). It shows what the drive table knows at
 // once and fills in each volume's size when the volume answers ("not
 // answering" for one that does not), so that no volume holds the window.
 // When the drive table has not been read yet, the selector starts empty and
@@ -67,6 +67,8 @@ signals:
     // already read).
     void drivesRead();
     void driveChanged();
+    // The drive shown went away, and the lists left it for the first drive.
+    void shownDriveGone(char letter);
     // Picking a drive failed (no medium, gone); the selector shows the lists' drive again.
     void failed(const std::exception_ptr &failure);
 

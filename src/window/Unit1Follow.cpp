@@ -8,7 +8,7 @@
 // again waits while a dialog is open or a command on a file waits for its
 // volume, so that nothing changes under a question the user is answering.
 // A folder shown that is gone gives way to its nearest folder that is still
-// there, and the status line says so.
+// there, and the status line says so; so it does when the drive shown goes.
 #include "Unit1.h"
 
 #include "ui_Unit1.h"
@@ -57,6 +57,11 @@ void TForm1::followShownFolder()
     connect(ui->FileListBox1, &widgets::FileListBox::selectionKept, this,
             [this] { window::runGuarded([this] { showSelectedDates(); }); });
     connect(ui->FileListBox1, &widgets::FileListBox::selectionGone, this, &TForm1::Efface_Labels);
+    connect(ui->DriveComboBox1, &widgets::DriveComboBox::shownDriveGone, this, [this](char letter) {
+        statusBar()->showMessage(
+            QStringLiteral("Drive %1: is gone; showing %2.")
+                .arg(QChar::fromLatin1(letter), sys::displayName(ui->DirectoryListBox1->directory())));
+    });
     // Connected before the directory list is linked, so that it runs first,
     // while a change of folder that failed still shows as waiting.
     connect(ui->FileListBox1, &widgets::FileListBox::folderFailed, this,

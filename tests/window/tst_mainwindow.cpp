@@ -799,7 +799,7 @@ void TestMainWindow::dateLinesShowTheFileOfTheFolderShown()
 // A volume mounted while the window runs shows up as a drive; once a folder
 // of it is shown and a file of it clicked, it can still be unmounted (the
 // window holds nothing on it), and then the selector drops it and the lists
-// leave it for the first drive, without a box.
+// leave it for the first drive, without a box; the status line says so.
 void TestMainWindow::shownDriveCanBeUnmountedAndIsDropped()
 {
     if (geteuid() != 0)
@@ -842,6 +842,9 @@ void TestMainWindow::shownDriveCanBeUnmountedAndIsDropped()
     QTRY_COMPARE(selector->findData(int(letter)), -1);
     QTRY_COMPARE(f.dirs()->directory().left(2), QByteArray(1, f.drive.table().drives().first().letter) + ':');
     QVERIFY(f.dialogs.messages.isEmpty());
+    QCOMPARE(f.form->statusBar()->currentMessage(),
+             QStringLiteral("Drive %1: is gone; showing %2.")
+                 .arg(QChar::fromLatin1(letter), QString::fromUtf8(f.dirs()->directory())));
 }
 
 void TestMainWindow::windowGoesOnWhileAVolumeIsSilent_data()
