@@ -35,8 +35,11 @@ void TForm1::startBrowsing()
     if (m_startDirectory.isEmpty())
         m_startDirectory = m_drives.drivePath(m_startHostDirectory);
     linkBrowsingControls();
-    if (!m_startFile.isEmpty())
+    if (!m_startFile.isEmpty()) {
+        // Opened at a file: the keys (Enter, Del, F2) act on it at once.
         ui->FileListBox1->selectWhenRead(m_startFile);
+        ui->FileListBox1->setFocus();
+    }
     if (m_activationRan)
         moveToTheDrivesRoot();
 }

@@ -75,13 +75,14 @@ void TestDesktopHabits::opensInTheFolderAsked_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("nameBox");
     QTest::addColumn<bool>("dated");
+    QTest::addColumn<bool>("fileListFocused"); // so that Enter, Del and F2 act on the file asked for
 
-    QTest::newRow("folder") << QByteArray("T:\\sub\\inner") << QByteArray() << "*.*" << false;
-    QTest::newRow("folder with files") << QByteArray("T:\\sub") << QByteArray() << "*.*" << false;
-    QTest::newRow("file: its folder, the file selected and dated")
-        << QByteArray("T:\\sub") << QByteArray("b.txt") << "b.txt" << true;
+    QTest::newRow("folder") << QByteArray("T:\\sub\\inner") << QByteArray() << "*.*" << false << false;
+    QTest::newRow("folder with files") << QByteArray("T:\\sub") << QByteArray() << "*.*" << false << false;
+    QTest::newRow("file: its folder, the file selected, dated and focused")
+        << QByteArray("T:\\sub") << QByteArray("b.txt") << "b.txt" << true << true;
     QTest::newRow("file no longer there: the folder, nothing selected")
-        << QByteArray("T:\\sub") << QByteArray("gone.txt") << "*.*" << false;
+        << QByteArray("T:\\sub") << QByteArray("gone.txt") << "*.*" << false << true;
 }
 
 // A folder named on the command line stays shown after activation, which
@@ -93,6 +94,7 @@ void TestDesktopHabits::opensInTheFolderAsked()
     QFETCH(QByteArray, file);
     QFETCH(QString, nameBox);
     QFETCH(bool, dated);
+    QFETCH(bool, fileListFocused);
 
     Fixture f(WindowPlace{folder, file});
     f.form->show();
@@ -106,6 +108,7 @@ void TestDesktopHabits::opensInTheFolderAsked()
     QCOMPARE(f.files()->selectedName(), file == "gone.txt" ? QByteArray() : file);
     QCOMPARE(f.text("Label2").startsWith(QLatin1String(" Modified      : Tuesday   01/12/2026")), dated);
     QCOMPARE(f.fileCommandsEnabled(), dated);
+    QCOMPARE(QApplication::focusWidget() == f.files(), fileListFocused);
     QVERIFY2(!sys::currentDirectory(f.drive.table()).startsWith("T:"), "the process holds no folder of a drive shown");
 }
 
