@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // fork() for tests whose process has helper threads of its own (a drive
 // table's readings, a finished walk's workers). fork() copies only the
-// calling thread: a lock another thread held at that moment stays held in
-// the child for ever. The loader's lock, held while an exception unwinds, is
-// one; a child that then throws waits on it and its test never ends.
+// calling thread: a lock another thread held at that moment (the C++
+// runtime's, Qt's, the program's own) stays held in the child for ever, and
+// a child that then needs it waits, and its test with it.
 #pragma once
 
 #include <QByteArray>
