@@ -199,10 +199,10 @@ void DriveComboBox::followDriveTable(const QList<char> &gone)
     // failure there is not the user's doing and shows no box.
     try {
         setDrive(drives.first().letter);
+        emit shownDriveGone(shown);
     } catch (const sys::PlatformError &) {
         selectEntryOf(drives.first().letter);
     }
-    emit shownDriveGone(shown);
 }
 
 void DriveComboBox::showPopup()

@@ -67,7 +67,7 @@ signals:
     // already read).
     void drivesRead();
     void driveChanged();
-    // The drive shown went away, and the lists left it for the first drive.
+    // The drive shown went away, and the lists moved to the first drive.
     void shownDriveGone(char letter);
     // Picking a drive failed (no medium, gone); the selector shows the lists' drive again.
     void failed(const std::exception_ptr &failure);
