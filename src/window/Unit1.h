@@ -91,6 +91,8 @@ private:
     void describeControls();
     static void setHint(QWidget *control, const QString &hint);
     static void setDescription(QWidget *control, const QString &description);
+    // Delete's hint and description, as the confirmation box is set.
+    void showDeleteConfirmation(bool confirmed);
     QList<QLabel *> dateLines() const;
     QList<QWidget *> browsingControls() const;
     void connectHandlers();
