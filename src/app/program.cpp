@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/program.h"
 
+#include "app/placereader.h"
 #include "app/windowstart.h"
 #include "cli/exitstatus.h"
 #include "cli/lettersnotice.h"
@@ -62,6 +63,7 @@ int runProgram(int argc, char *argv[], const sys::Machine &machine, const cli::R
     services.machine = machine;
     services.drives = drives;
     services.boundary = boundary;
+    services.placeOf = windowPlaceReader(drives, boundary);
     TForm1 Form1(services, WindowPlace{shown.folder, shown.file});
     Form1.show();
     return application.exec();

@@ -62,6 +62,7 @@ enum class VolumeRequest {
     LetterState, // the file of remembered drive letters, in the home folder
     DriveTable, // the drive table read again for the window
     WatchFolder, // a watch added to a shown folder
+    DroppedPlace, // a folder or file dropped on the window, looked at before it is shown
 };
 
 // What the drive table probes on many volumes at once (sys/volumeprobes.h);

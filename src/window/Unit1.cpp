@@ -41,6 +41,7 @@ TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::Form1>())
     , m_boundary(services.boundary)
+    , m_placeOf(services.placeOf)
     , m_startHostDirectory(place.folder.isEmpty() ? sys::currentHostDirectory() : QByteArray())
     , m_startDirectory(place.folder)
     , m_startFile(place.file)
@@ -64,6 +65,7 @@ TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *
         m_shell = std::shared_ptr<sys::Shell>(services.shell, [](sys::Shell *) {}); // the caller's to keep
     else
         m_shell = std::make_shared<sys::gui::DesktopShell>();
+    setAcceptDrops(bool(m_placeOf));
     m_colorDepth = services.colorDepth ? services.colorDepth : [this] { return screenDepth(this); };
     m_formats = services.machine.formats;
     window::setFailureReporter(

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <variant>
 
 class QAbstractButton;
 class QLabel;
@@ -28,6 +29,18 @@ namespace Ui {
 class Form1;
 }
 
+// Where the window opens: a folder named on the command line, with a file
+// in it to select; with no folder, where the program was started, and the
+// activation step then moves to the drive's root.
+struct WindowPlace {
+    QByteArray folder; // a drive path
+    QByteArray file; // a name in `folder`
+};
+
+// Where the window shows a place dropped on it (a host path), or one line
+// saying why it cannot.
+using PlaceReader = std::function<std::variant<WindowPlace, QString>(const QByteArray &hostPath)>;
+
 // What the window asks of the machine; tests pass their own.
 struct FormServices {
     sys::Dialogs *dialogs = nullptr; // default: the Qt dialogs
@@ -38,14 +51,9 @@ struct FormServices {
     sys::DriveTable drives; // the drives it shows; default: the mounted volumes alone
     // What every request of the window and its controls to a volume crosses.
     sys::VolumeBoundary boundary = sys::VolumeBoundary(machine.answerTimeLimit);
-};
-
-// Where the window opens: a folder named on the command line, with a file
-// in it to select; with no folder, where the program was started, and the
-// activation step then moves to the drive's root.
-struct WindowPlace {
-    QByteArray folder; // a drive path
-    QByteArray file; // a name in `folder`
+    // Reads a folder or file dropped on the window, on a helper thread, as the
+    // command line reads one named to it; none: the window takes no drops.
+    PlaceReader placeOf = {};
 };
 
 class TForm1 : public QMainWindow
@@ -83,6 +91,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void applyDesignLook();
@@ -97,6 +107,7 @@ private:
     QList<QWidget *> browsingControls() const;
     void connectHandlers();
     void startBrowsing();
+    void selectAskedFile(const QByteArray &name);
     void browseWhenDrivesAreRead();
     void linkBrowsingControls();
     void openStartFolder();
@@ -129,6 +140,11 @@ private:
     void shownFolderFailed(const std::exception_ptr &failure);
     void moveToNearestFolder(const QByteArray &gone);
 
+    // A folder or file dropped on the window.
+    bool takesDrops() const;
+    void showDroppedPlace(const QByteArray &hostPath);
+    void showPlace(const WindowPlace &place);
+
     // The Verify walk: the window is busy from its start to its end.
     void walkStarted();
     void walkEnded();
@@ -142,6 +158,7 @@ private:
     sys::DateFormats m_formats;
     sys::DriveTable m_drives;
     sys::VolumeBoundary m_boundary;
+    PlaceReader m_placeOf;
     bool m_confirm = true;
     bool m_activated = false;
     bool m_walking = false;

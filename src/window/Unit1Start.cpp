@@ -35,13 +35,19 @@ void TForm1::startBrowsing()
     if (m_startDirectory.isEmpty())
         m_startDirectory = m_drives.drivePath(m_startHostDirectory);
     linkBrowsingControls();
-    if (!m_startFile.isEmpty()) {
-        // Opened at a file: the keys (Enter, Del, F2) act on it at once.
-        ui->FileListBox1->selectWhenRead(m_startFile);
-        ui->FileListBox1->setFocus();
-    }
+    if (!m_startFile.isEmpty())
+        selectAskedFile(m_startFile);
     if (m_activationRan)
         moveToTheDrivesRoot();
+}
+
+// A file asked for (named at the start, or dropped on the window) is
+// selected once its folder is read, and the file list takes the focus, so
+// that the keys (Enter, Del, F2) act on it at once.
+void TForm1::selectAskedFile(const QByteArray &name)
+{
+    ui->FileListBox1->selectWhenRead(name);
+    ui->FileListBox1->setFocus();
 }
 
 // The links between the browsing controls, set up the way the layout loads

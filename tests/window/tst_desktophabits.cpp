@@ -11,11 +11,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QUrl>
 
 #include <stdio.h>
 #include <sys/stat.h>
@@ -51,6 +55,8 @@ class TestDesktopHabits : public QObject
 private slots:
     void opensInTheFolderAsked_data();
     void opensInTheFolderAsked();
+    void droppedPlaceIsShown_data();
+    void droppedPlaceIsShown();
     void keys_data();
     void keys();
     void doubleClickOnAFileExecutesIt();
@@ -110,6 +116,71 @@ void TestDesktopHabits::opensInTheFolderAsked()
     QCOMPARE(f.fileCommandsEnabled(), dated);
     QCOMPARE(QApplication::focusWidget() == f.files(), fileListFocused);
     QVERIFY2(!sys::currentDirectory(f.drive.table()).startsWith("T:"), "the process holds no folder of a drive shown");
+}
+
+void TestDesktopHabits::droppedPlaceIsShown_data()
+{
+    QTest::addColumn<QList<QByteArray>>("dropped"); // paths on T:, or full addresses ("http:...")
+    QTest::addColumn<bool>("taken"); // whether the window takes the drag
+    QTest::addColumn<QByteArray>("folder"); // the folder shown after the drop
+    QTest::addColumn<QByteArray>("file"); // the file selected and focused; empty: none
+    QTest::addColumn<QString>("box"); // how the failure box ends; empty: none
+
+    const QList<QByteArray> none;
+    QTest::newRow("a folder: shown") << QList<QByteArray>{"sub/inner"} << true << QByteArray("T:\\sub\\inner")
+                                     << QByteArray() << QString();
+    QTest::newRow("a file: its folder, the file selected and focused")
+        << QList<QByteArray>{"root.txt"} << true << QByteArray("T:\\") << QByteArray("root.txt") << QString();
+    QTest::newRow("a name that is not UTF-8") << QList<QByteArray>{"sub/inner/caf\xe9.txt"} << true
+                                              << QByteArray("T:\\sub\\inner") << QByteArray("caf\xe9.txt") << QString();
+    QTest::newRow("a file gone: a box, the lists stay")
+        << QList<QByteArray>{"sub/gone.txt"} << true << QByteArray("T:\\sub") << QByteArray()
+        << QStringLiteral(": No such file or directory.");
+    QTest::newRow("a hidden file: a box, the lists stay")
+        << QList<QByteArray>{"sub/.hidden"} << true << QByteArray("T:\\sub") << QByteArray()
+        << QStringLiteral(": the window lists no hidden file, device, pipe or socket.");
+    QTest::newRow("two places at once: not taken")
+        << QList<QByteArray>{"sub/b.txt", "sub/c.txt"} << false << QByteArray("T:\\sub") << QByteArray() << QString();
+    QTest::newRow("a web address: not taken") << QList<QByteArray>{"http://example.invalid/a.txt"} << false
+                                              << QByteArray("T:\\sub") << QByteArray() << QString();
+}
+
+// A folder or file dragged from a file manager and dropped on the window is
+// shown as `folvik PLACE` opens it, or refused in a box with its words.
+void TestDesktopHabits::droppedPlaceIsShown()
+{
+    QFETCH(QList<QByteArray>, dropped);
+    QFETCH(bool, taken);
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, box);
+
+    Fixture f(WindowPlace{"T:\\sub", {}});
+    f.drive.makeFile("sub/inner/caf\xe9.txt");
+    QVERIFY(f.showActive());
+    QList<QUrl> urls;
+    for (const QByteArray &each : dropped) {
+        urls.append(each.contains(':') ? QUrl(QString::fromLatin1(each))
+                                       : QUrl(QStringLiteral("file://")
+                                              + QString::fromLatin1(f.drive.host(each).toPercentEncoding("/"))));
+    }
+    QMimeData carried;
+    carried.setUrls(urls);
+    const QPoint at = f.form->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &carried, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(f.form.get(), &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &carried, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.form.get(), &drop);
+    f.settle();
+
+    QTRY_COMPARE(f.dirs()->directory(), folder);
+    QTRY_COMPARE(f.files()->selectedName(), file);
+    QCOMPARE(QApplication::focusWidget() == f.files(), !file.isEmpty());
+    QTRY_COMPARE(f.dialogs.messages.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty())
+        QVERIFY2(f.dialogs.messages.first().text.endsWith(box), qPrintable(f.dialogs.messages.first().text));
 }
 
 void TestDesktopHabits::keys_data()

@@ -5,6 +5,7 @@
 // palette, the contrast between two colours.
 #pragma once
 
+#include "app/placereader.h"
 #include "support/envguard.h"
 #include "support/fakedialogs.h"
 #include "support/fakeshell.h"
@@ -53,7 +54,8 @@ public:
         // (tst_windowstart covers a window that must wait for them).
         drive.table().drives();
         form = std::make_unique<TForm1>(FormServices{&dialogs, &shell, [colorDepth] { return colorDepth; },
-                                                     std::move(survey), dates.machine(), drive.table(), boundary},
+                                                     std::move(survey), dates.machine(), drive.table(), boundary,
+                                                     app::windowPlaceReader(drive.table(), boundary)},
                                         place);
         settle();
     }
