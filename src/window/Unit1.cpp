@@ -65,7 +65,6 @@ TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *
         m_shell = std::shared_ptr<sys::Shell>(services.shell, [](sys::Shell *) {}); // the caller's to keep
     else
         m_shell = std::make_shared<sys::gui::DesktopShell>();
-    setAcceptDrops(bool(m_placeOf));
     m_colorDepth = services.colorDepth ? services.colorDepth : [this] { return screenDepth(this); };
     m_formats = services.machine.formats;
     window::setFailureReporter(
@@ -86,6 +85,7 @@ TForm1::TForm1(const FormServices &services, const WindowPlace &place, QWidget *
     connectHandlers();
     followShownFolder();
     installKeys();
+    takeDrops();
     if (ui->DriveComboBox1->hasDrives())
         startBrowsing();
     else

@@ -141,6 +141,7 @@ private:
     void moveToNearestFolder(const QByteArray &gone);
 
     // A folder or file dropped on the window.
+    void takeDrops();
     bool takesDrops() const;
     void showDroppedPlace(const QByteArray &hostPath);
     void showPlace(const WindowPlace &place);

@@ -40,6 +40,14 @@ std::optional<QByteArray> droppedHostPath(const QMimeData *mime)
 
 } // namespace
 
+// The name box leaves drops to the window: it would take a dropped path as
+// text and garble the name it shows.
+void TForm1::takeDrops()
+{
+    setAcceptDrops(bool(m_placeOf));
+    ui->Edit1->setAcceptDrops(false);
+}
+
 bool TForm1::takesDrops() const
 {
     return m_placeOf && ui->DirectoryListBox1->isEnabled() && !m_walking;

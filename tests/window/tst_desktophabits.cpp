@@ -121,27 +121,35 @@ void TestDesktopHabits::opensInTheFolderAsked()
 void TestDesktopHabits::droppedPlaceIsShown_data()
 {
     QTest::addColumn<QList<QByteArray>>("dropped"); // paths on T:, or full addresses ("http:...")
+    QTest::addColumn<QString>("onto"); // the control it is dropped on; empty: the window's free space
     QTest::addColumn<bool>("taken"); // whether the window takes the drag
     QTest::addColumn<QByteArray>("folder"); // the folder shown after the drop
     QTest::addColumn<QByteArray>("file"); // the file selected and focused; empty: none
     QTest::addColumn<QString>("box"); // how the failure box ends; empty: none
 
-    const QList<QByteArray> none;
-    QTest::newRow("a folder: shown") << QList<QByteArray>{"sub/inner"} << true << QByteArray("T:\\sub\\inner")
+    using Paths = QList<QByteArray>;
+    const QString window;
+    QTest::newRow("a folder: shown") << Paths{"sub/inner"} << window << true << QByteArray("T:\\sub\\inner")
                                      << QByteArray() << QString();
     QTest::newRow("a file: its folder, the file selected and focused")
-        << QList<QByteArray>{"root.txt"} << true << QByteArray("T:\\") << QByteArray("root.txt") << QString();
-    QTest::newRow("a name that is not UTF-8") << QList<QByteArray>{"sub/inner/caf\xe9.txt"} << true
+        << Paths{"root.txt"} << window << true << QByteArray("T:\\") << QByteArray("root.txt") << QString();
+    QTest::newRow("a name that is not UTF-8") << Paths{"sub/inner/caf\xe9.txt"} << window << true
                                               << QByteArray("T:\\sub\\inner") << QByteArray("caf\xe9.txt") << QString();
+    QTest::newRow("a folder dropped on the name box: shown, the name untouched")
+        << Paths{"sub/inner"} << QStringLiteral("Edit1") << true << QByteArray("T:\\sub\\inner") << QByteArray()
+        << QString();
+    QTest::newRow("a file dropped on the file list: selected")
+        << Paths{"sub/c.txt"} << QStringLiteral("FileListBox1") << true << QByteArray("T:\\sub") << QByteArray("c.txt")
+        << QString();
     QTest::newRow("a file gone: a box, the lists stay")
-        << QList<QByteArray>{"sub/gone.txt"} << true << QByteArray("T:\\sub") << QByteArray()
+        << Paths{"sub/gone.txt"} << window << true << QByteArray("T:\\sub") << QByteArray()
         << QStringLiteral(": No such file or directory.");
     QTest::newRow("a hidden file: a box, the lists stay")
-        << QList<QByteArray>{"sub/.hidden"} << true << QByteArray("T:\\sub") << QByteArray()
+        << Paths{"sub/.hidden"} << window << true << QByteArray("T:\\sub") << QByteArray()
         << QStringLiteral(": the window lists no hidden file, device, pipe or socket.");
     QTest::newRow("two places at once: not taken")
-        << QList<QByteArray>{"sub/b.txt", "sub/c.txt"} << false << QByteArray("T:\\sub") << QByteArray() << QString();
-    QTest::newRow("a web address: not taken") << QList<QByteArray>{"http://example.invalid/a.txt"} << false
+        << Paths{"sub/b.txt", "sub/c.txt"} << window << false << QByteArray("T:\\sub") << QByteArray() << QString();
+    QTest::newRow("a web address: not taken") << Paths{"http://example.invalid/a.txt"} << window << false
                                               << QByteArray("T:\\sub") << QByteArray() << QString();
 }
 
@@ -150,6 +158,7 @@ void TestDesktopHabits::droppedPlaceIsShown_data()
 void TestDesktopHabits::droppedPlaceIsShown()
 {
     QFETCH(QList<QByteArray>, dropped);
+    QFETCH(QString, onto);
     QFETCH(bool, taken);
     QFETCH(QByteArray, folder);
     QFETCH(QByteArray, file);
@@ -164,21 +173,29 @@ void TestDesktopHabits::droppedPlaceIsShown()
                                        : QUrl(QStringLiteral("file://")
                                               + QString::fromLatin1(f.drive.host(each).toPercentEncoding("/"))));
     }
-    QMimeData carried;
+    QMimeData carried; // as a file manager offers it: the addresses, and them as text
     carried.setUrls(urls);
-    const QPoint at = f.form->rect().center();
+    QStringList asText;
+    for (const QUrl &url : std::as_const(urls))
+        asText.append(url.toString());
+    carried.setText(asText.join(u'\n'));
+    QWidget *target = onto.isEmpty() ? f.form.get() : f.control<QWidget>(qPrintable(onto));
+    const QString nameBox = f.control<QLineEdit>("Edit1")->text();
+    const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &carried, Qt::LeftButton, Qt::NoModifier);
     enter.ignore();
-    QApplication::sendEvent(f.form.get(), &enter);
+    QApplication::sendEvent(target, &enter);
     QCOMPARE(enter.isAccepted(), taken);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &carried, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f.form.get(), &drop);
+    QApplication::sendEvent(target, &drop);
     f.settle();
 
     QTRY_COMPARE(f.dirs()->directory(), folder);
     QTRY_COMPARE(f.files()->selectedName(), file);
     QCOMPARE(QApplication::focusWidget() == f.files(), !file.isEmpty());
     QTRY_COMPARE(f.dialogs.messages.size(), box.isEmpty() ? 0 : 1);
+    if (file.isEmpty())
+        QCOMPARE(f.control<QLineEdit>("Edit1")->text(), nameBox);
     if (!box.isEmpty())
         QVERIFY2(f.dialogs.messages.first().text.endsWith(box), qPrintable(f.dialogs.messages.first().text));
 }
