@@ -7,7 +7,7 @@ namespace app {
 
 PlaceReader windowPlaceReader(const sys::DriveTable &drives, const sys::VolumeBoundary &boundary)
 {
-    return [drives, boundary](const QByteArray &hostPath) -> std::variant<WindowPlace, QString> {
+    return [drives, boundary](const QByteArray &hostPath) -> PlaceReading {
         const auto place = cli::startPlaceOf(drives, boundary, {hostPath});
         if (const auto *refusal = std::get_if<cli::StartRefusal>(&place))
             return refusal->message;

@@ -3,9 +3,10 @@
 // a drive moves the linked directory list to that drive's last directory.
 // The selector follows the mount table: a volume mounted shows up, and one
 // that goes away (unmounted, ejected) is dropped at once, the lists leaving
-// it for the first drive without a box (shownDriveGone says so). It shows what the drive table knows at
-// once and fills in each volume's size when the volume answers ("not
-// answering" for one that does not), so that no volume holds the window.
+// it for the first drive without a box (shownDriveGone says so). It shows
+// what the drive table knows at once and fills in each volume's size when
+// the volume answers ("not answering" for one that does not), so that no
+// volume holds the window.
 // When the drive table has not been read yet, the selector starts empty and
 // reads it in the background: its file of letters lies in the home folder
 // and its probes on the volumes, either of which may be silent.

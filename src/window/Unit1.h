@@ -37,9 +37,9 @@ struct WindowPlace {
     QByteArray file; // a name in `folder`
 };
 
-// Where the window shows a place dropped on it (a host path), or one line
-// saying why it cannot.
-using PlaceReader = std::function<std::variant<WindowPlace, QString>(const QByteArray &hostPath)>;
+// Where the window shows a place dropped on it, or one line saying why it cannot.
+using PlaceReading = std::variant<WindowPlace, QString>;
+using PlaceReader = std::function<PlaceReading(const QByteArray &hostPath)>;
 
 // What the window asks of the machine; tests pass their own.
 struct FormServices {
@@ -139,6 +139,7 @@ private:
     void askSelectedDates();
     void shownFolderFailed(const std::exception_ptr &failure);
     void moveToNearestFolder(const QByteArray &gone);
+    void sayGone(const QString &gone, const QByteArray &shown);
 
     // A folder or file dropped on the window.
     void takeDrops();

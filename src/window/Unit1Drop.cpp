@@ -70,14 +70,13 @@ void TForm1::dropEvent(QDropEvent *event)
 
 void TForm1::showDroppedPlace(const QByteArray &hostPath)
 {
-    using Place = std::variant<WindowPlace, QString>;
     const auto location = m_drives.locate(hostPath);
     const char drive = location ? location->drive.letter : shownDrive();
-    m_boundary.askLater<Place>(
+    m_boundary.askLater<PlaceReading>(
         sys::VolumeRequest::DroppedPlace, drive, this, [placeOf = m_placeOf, hostPath] { return placeOf(hostPath); },
-        [this](const sys::Reply<Place> &reply) {
+        [this](const sys::Reply<PlaceReading> &reply) {
             window::runGuarded([&] {
-                const Place &place = reply.get(); // a volume that did not answer: the failure box
+                const PlaceReading &place = reply.get(); // a volume that did not answer: the failure box
                 if (const auto *why = std::get_if<QString>(&place))
                     m_dialogs->message(sys::MessageKind::Failure, *why, sys::Buttons::Ok);
                 else

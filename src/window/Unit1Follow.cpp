@@ -58,9 +58,7 @@ void TForm1::followShownFolder()
             [this] { window::runGuarded([this] { showSelectedDates(); }); });
     connect(ui->FileListBox1, &widgets::FileListBox::selectionGone, this, &TForm1::Efface_Labels);
     connect(ui->DriveComboBox1, &widgets::DriveComboBox::shownDriveGone, this, [this](char letter) {
-        statusBar()->showMessage(
-            QStringLiteral("Drive %1: is gone; showing %2.")
-                .arg(QChar::fromLatin1(letter), sys::displayName(ui->DirectoryListBox1->directory())));
+        sayGone(QStringLiteral("Drive %1:").arg(QChar::fromLatin1(letter)), ui->DirectoryListBox1->directory());
     });
     // Connected before the directory list is linked, so that it runs first,
     // while a change of folder that failed still shows as waiting.
@@ -137,7 +135,12 @@ void TForm1::moveToNearestFolder(const QByteArray &gone)
                 return;
             const QByteArray &nearest = above[reply.get()];
             window::runGuarded([&] { ui->DirectoryListBox1->setDirectory(nearest); });
-            statusBar()->showMessage(
-                QStringLiteral("%1 is gone; showing %2.").arg(sys::displayName(gone), sys::displayName(nearest)));
+            sayGone(sys::displayName(gone), nearest);
         });
+}
+
+// The status line's word on a folder or drive that went away, and the folder shown instead.
+void TForm1::sayGone(const QString &gone, const QByteArray &shown)
+{
+    statusBar()->showMessage(QStringLiteral("%1 is gone; showing %2.").arg(gone, sys::displayName(shown)));
 }
